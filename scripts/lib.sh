@@ -1,0 +1,55 @@
+# Shared by the project's scripts: package installation and the build helpers.
+# shellcheck shell=bash
+
+VELMORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# Packages to build the program and its tests.
+VELMORA_BUILD_PACKAGES=(
+  g++ cmake ninja-build pkg-config git
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  rapidjson-dev libspdlog-dev libssl-dev libelf-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth fonts-dejavu-core
+)
+# Further packages for the sanitizer and fuzzer builds.
+VELMORA_CHECK_PACKAGES=(clang libclang-rt-14-dev)
+
+# velmora_install_packages pkg...: installs the packages that are missing, as root, through
+# sudo, or stops and prints the exact apt-get line to run.
+velmora_install_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  if [ "${#missing[@]}" -eq 0 ]; then
+    return 0
+  fi
+  local line="apt-get update && apt-get install -y ${missing[*]}"
+  echo "velmora: installing missing packages: ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    sudo apt-get update -qq &&
+      sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  else
+    echo "velmora: cannot install packages without root; run as root:" >&2
+    echo "  $line" >&2
+    exit 1
+  fi
+}
+
+# velmora_build PRESET [target...]: configures (once) and builds incrementally.
+velmora_build() {
+  local preset="$1"
+  shift
+  if [ ! -f "$VELMORA_ROOT/build/$preset/build.ninja" ]; then
+    cmake --preset "$preset" -S "$VELMORA_ROOT" >/dev/null
+  fi
+  if [ "$#" -gt 0 ]; then
+    cmake --build "$VELMORA_ROOT/build/$preset" --target "$@"
+  else
+    cmake --build "$VELMORA_ROOT/build/$preset"
+  fi
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the debug build, the whole suite again under ASan+UBSan, the
+# thread tests under TSan, and a short bounded run of every fuzzer from its seed corpus.
+# Safe to run twice; builds are incremental.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+
+velmora_install_packages "${VELMORA_BUILD_PACKAGES[@]}" "${VELMORA_CHECK_PACKAGES[@]}"
+cd "$VELMORA_ROOT"
+
+FUZZ_SECONDS="${VELMORA_FUZZ_SECONDS:-10}"
+SUPP="$VELMORA_ROOT/tests/sanitizers"
+export QT_QPA_PLATFORM=offscreen
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+[ -f "$SUPP/lsan.supp" ] && export LSAN_OPTIONS="suppressions=$SUPP/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+[ -f "$SUPP/tsan.supp" ] && export TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$SUPP/tsan.supp"
+
+step() { echo; echo "=== velmora: $* ==="; }
+
+step "debug build and tests"
+velmora_build dev
+ctest --preset dev
+
+step "AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
+velmora_build asan
+ctest --preset asan
+
+step "ThreadSanitizer build and the tests labelled tsan"
+velmora_build tsan
+ctest --preset tsan -L tsan
+
+step "fuzzers, ${FUZZ_SECONDS} s each"
+velmora_build fuzz
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+for fuzzer in "$VELMORA_ROOT"/build/fuzz/fuzz/fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  name="$(basename "$fuzzer")"
+  mkdir -p "$work/$name"
+  echo "--- $name"
+  # New inputs go to the scratch folder; the committed seed corpus stays as it is.
+  "$fuzzer" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$work/$name/" "$work/$name" "$VELMORA_ROOT/fuzz/corpus/$name" \
+    2>"$work/$name.log" || { tail -50 "$work/$name.log"; exit 1; }
+  tail -1 "$work/$name.log"
+done
+
+step "all tests passed"

@@ -1,0 +1,34 @@
+// The system's error classes. Every failure the system raises is an Exception (a message);
+// operating-system failures are EOSError, which adds the unsigned 32-bit code.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace velmora {
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& Message() const noexcept { return message_; }
+
+ private:
+  std::string message_;
+};
+
+class EOSError : public Exception {
+ public:
+  EOSError(std::string message, std::uint32_t code) : Exception(std::move(message)), code_(code) {}
+  std::uint32_t Code() const noexcept { return code_; }
+
+ private:
+  std::uint32_t code_;
+};
+
+// "System error, (OS Code %d):\r\n%s" with the code as a signed 32-bit number, or
+// "An operating system call failed." for code 0.
+std::string FormatOSErrorMessage(std::uint32_t code, const std::string& text);
+
+}  // namespace velmora
