@@ -1,0 +1,16 @@
+// Start-up and shut-down of the shared modules, in order, as one RAII guard that main holds
+// for the whole run: the constructor starts the modules used first, the destructor shuts
+// them down in reverse order.
+#pragma once
+
+namespace velmora {
+
+class ModuleLifetime {
+ public:
+  ModuleLifetime();
+  ~ModuleLifetime();
+  ModuleLifetime(const ModuleLifetime&) = delete;
+  ModuleLifetime& operator=(const ModuleLifetime&) = delete;
+};
+
+}  // namespace velmora
