@@ -19,17 +19,38 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 step() { echo; echo "=== velmora: $* ==="; }
 
+# Runs ctest and keeps its totals for the closing line.
+passed=0
+failed=0
+run_ctest() {
+  local log
+  log="$(mktemp)"
+  local status=0
+  ctest "$@" 2>&1 | tee "$log" || status=$?
+  local line
+  line="$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1 || true)"
+  rm -f "$log"
+  if [ -n "$line" ]; then
+    local total bad
+    total="$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")"
+    bad="$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")"
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+  fi
+  return "$status"
+}
+
 step "debug build and tests"
 velmora_build dev
-ctest --preset dev
+run_ctest --preset dev
 
 step "AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 velmora_build asan
-ctest --preset asan
+run_ctest --preset asan
 
 step "ThreadSanitizer build and the tests labelled tsan"
 velmora_build tsan
-ctest --preset tsan -L tsan
+run_ctest --preset tsan -L tsan
 
 step "fuzzers, ${FUZZ_SECONDS} s each"
 velmora_build fuzz
@@ -47,4 +68,5 @@ for fuzzer in "$VELMORA_ROOT"/build/fuzz/fuzz/fuzz_*; do
   tail -1 "$work/$name.log"
 done
 
-step "all tests passed"
+step "summary (debug, asan and tsan runs together; every fuzzer ran clean)"
+echo "tests: $passed passed, $failed failed"
