@@ -1,0 +1,22 @@
+// The standard error box: the error's message with the choice to ignore it or end the program.
+#pragma once
+
+#include <string>
+
+#include "app/uvismain.h"
+
+class QWidget;
+
+namespace velmora {
+
+class MessageErrorBox : public IErrorBox {
+ public:
+  explicit MessageErrorBox(QWidget* parent = nullptr) : parent_(parent) {}
+  void SetParent(QWidget* parent) { parent_ = parent; }
+  bool IgnoreError(const std::string& message) override;
+
+ private:
+  QWidget* parent_;
+};
+
+}  // namespace velmora

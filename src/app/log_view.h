@@ -1,0 +1,55 @@
+// Feeds a QPlainTextEdit with log lines of any size without freezing the window.
+//
+// Appended lines wait in a queue, in order; a zero-delay timer moves them into the document
+// in slices (at most SliceBytes of input, cut only between UTF-8 characters and never inside
+// a CR LF pair) so that the event loop runs between slices. Every slice is decoded on its
+// own: an invalid byte shows as U+FFFD while the queued text stays as it was given. CR LF
+// becomes a line break. The editor's undo stack is switched off, since it would keep a
+// second copy of everything shown.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <cstddef>
+#include <deque>
+#include <string>
+
+class QPlainTextEdit;
+
+namespace velmora {
+
+class LogView : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr std::size_t SliceBytes = 256 * 1024;
+
+  // `editor` must outlive this object (both usually belong to one form).
+  explicit LogView(QPlainTextEdit* editor, QObject* parent = nullptr);
+
+  void Clear();
+  // Appends `text` as the next line (its own line breaks start further lines).
+  void AppendLine(std::string text);
+  // Whether lines still wait to be shown.
+  bool Pending() const { return !queue_.empty(); }
+  // Shows everything still waiting, at once.
+  void Flush();
+
+ private:
+  struct Line {
+    std::string text;
+    std::size_t offset = 0;
+    bool started = false;
+  };
+
+  void ShowSlice();
+  // Moves at most SliceBytes of the queue's head into the document.
+  void MoveOneSlice();
+
+  QPlainTextEdit* editor_;
+  QTimer timer_;
+  std::deque<Line> queue_;
+  bool documentEmpty_ = true;
+};
+
+}  // namespace velmora

@@ -1,0 +1,126 @@
+// TVisMain: what the progress window does, apart from drawing. The toolkit's form forwards
+// its events (create, show, close query, key-down) here and draws what this class asks for
+// through IVisMainView; the worker's four events arrive here on the main thread.
+//
+// The document is shared with the worker so that a worker still running after the window is
+// gone never reads released memory.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/hand_over.h"
+#include "app/task_document.h"
+#include "app/uvismain_worker.h"
+
+namespace velmora {
+
+// What the behaviour needs from its form.
+class IVisMainView {
+ public:
+  virtual ~IVisMainView() = default;
+  virtual void SetCaption(const std::string& text) = 0;
+  virtual void SetMainCaption(const std::string& text) = 0;
+  virtual void SetCurrentTaskCaption(const std::string& text) = 0;
+  virtual void ClearLog() = 0;
+  // One line (or several, at its line breaks) appended at the end of the log area.
+  virtual void AppendLog(std::string text) = 0;
+  virtual bool LogVisible() const = 0;
+  virtual void SetLogVisible(bool visible) = 0;
+  virtual void SetProgressMin(int value) = 0;
+  virtual void SetProgressMax(int value) = 0;
+  virtual void SetProgressPosition(int value) = 0;
+  virtual int ProgressPosition() const = 0;
+  // Asks the window to close; the answer comes from FormCloseQuery.
+  virtual void RequestClose() = 0;
+  // Blocks the main thread.
+  virtual void Pause(int milliseconds) = 0;
+  // Ends the application's message loop (the error box's choice to end the program).
+  virtual void EndProgram() = 0;
+};
+
+// The standard error box: shows the message, returns true to ignore the error and go on,
+// false to end the program.
+class IErrorBox {
+ public:
+  virtual ~IErrorBox() = default;
+  virtual bool IgnoreError(const std::string& message) = 0;
+};
+
+// The keyboard and mouse state of a key-down.
+enum class ShiftKey : std::uint8_t {
+  Shift = 1,
+  Ctrl = 2,
+  Alt = 4,
+  Meta = 8,
+  // Anything else held: a mouse button, for instance.
+  Other = 16,
+};
+using ShiftState = std::uint8_t;
+constexpr ShiftState operator|(ShiftKey a, ShiftKey b) {
+  return static_cast<ShiftState>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr ShiftState operator|(ShiftState a, ShiftKey b) {
+  return static_cast<ShiftState>(a | static_cast<unsigned>(b));
+}
+
+// How the behaviour gets its parts; every member must be set.
+struct VisMainParts {
+  IVisMainView* View = nullptr;
+  IErrorBox* ErrorBox = nullptr;
+  std::shared_ptr<IHandOver> HandOver;
+  CommandRunner Runner;
+  std::vector<std::string> Arguments;   // the process's arguments, [0] the program
+  std::ostream* ErrorOutput = nullptr;  // where a missing document is reported
+};
+
+class TVisMain {
+ public:
+  // The exit status of the program once the window has closed.
+  enum ExitCode : int { Succeeded = 0, Failed = 1, NoDocument = 2 };
+
+  explicit TVisMain(VisMainParts parts);
+  TVisMain(const TVisMain&) = delete;
+  TVisMain& operator=(const TVisMain&) = delete;
+  ~TVisMain();
+
+  void FormCreate();
+  // Raises what the document's strict reads raise; Show() is the guarded form.
+  void FormShow();
+  bool FormCloseQuery();
+  void FormKeyDown(ShiftState shift);
+
+  // FormShow the first time only, with its error shown in the error box.
+  void Show();
+
+  int ExitStatus() const;
+  bool MayClose() const { return mayClose_; }
+  bool DemoMode() const { return demoMode_; }
+
+ private:
+  void WorkerTaskStart(TWorker& sender);
+  void WorkerTaskDone(TWorker& sender);
+  void WorkerFinished(TWorker& sender);
+  void WorkerTaskException(TWorker& sender);
+
+  VisMainParts parts_;
+  IVisMainView& view_;
+  std::shared_ptr<TaskDocument> doc_;
+  bool mayClose_ = true;
+  bool demoMode_ = false;
+  std::unique_ptr<TWorker> worker_;  // until started; the thread owns it from then on
+
+  bool shown_ = false;
+  bool documentUsable_ = false;
+  bool setupFailed_ = false;
+  bool started_ = false;
+  bool finished_ = false;
+  bool allSucceeded_ = true;
+};
+
+}  // namespace velmora
