@@ -1,0 +1,61 @@
+// A stand-in for the main thread's event queue: the worker posts through a QueuedHandOver,
+// the test thread pumps.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "app/queued_hand_over.h"
+
+namespace velmora::testing {
+
+class MainThreadQueue {
+ public:
+  std::shared_ptr<QueuedHandOver> MakeHandOver() {
+    return std::make_shared<QueuedHandOver>(
+        [this](std::function<void()> callable) { Post(std::move(callable)); });
+  }
+
+  void Post(std::function<void()> callable) {
+    {
+      const std::lock_guard guard(mutex_);
+      queue_.push_back(std::move(callable));
+    }
+    posted_.notify_all();
+  }
+
+  // Runs posted callables until `done` holds (checked after each one and at least every
+  // 5 ms); false when that takes longer than `limit`.
+  bool PumpUntil(const std::function<bool()>& done,
+                 std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        return false;
+      }
+      std::function<void()> next;
+      {
+        std::unique_lock lock(mutex_);
+        if (!posted_.wait_for(lock, std::chrono::milliseconds(5),
+                              [this] { return !queue_.empty(); })) {
+          continue;
+        }
+        next = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      next();
+    }
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  std::deque<std::function<void()>> queue_;
+};
+
+}  // namespace velmora::testing

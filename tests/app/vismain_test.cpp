@@ -1,0 +1,409 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main_thread_queue.h"
+#include "app/uvismain.h"
+#include "common/errors.h"
+
+namespace velmora {
+namespace {
+
+class FakeView : public IVisMainView {
+ public:
+  void SetCaption(const std::string& text) override { caption = text; }
+  void SetMainCaption(const std::string& text) override { mainCaption = text; }
+  void SetCurrentTaskCaption(const std::string& text) override { currentTask = text; }
+  void ClearLog() override { log.clear(); }
+  void AppendLog(std::string text) override { log.push_back(std::move(text)); }
+  bool LogVisible() const override { return logVisible; }
+  void SetLogVisible(bool visible) override { logVisible = visible; }
+  void SetProgressMin(int value) override { progressMin = value; }
+  void SetProgressMax(int value) override { progressMax = value; }
+  void SetProgressPosition(int value) override { progress = value; }
+  int ProgressPosition() const override { return progress; }
+  void RequestClose() override { ++closeRequests; }
+  void Pause(int milliseconds) override { pauses.push_back(milliseconds); }
+  void EndProgram() override { ended = true; }
+
+  std::string caption = "VisMain";
+  std::string mainCaption = "Descriptif principal";
+  std::string currentTask = "LabelCurrentTask";
+  std::vector<std::string> log{"MemoLog"};
+  bool logVisible = false;
+  int progressMin = -1;
+  int progressMax = -1;
+  int progress = -1;
+  int closeRequests = 0;
+  std::vector<int> pauses;
+  bool ended = false;
+};
+
+class FakeErrorBox : public IErrorBox {
+ public:
+  bool IgnoreError(const std::string& message) override {
+    messages.push_back(message);
+    return ignore;
+  }
+  bool ignore = true;
+  std::vector<std::string> messages;
+};
+
+std::string FakeRun(const std::string& commandLine) {
+  if (commandLine.rfind("fail:", 0) == 0) {
+    throw Exception(commandLine.substr(5));
+  }
+  return "out of " + commandLine;
+}
+
+class TempFile {
+ public:
+  explicit TempFile(const std::string& content) {
+    static int counter = 0;
+    path_ =
+        std::filesystem::temp_directory_path() / ("velmora_vismain_" + std::to_string(::getpid()) +
+                                                  "_" + std::to_string(++counter) + ".json");
+    std::ofstream(path_, std::ios::binary) << content;
+  }
+  ~TempFile() { std::filesystem::remove(path_); }
+  std::string Path() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// One window behaviour over a fake view, with the worker's events pumped on this thread.
+class VisMainFixture : public ::testing::Test {
+ protected:
+  void Create(std::vector<std::string> arguments, CommandRunner runner = FakeRun) {
+    arguments.insert(arguments.begin(), "velmora");
+    handOver_ = mainThread_.MakeHandOver();
+    VisMainParts parts;
+    parts.View = &view_;
+    parts.ErrorBox = &errorBox_;
+    parts.HandOver = handOver_;
+    parts.Runner = std::move(runner);
+    parts.Arguments = std::move(arguments);
+    parts.ErrorOutput = &errors_;
+    visMain_ = std::make_unique<TVisMain>(std::move(parts));
+    visMain_->FormCreate();
+  }
+
+  void CreateWithDocument(const std::string& json, CommandRunner runner = FakeRun) {
+    file_ = std::make_unique<TempFile>(json);
+    Create({"--json=" + file_->Path()}, std::move(runner));
+  }
+
+  // Shows the window and pumps the worker's events until it asks to close.
+  void RunToEnd() {
+    visMain_->Show();
+    ASSERT_TRUE(mainThread_.PumpUntil([this] { return finished(); }));
+  }
+
+  void TearDown() override {
+    if (handOver_) {
+      handOver_->Close();
+    }
+  }
+
+  bool finished() const { return view_.closeRequests > 0 && visMain_->MayClose(); }
+
+  testing::MainThreadQueue mainThread_;
+  std::shared_ptr<QueuedHandOver> handOver_;
+  FakeView view_;
+  FakeErrorBox errorBox_;
+  std::ostringstream errors_;
+  std::unique_ptr<TempFile> file_;
+  std::unique_ptr<TVisMain> visMain_;
+};
+
+const char* const ThreeTasks = R"({"title":"Caption","description":"Top","canclose":false,
+  "tasks":[{"description":"one","command":"c1"},"text",{"description":"two","command":"fail:bad"},
+           {"description":"three","command":"c3"}]})";
+
+TEST_F(VisMainFixture, CreateClearsTheDesignTextsAndSetsTheBar) {
+  CreateWithDocument(ThreeTasks);
+  EXPECT_EQ(view_.caption, "");
+  EXPECT_EQ(view_.mainCaption, "");
+  EXPECT_EQ(view_.currentTask, "");
+  EXPECT_TRUE(view_.log.empty());
+  EXPECT_EQ(view_.progressMin, 0);
+  EXPECT_EQ(view_.progress, 0);
+  EXPECT_EQ(view_.progressMax, 20);
+  EXPECT_TRUE(visMain_->MayClose());
+  EXPECT_FALSE(visMain_->DemoMode());
+  EXPECT_EQ(view_.closeRequests, 0);
+  EXPECT_EQ(errors_.str(), "");
+}
+
+TEST_F(VisMainFixture, RunLogsEveryTaskAndClosesItself) {
+  CreateWithDocument(ThreeTasks);
+  visMain_->Show();
+  EXPECT_EQ(view_.caption, "Caption");
+  EXPECT_EQ(view_.mainCaption, "Top");
+  EXPECT_EQ(view_.progressMax, 4);
+  EXPECT_FALSE(visMain_->MayClose());
+  EXPECT_FALSE(visMain_->FormCloseQuery());
+  ASSERT_TRUE(mainThread_.PumpUntil([this] { return finished(); }));
+  EXPECT_EQ(view_.log,
+            (std::vector<std::string>{
+                "===================", "TASK 1 : one", "COMMAND : c1", "Done.",
+                "With result command:", "out of c1", "===================", "TASK 2 : two",
+                "COMMAND : fail:bad", "EXCEPTION : bad", "===================", "TASK 3 : three",
+                "COMMAND : c3", "Done.", "With result command:", "out of c3"}));
+  EXPECT_EQ(view_.progress, 3);
+  EXPECT_EQ(view_.currentTask, "three");
+  EXPECT_EQ(view_.closeRequests, 1);
+  EXPECT_TRUE(visMain_->FormCloseQuery());
+  EXPECT_TRUE(view_.pauses.empty());
+  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::Failed);
+}
+
+TEST_F(VisMainFixture, AllTasksSucceedingGivesStatusZero) {
+  CreateWithDocument(R"({"title":"","description":"","canclose":true,"tasks":[{"description":
+    "a","command":"x"}]})");
+  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::NoDocument);  // not shown yet
+  RunToEnd();
+  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::Succeeded);
+}
+
+TEST_F(VisMainFixture, ShowingLogKeepsTheWindowOpenAtTheEnd) {
+  CreateWithDocument(ThreeTasks);
+  visMain_->Show();
+  visMain_->FormKeyDown(ShiftKey::Shift | ShiftKey::Ctrl);
+  ASSERT_TRUE(view_.logVisible);
+  ASSERT_TRUE(mainThread_.PumpUntil([this] { return visMain_->MayClose(); }));
+  EXPECT_EQ(view_.closeRequests, 0);
+  EXPECT_TRUE(visMain_->FormCloseQuery());
+}
+
+TEST_F(VisMainFixture, DemoRunPausesAfterEachSuccessOnly) {
+  auto calls = std::make_shared<int>(0);
+  Create({"demo"}, [calls](const std::string& commandLine) {
+    if (++*calls == 2) {
+      throw Exception("second fails");
+    }
+    return commandLine;
+  });
+  EXPECT_TRUE(visMain_->DemoMode());
+  visMain_->Show();
+  EXPECT_EQ(view_.caption, "Mon titre de fenêtre");
+  EXPECT_EQ(view_.mainCaption, "Bla bla de ce que ça fait");
+  EXPECT_EQ(view_.progressMax, 4);
+  EXPECT_FALSE(visMain_->MayClose());
+  ASSERT_TRUE(mainThread_.PumpUntil([this] { return finished(); }));
+  EXPECT_EQ(view_.pauses, (std::vector<int>{1000, 1000, 1000}));
+  ASSERT_GE(view_.log.size(), 3U);
+  EXPECT_EQ(view_.log[1], "TASK 1 : Description de la tâche en cours");
+  EXPECT_EQ(view_.log[2], "COMMAND : cmd.exe /C ipconfig /all");
+}
+
+TEST_F(VisMainFixture, TasksWithPassedOverItemsNumberOnlyTheTasks) {
+  CreateWithDocument(R"({"title":"","description":"","canclose":false,
+    "tasks":[{"description":"a","command":"x"},"skip",{"description":"b","command":"y"}]})");
+  RunToEnd();
+  EXPECT_EQ(view_.progress, 2);
+  EXPECT_EQ(view_.progressMax, 3);
+  EXPECT_EQ(view_.log[7], "TASK 2 : b");
+}
+
+// A task entry without "description" ends the walk at its start: nothing of it is shown.
+TEST_F(VisMainFixture, EntryWithoutDescriptionEndsTheWalk) {
+  CreateWithDocument(R"({"title":"","description":"","canclose":false,"tasks":[
+    {"description":"a","command":"x"},{"command":"y"},{"description":"c","command":"z"}]})");
+  RunToEnd();
+  EXPECT_EQ(view_.log.size(), 6U);
+  EXPECT_EQ(view_.progress, 1);
+  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::Failed);
+  EXPECT_TRUE(errorBox_.messages.empty());
+}
+
+TEST_F(VisMainFixture, EntryWithoutCommandShowsItsFirstLinesOnly) {
+  CreateWithDocument(R"({"title":"","description":"","canclose":false,"tasks":[
+    {"description":"a"},{"description":"b","command":"z"}]})");
+  RunToEnd();
+  EXPECT_EQ(view_.log, (std::vector<std::string>{"===================", "TASK 1 : a"}));
+  EXPECT_EQ(view_.currentTask, "a");
+}
+
+struct UnusableCase {
+  const char* name;
+  std::vector<std::string> arguments;  // "FILE" stands for the document file
+  const char* content;                 // nullptr: no file
+  const char* errorLine;               // the start of what goes to standard error
+};
+
+class Unusable : public VisMainFixture, public ::testing::WithParamInterface<UnusableCase> {};
+
+TEST_P(Unusable, ClosesAtOnceWithoutBoxWithStatusTwo) {
+  const UnusableCase& c = GetParam();
+  std::vector<std::string> arguments = c.arguments;
+  if (c.content != nullptr) {
+    file_ = std::make_unique<TempFile>(c.content);
+  }
+  for (auto& argument : arguments) {
+    if (auto at = argument.find("FILE"); at != std::string::npos) {
+      argument.replace(at, 4, file_ ? file_->Path() : "/nonexistent/velmora.json");
+    }
+  }
+  Create(arguments);
+  visMain_->Show();
+  EXPECT_GE(view_.closeRequests, 1);
+  EXPECT_TRUE(visMain_->FormCloseQuery());
+  EXPECT_TRUE(errorBox_.messages.empty());
+  EXPECT_TRUE(view_.log.empty());
+  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::NoDocument);
+  const std::string printed = errors_.str();
+  EXPECT_EQ(printed.rfind(c.errorLine, 0), 0U) << printed;
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), printed.empty() ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Unusable,
+    ::testing::Values(
+        UnusableCase{"NoArguments", {}, nullptr, "velmora: no task document; start with"},
+        UnusableCase{"DemoWrongCase", {"Demo"}, nullptr, "velmora: no task document"},
+        UnusableCase{"DemoSecond", {"x", "demo"}, nullptr, "velmora: no task document"},
+        UnusableCase{"MissingFile", {"--json=FILE"}, nullptr, "velmora: "},
+        UnusableCase{"NotJson", {"-j", "FILE"}, "3", "velmora: "},
+        UnusableCase{"EmptyObject", {"--json=FILE"}, "{}", ""},
+        UnusableCase{"EmptyArray", {"--json=FILE"}, "[]", ""},
+        UnusableCase{"Null", {"--json=FILE"}, "null", ""}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(VisMainFixture, FailedLoadNamesTheFile) {
+  Create({"--json=/nonexistent/velmora.json"});
+  EXPECT_NE(errors_.str().find("/nonexistent/velmora.json"), std::string::npos) << errors_.str();
+  EXPECT_EQ(view_.closeRequests, 1);
+}
+
+// FormShow's strict reads: the box shows the message, the run does not start.
+TEST_F(VisMainFixture, StrictReadErrorInShowGoesToTheErrorBox) {
+  CreateWithDocument(R"({"title":"Only a title","canclose":false,"tasks":[{"description":"a",
+    "command":"x"}]})");
+  visMain_->Show();
+  EXPECT_EQ(errorBox_.messages, (std::vector<std::string>{"[description] property not found"}));
+  EXPECT_EQ(view_.caption, "Only a title");
+  EXPECT_EQ(view_.mainCaption, "");
+  EXPECT_TRUE(visMain_->MayClose());
+  EXPECT_FALSE(view_.ended);
+  EXPECT_FALSE(mainThread_.PumpUntil([] { return false; }, std::chrono::milliseconds(50)));
+  EXPECT_TRUE(view_.log.empty());
+  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::NoDocument);
+  visMain_->Show();  // the work runs on the first show only
+  EXPECT_EQ(errorBox_.messages.size(), 1U);
+}
+
+TEST_F(VisMainFixture, ErrorBoxCanEndTheProgram) {
+  errorBox_.ignore = false;
+  CreateWithDocument(R"([{"description":"a","command":"x"}])");
+  visMain_->Show();
+  EXPECT_EQ(errorBox_.messages, (std::vector<std::string>{"[title] property not found"}));
+  EXPECT_TRUE(view_.ended);
+}
+
+TEST_F(VisMainFixture, ClosedBeforeTheEndGivesStatusOne) {
+  CreateWithDocument(R"({"title":"","description":"","canclose":true,"tasks":[{"description":
+    "a","command":"x"}]})");
+  visMain_->Show();
+  EXPECT_TRUE(visMain_->FormCloseQuery());
+  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::Failed);
+  handOver_->Close();
+}
+
+struct ChordCase {
+  const char* name;
+  ShiftState shift;
+  bool visibleBefore;
+  bool visibleAfter;
+};
+
+class Chord : public VisMainFixture, public ::testing::WithParamInterface<ChordCase> {};
+
+TEST_P(Chord, TogglesOnlyOnExactlyShiftAndCtrl) {
+  const ChordCase& c = GetParam();
+  Create({"demo"});
+  view_.logVisible = c.visibleBefore;
+  visMain_->FormKeyDown(c.shift);
+  EXPECT_EQ(view_.logVisible, c.visibleAfter);
+}
+
+constexpr ShiftState ShiftCtrl = ShiftKey::Shift | ShiftKey::Ctrl;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Chord,
+    ::testing::Values(ChordCase{"ShowsWhenHidden", ShiftCtrl, false, true},
+                      ChordCase{"HidesWhenShown", ShiftCtrl, true, false},
+                      ChordCase{"NoModifierHides", 0, true, false},
+                      ChordCase{"NoModifierKeepsHidden", 0, false, false},
+                      ChordCase{"ShiftAloneHides", ShiftState{1}, true, false},
+                      ChordCase{"CtrlAloneHides", ShiftState{2}, true, false},
+                      ChordCase{"WithAltHides", ShiftCtrl | ShiftKey::Alt, false, false},
+                      ChordCase{"WithMetaHides", ShiftCtrl | ShiftKey::Meta, false, false},
+                      ChordCase{"WithMouseButtonHides", ShiftCtrl | ShiftKey::Other, true, false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// The window goes away while a task runs (the document allows it): the worker, released
+// afterwards, must end without touching the released window.
+TEST(VisMainLifetime, WindowReleasedWhileATaskRuns) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool running = false;
+  bool release = false;
+  auto token = std::make_shared<int>(0);
+  testing::MainThreadQueue mainThread;
+  auto handOver = mainThread.MakeHandOver();
+  FakeView view;
+  FakeErrorBox errorBox;
+  std::ostringstream errors;
+  TempFile file(R"({"title":"","description":"","canclose":true,"tasks":[{"description":"a",
+    "command":"slow"},{"description":"b","command":"never"}]})");
+  auto visMain =
+      std::make_unique<TVisMain>(VisMainParts{&view,
+                                              &errorBox,
+                                              handOver,
+                                              [&, token](const std::string& commandLine) {
+                                                EXPECT_EQ(commandLine, "slow");
+                                                std::unique_lock lock(mutex);
+                                                running = true;
+                                                changed.notify_all();
+                                                changed.wait(lock, [&] { return release; });
+                                                return std::string("late output");
+                                              },
+                                              {"velmora", "--json=" + file.Path()},
+                                              &errors});
+  visMain->FormCreate();
+  visMain->Show();
+  ASSERT_TRUE(mainThread.PumpUntil([&] {
+    const std::lock_guard guard(mutex);
+    return running;
+  }));
+  ASSERT_TRUE(visMain->FormCloseQuery());
+  handOver->Close();
+  visMain.reset();
+  {
+    const std::lock_guard guard(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (token.use_count() > 1 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(token.use_count(), 1) << "the worker did not end";
+  EXPECT_EQ(view.log.size(), 3U);  // only the first task's start lines
+}
+
+}  // namespace
+}  // namespace velmora
