@@ -13,6 +13,9 @@
 namespace velmora {
 namespace {
 
+constexpr int DesignLeft = 628;
+constexpr int DesignTop = 316;
+
 QString ToQString(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -61,6 +64,8 @@ VisMainForm::VisMainForm(std::vector<std::string> arguments, CommandRunner runne
                          IErrorBox& errorBox, std::ostream& errorOutput, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::VisMain>()) {
   ui_->setupUi(this);
+  // The designed place; uic keeps only the size of a top-level form.
+  move(DesignLeft, DesignTop);
   setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                  Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);

@@ -1,0 +1,392 @@
+// The Qt form, offscreen: its design, what a run shows, the key chord, the close rules, the
+// error box, the log view with large and odd text, and a window released while a task runs.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/log_view.h"
+#include "app/uvismain_form.h"
+#include "common/errors.h"
+#include "ui_uvismain.h"
+
+namespace velmora {
+namespace {
+
+class FakeErrorBox : public IErrorBox {
+ public:
+  bool IgnoreError(const std::string& message) override {
+    messages.push_back(message);
+    return true;
+  }
+  std::vector<std::string> messages;
+};
+
+// A command runner that the test holds back: "wait" blocks until Release, "fail:..." fails.
+class HeldRunner {
+ public:
+  CommandRunner Runner() {
+    return [state = state_](const std::string& commandLine) {
+      if (commandLine.rfind("fail:", 0) == 0) {
+        throw Exception(commandLine.substr(5));
+      }
+      if (commandLine == "wait") {
+        std::unique_lock lock(state->mutex);
+        state->waiting = true;
+        state->changed.notify_all();
+        state->changed.wait(lock, [&] { return state->released; });
+      }
+      return "output of " + commandLine + "\r\nsecond line";
+    };
+  }
+  bool Waiting() const {
+    const std::lock_guard guard(state_->mutex);
+    return state_->waiting;
+  }
+  void Release() {
+    {
+      const std::lock_guard guard(state_->mutex);
+      state_->released = true;
+    }
+    state_->changed.notify_all();
+  }
+  // True once every runner handed out (and the worker holding it) is gone.
+  bool AllGone() const { return state_.use_count() == 1; }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool waiting = false;
+    bool released = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+class DocumentFile {
+ public:
+  explicit DocumentFile(const std::string& json) {
+    static int counter = 0;
+    path_ = std::filesystem::temp_directory_path() / ("velmora_form_" + std::to_string(::getpid()) +
+                                                      "_" + std::to_string(++counter) + ".json");
+    std::ofstream(path_, std::ios::binary) << json;
+  }
+  ~DocumentFile() { std::filesystem::remove(path_); }
+  std::vector<std::string> Arguments() const { return {"velmora", "--json=" + path_.string()}; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string Document(bool canClose, const std::string& tasks, bool withDescription = true) {
+  return std::string(R"({"title":"Caption é",)") +
+         (withDescription ? R"("description":"Top label",)" : "") + R"("canclose":)" +
+         (canClose ? "true" : "false") + R"(,"tasks":[)" + tasks + "]}";
+}
+
+// One key-down reaching the window, as the last key of a chord arrives.
+void KeyDown(QWidget& window, int key, Qt::KeyboardModifiers modifiers) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QApplication::sendEvent(&window, &press);
+}
+
+QString Text(const VisMainForm& form) {
+  return form.Controls().MemoLog->toPlainText();
+}
+
+}  // namespace
+
+class VisMainFormTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void designMatchesTheForm();
+  void runShowsEveryTaskAndClosesItself();
+  void closeRefusedWhileTasksRun();
+  void logShowingKeepsTheWindowOpen();
+  void chord_data();
+  void chord();
+  void shiftPressedWhileHoldingCtrlToggles();
+  void strictReadErrorGoesToTheBox();
+  void unusableDocumentClosesAtOnce();
+  void logViewTurnsCrLfIntoLineBreaks();
+  void logViewShowsBadBytesAsReplacement();
+  void logViewKeepsOrderAndCharactersAcrossSlices();
+  void logViewClearDropsPendingLines();
+  void windowReleasedWhileATaskRuns();
+
+ private:
+  FakeErrorBox errorBox_;
+  std::ostringstream errors_;
+};
+
+void VisMainFormTest::designMatchesTheForm() {
+  HeldRunner runner;
+  DocumentFile file(Document(true, R"({"description":"a","command":"x"})"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  const Ui::VisMain& ui = form.Controls();
+  QCOMPARE(form.objectName(), QStringLiteral("VisMain"));
+  QCOMPARE(form.size(), QSize(541, 187));
+  QCOMPARE(form.pos(), QPoint(628, 316));
+  const Qt::WindowFlags flags = form.windowFlags();
+  QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+  QVERIFY(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+  QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+  QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+  // FormCreate has cleared every design-time text.
+  QCOMPARE(form.windowTitle(), QString());
+  QCOMPARE(ui.LabelMainCaption->text(), QString());
+  QCOMPARE(ui.LabelCurrentTask->text(), QString());
+  QCOMPARE(Text(form), QString());
+  QVERIFY(ui.MemoLog->isHidden());
+  QVERIFY(!ui.MemoLog->isReadOnly());
+  QCOMPARE(ui.ProgressBarMain->maximum(), 20);
+  QCOMPARE(ui.ProgressBarMain->value(), 0);
+
+  form.show();
+  QVERIFY(ui.LabelMainCaption->y() < ui.LabelCurrentTask->y());
+  QVERIFY(ui.LabelCurrentTask->y() < ui.ProgressBarMain->y());
+  QCOMPARE(ui.ProgressBarMain->geometry(), QRect(5, 70, 531, 20));
+  QCOMPARE(ui.LabelMainCaption->x(), 5);
+  QCOMPARE(ui.LabelCurrentTask->x(), 10);
+  ui.MemoLog->show();
+  QTRY_COMPARE(ui.MemoLog->geometry(), QRect(5, 95, 531, 87));
+  runner.Release();
+  form.close();
+}
+
+void VisMainFormTest::runShowsEveryTaskAndClosesItself() {
+  HeldRunner runner;
+  DocumentFile file(Document(false, R"({"description":"one","command":"c1"},"text",
+    {"description":"two","command":"fail:broken"})"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  const Ui::VisMain& ui = form.Controls();
+  QCOMPARE(form.windowTitle(), QStringLiteral("Caption é"));
+  QCOMPARE(ui.LabelMainCaption->text(), QStringLiteral("Top label"));
+  QCOMPARE(ui.ProgressBarMain->maximum(), 3);
+  QTRY_VERIFY(!form.isVisible());
+  QCOMPARE(ui.ProgressBarMain->value(), 2);
+  QCOMPARE(ui.LabelCurrentTask->text(), QStringLiteral("two"));
+  form.Log().Flush();
+  QCOMPARE(Text(form), QStringLiteral("===================\nTASK 1 : one\nCOMMAND : c1\nDone.\n"
+                                      "With result command:\noutput of c1\nsecond line\n"
+                                      "===================\nTASK 2 : two\n"
+                                      "COMMAND : fail:broken\nEXCEPTION : broken"));
+  QCOMPARE(form.ExitStatus(), int{TVisMain::Failed});
+  QVERIFY(errorBox_.messages.empty());
+}
+
+void VisMainFormTest::closeRefusedWhileTasksRun() {
+  HeldRunner runner;
+  DocumentFile file(Document(false, R"({"description":"a","command":"wait"})"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  QTRY_VERIFY(runner.Waiting());
+  QVERIFY(!form.close());
+  QVERIFY(form.isVisible());
+  runner.Release();
+  QTRY_VERIFY(!form.isVisible());
+  QCOMPARE(form.ExitStatus(), int{TVisMain::Succeeded});
+}
+
+void VisMainFormTest::logShowingKeepsTheWindowOpen() {
+  HeldRunner runner;
+  DocumentFile file(Document(false, R"({"description":"a","command":"wait"})"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  QTRY_VERIFY(runner.Waiting());
+  KeyDown(form, Qt::Key_L, Qt::ShiftModifier | Qt::ControlModifier);
+  QVERIFY(form.Controls().MemoLog->isVisible());
+  runner.Release();
+  QTRY_VERIFY(form.Behaviour().MayClose());
+  QTest::qWait(50);
+  QVERIFY(form.isVisible());
+  QVERIFY(form.close());
+}
+
+void VisMainFormTest::chord_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<bool>("shownBefore");
+  QTest::addColumn<bool>("shownAfter");
+  const int shiftCtrl = int{Qt::ShiftModifier | Qt::ControlModifier};
+  QTest::newRow("Ctrl+Shift+A shows") << int{Qt::Key_A} << shiftCtrl << false << true;
+  QTest::newRow("Ctrl+Shift+A again hides") << int{Qt::Key_A} << shiftCtrl << true << false;
+  QTest::newRow("A alone hides") << int{Qt::Key_A} << 0 << true << false;
+  QTest::newRow("Ctrl+Alt+Shift+A hides")
+      << int{Qt::Key_A} << (shiftCtrl | int{Qt::AltModifier}) << true << false;
+  QTest::newRow("Ctrl+Alt+Shift+A keeps it hidden")
+      << int{Qt::Key_A} << (shiftCtrl | int{Qt::AltModifier}) << false << false;
+  QTest::newRow("Meta+Ctrl+Shift+A hides")
+      << int{Qt::Key_A} << (shiftCtrl | int{Qt::MetaModifier}) << true << false;
+  QTest::newRow("Shift+A hides") << int{Qt::Key_A} << int{Qt::ShiftModifier} << true << false;
+}
+
+void VisMainFormTest::chord() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(bool, shownBefore);
+  QFETCH(bool, shownAfter);
+  HeldRunner runner;
+  DocumentFile file(Document(true, R"({"description":"a","command":"wait"})"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  form.Controls().MemoLog->setVisible(shownBefore);
+  form.setFocus();
+  KeyDown(form, key, Qt::KeyboardModifiers(modifiers));
+  QCOMPARE(form.Controls().MemoLog->isVisible(), shownAfter);
+  runner.Release();
+  form.close();
+}
+
+void VisMainFormTest::shiftPressedWhileHoldingCtrlToggles() {
+  // X11 reports a modifier key's own key-down without its modifier.
+  QCOMPARE(ShiftStateOf(Qt::Key_Shift, Qt::ControlModifier, Qt::NoButton),
+           ShiftKey::Shift | ShiftKey::Ctrl);
+  QCOMPARE(ShiftStateOf(Qt::Key_Control, Qt::ShiftModifier, Qt::NoButton),
+           ShiftKey::Shift | ShiftKey::Ctrl);
+  QCOMPARE(ShiftStateOf(Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier, Qt::LeftButton),
+           ShiftKey::Shift | ShiftKey::Ctrl | ShiftKey::Other);
+  QCOMPARE(ShiftStateOf(Qt::Key_Alt, Qt::ShiftModifier | Qt::ControlModifier, Qt::NoButton),
+           ShiftKey::Shift | ShiftKey::Ctrl | ShiftKey::Alt);
+  QCOMPARE(ShiftStateOf(Qt::Key_5, Qt::KeypadModifier, Qt::NoButton), ShiftState{0});
+
+  HeldRunner runner;
+  DocumentFile file(Document(true, R"({"description":"a","command":"wait"})"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  QTest::keyPress(&form, Qt::Key_Shift, Qt::ControlModifier);
+  QVERIFY(form.Controls().MemoLog->isVisible());
+  QTest::keyRelease(&form, Qt::Key_Shift, Qt::ControlModifier);
+  // Typed on a keyboard, Ctrl+Shift+A is three key-downs: Shift alone (hides), Ctrl with
+  // Shift held (toggles: shows) and A with both held (toggles again: hides).
+  form.Controls().MemoLog->show();
+  QTest::keyPress(&form, Qt::Key_Shift);
+  QVERIFY(form.Controls().MemoLog->isHidden());
+  QTest::keyPress(&form, Qt::Key_Control, Qt::ShiftModifier);
+  QVERIFY(form.Controls().MemoLog->isVisible());
+  QTest::keyPress(&form, Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier);
+  QVERIFY(form.Controls().MemoLog->isHidden());
+  runner.Release();
+  form.close();
+}
+
+void VisMainFormTest::strictReadErrorGoesToTheBox() {
+  HeldRunner runner;
+  FakeErrorBox box;
+  DocumentFile file(Document(false, R"({"description":"a","command":"x"})", false));
+  VisMainForm form(file.Arguments(), runner.Runner(), box, errors_);
+  form.show();
+  QCOMPARE(box.messages, (std::vector<std::string>{"[description] property not found"}));
+  QCOMPARE(form.windowTitle(), QStringLiteral("Caption é"));
+  QCOMPARE(form.Controls().LabelMainCaption->text(), QString());
+  QTest::qWait(50);
+  QCOMPARE(Text(form), QString());
+  QVERIFY(form.isVisible());
+  QVERIFY(form.close());
+  QCOMPARE(form.ExitStatus(), int{TVisMain::NoDocument});
+}
+
+void VisMainFormTest::unusableDocumentClosesAtOnce() {
+  HeldRunner runner;
+  FakeErrorBox box;
+  std::ostringstream errors;
+  DocumentFile file("{}");
+  VisMainForm form(file.Arguments(), runner.Runner(), box, errors);
+  form.show();
+  QTRY_VERIFY(!form.isVisible());
+  QVERIFY(box.messages.empty());
+  QCOMPARE(form.ExitStatus(), int{TVisMain::NoDocument});
+}
+
+void VisMainFormTest::logViewTurnsCrLfIntoLineBreaks() {
+  QPlainTextEdit editor;
+  LogView log(&editor);
+  log.AppendLine("a\r\nb\nc\r\n");
+  log.AppendLine("d");
+  QTRY_VERIFY(!log.Pending());
+  QCOMPARE(editor.toPlainText(), QStringLiteral("a\nb\nc\n\nd"));
+  QCOMPARE(editor.document()->blockCount(), 5);
+  QVERIFY(!editor.document()->isUndoRedoEnabled());
+}
+
+void VisMainFormTest::logViewShowsBadBytesAsReplacement() {
+  QPlainTextEdit editor;
+  LogView log(&editor);
+  log.AppendLine(std::string("ok \xff\xfe end \xc3"));
+  log.AppendLine("\xc3\xa9");
+  log.Flush();
+  const QString replacement(QChar(0xFFFD));
+  QCOMPARE(editor.toPlainText(), QStringLiteral("ok ") + replacement + replacement +
+                                     QStringLiteral(" end ") + replacement +
+                                     QStringLiteral("\n\u00e9"));
+}
+
+void VisMainFormTest::logViewKeepsOrderAndCharactersAcrossSlices() {
+  QPlainTextEdit editor;
+  LogView log(&editor);
+  // "é" (2 bytes) and "€" (3 bytes) and CR LF land on every slice boundary in turn.
+  std::string big;
+  while (big.size() < 3 * LogView::SliceBytes + 100) {
+    big += "x\xc3\xa9\xe2\x82\xac\r\n";
+  }
+  log.AppendLine("before");
+  log.AppendLine(big);
+  log.AppendLine("after");
+  QVERIFY(log.Pending());
+  QTRY_VERIFY_WITH_TIMEOUT(!log.Pending(), 20000);
+  QString expected = QString::fromUtf8(big);
+  expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QCOMPARE(editor.toPlainText(), QStringLiteral("before\n") + expected + QStringLiteral("\nafter"));
+}
+
+void VisMainFormTest::logViewClearDropsPendingLines() {
+  QPlainTextEdit editor;
+  LogView log(&editor);
+  log.AppendLine(std::string(2 * LogView::SliceBytes, 'z'));
+  log.Clear();
+  log.AppendLine("fresh");
+  QTRY_VERIFY(!log.Pending());
+  QCOMPARE(editor.toPlainText(), QStringLiteral("fresh"));
+}
+
+// "canclose" true: the window may go while a task runs; the worker, released afterwards,
+// ends without touching the released form, and the running command is not stopped.
+void VisMainFormTest::windowReleasedWhileATaskRuns() {
+  HeldRunner runner;
+  DocumentFile file(Document(true, R"({"description":"a","command":"wait"},
+    {"description":"b","command":"never"})"));
+  {
+    auto form =
+        std::make_unique<VisMainForm>(file.Arguments(), runner.Runner(), errorBox_, errors_);
+    form->show();
+    QTRY_VERIFY(runner.Waiting());
+    QVERIFY(form->close());
+    QCOMPARE(form->ExitStatus(), int{TVisMain::Failed});
+  }
+  runner.Release();
+  QTRY_VERIFY_WITH_TIMEOUT(runner.AllGone(), 10000);
+  QTest::qWait(20);  // a late queued call, if any, would hit the released form now
+}
+
+}  // namespace velmora
+
+QTEST_MAIN(velmora::VisMainFormTest)
+#include "vismain_form_test.moc"
