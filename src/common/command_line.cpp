@@ -18,12 +18,11 @@ void SetProcessArguments(int argc, const char* const* argv) {
   }
 }
 
-const std::vector<std::string>& ProcessArguments() {
-  return StoredArguments();
-}
+const std::vector<std::string>& ProcessArguments() { return StoredArguments(); }
 
-std::string ReadCommandLineOption(std::span<const std::string> arguments, std::string_view longName,
-                                  std::string_view shortName, std::string_view defaultValue) {
+std::string ReadCommandLineOption(std::span<const std::string> arguments,
+                                  std::string_view longName, std::string_view shortName,
+                                  std::string_view defaultValue) {
   bool valuePending = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];

@@ -25,8 +25,9 @@ const std::vector<std::string>& ProcessArguments();
 // Long forms are tried before short ones, matching is byte-exact, the first argument that
 // yields a value wins. An empty name switches its forms off; a short name of more than one
 // character never matches. Never fails.
-std::string ReadCommandLineOption(std::span<const std::string> arguments, std::string_view longName,
-                                  std::string_view shortName, std::string_view defaultValue);
+std::string ReadCommandLineOption(std::span<const std::string> arguments,
+                                  std::string_view longName, std::string_view shortName,
+                                  std::string_view defaultValue);
 
 // The same over the recorded process arguments.
 std::string ReadCommandLineOption(std::string_view longName, std::string_view shortName,
