@@ -22,9 +22,7 @@ struct OptionCase {
   const char* expected;
 };
 
-void PrintTo(const OptionCase& c, std::ostream* os) {
-  *os << '"' << c.arguments << '"';
-}
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << '"' << c.arguments << '"'; }
 
 class LogLevelOption : public testing::TestWithParam<OptionCase> {};
 
