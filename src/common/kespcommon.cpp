@@ -130,10 +130,7 @@ void StartUpKespCommon() {
   KespCommonState& state = State();
   state.settings = TKespSettings{};
   state.applicationVersion = ApplicationVersion("");
-  // Each sub-folder works the base directory out afresh, as every other caller does.
-  TKespSettings settings = DefaultKespSettings(BaseDirectory());
-  settings.SslFolder = JoinPath({BaseDirectory(), "ssl"}, false, PathSeparator);
-  state.settings = std::move(settings);
+  state.settings = DefaultKespSettings(BaseDirectory());
   state.password = RandomPassword(KespPasswordLength);
 }
 
