@@ -42,11 +42,18 @@ class LogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
   LogFile file_;
 };
 
+std::terminate_handler PreviousTerminate = nullptr;
+bool TerminateHandlerInstalled = false;
+
 // The process-wide logging family: the level set and the logger it writes through.
 class LogFamily {
  public:
   ~LogFamily() {
     SetExceptionRaiseHook(nullptr);
+    // A later terminate must not reach a family that no longer exists.
+    if (TerminateHandlerInstalled) {
+      std::set_terminate(PreviousTerminate);
+    }
     const std::lock_guard lock(mutex_);
     logger_.reset();
   }
@@ -93,8 +100,6 @@ void LogRaisedException(const Exception& error) noexcept {
   }
   InsideRaiseHook = false;
 }
-
-std::terminate_handler PreviousTerminate = nullptr;
 
 void LogUncaughtAndTerminate() {
   if (const std::exception_ptr error = std::current_exception()) {
@@ -185,6 +190,7 @@ void SetUpLogging() {
   family.Configure(levels, std::move(logger));
   SetExceptionRaiseHook(&LogRaisedException);
   PreviousTerminate = std::set_terminate(&LogUncaughtAndTerminate);
+  TerminateHandlerInstalled = true;
 }
 
 void LogCaughtException(const std::exception& error, std::string_view where) noexcept {
