@@ -1,6 +1,23 @@
 #include "common/errors.h"
 
+#include <atomic>
+
 namespace velmora {
+namespace {
+
+std::atomic<ExceptionRaiseHook> RaiseHook{nullptr};
+
+}  // namespace
+
+void SetExceptionRaiseHook(ExceptionRaiseHook hook) noexcept {
+  RaiseHook.store(hook);
+}
+
+Exception::Exception(std::string message) : message_(std::move(message)) {
+  if (const ExceptionRaiseHook hook = RaiseHook.load()) {
+    hook(*this);
+  }
+}
 
 std::string FormatOSErrorMessage(std::uint32_t code, const std::string& text) {
   if (code == 0) {

@@ -8,9 +8,16 @@
 
 namespace velmora {
 
+class Exception;
+
+// Called with every Exception as it is constructed, so that raised errors can be logged where
+// they arise. Must not throw. Null (the default) means nothing is called.
+using ExceptionRaiseHook = void (*)(const Exception& error) noexcept;
+void SetExceptionRaiseHook(ExceptionRaiseHook hook) noexcept;
+
 class Exception : public std::exception {
  public:
-  explicit Exception(std::string message) : message_(std::move(message)) {}
+  explicit Exception(std::string message);
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& Message() const noexcept { return message_; }
 

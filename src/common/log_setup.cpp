@@ -1,10 +1,208 @@
-// Stub until the log set-up lands: logging stays off.
 #include "common/log_setup.h"
 
+#include <spdlog/logger.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "common/command_line.h"
+#include "common/console_flag.h"
+#include "common/errors.h"
+#include "common/kespcommon.h"
+#include "common/log_file.h"
+#include "common/log_folder.h"
+#include "common/paths.h"
+#include "common/process_environment.h"
+#include "common/version.h"
+
 namespace velmora {
+namespace {
 
-void SetUpLogging() {}
+constexpr const char* LinePattern = "%Y-%m-%d %H:%M:%S.%e %t %v";
 
-void LogCaughtException(const std::exception& /*error*/, std::string_view /*where*/) noexcept {}
+class LogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  bool Open(const std::string& path, std::string& error) { return file_.Open(path, error); }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& message) override {
+    spdlog::memory_buf_t formatted;
+    formatter_->format(message, formatted);
+    file_.Write(std::string_view(formatted.data(), formatted.size()));
+  }
+  // Every line is written straight through, so there is nothing left to flush.
+  void flush_() override {}
+
+ private:
+  LogFile file_;
+};
+
+std::terminate_handler PreviousTerminate = nullptr;
+bool TerminateHandlerInstalled = false;
+
+// The process-wide logging family: the level set and the logger it writes through.
+class LogFamily {
+ public:
+  ~LogFamily() {
+    SetExceptionRaiseHook(nullptr);
+    // A later terminate must not reach a family that no longer exists.
+    if (TerminateHandlerInstalled) {
+      std::set_terminate(PreviousTerminate);
+    }
+    const std::lock_guard lock(mutex_);
+    logger_.reset();
+  }
+
+  void Configure(TSynLogInfos levels, std::shared_ptr<spdlog::logger> logger) {
+    const std::lock_guard lock(mutex_);
+    levels_ = levels;
+    logger_ = std::move(logger);
+  }
+
+  void Log(TSynLogInfo level, std::string_view text) noexcept {
+    try {
+      const std::lock_guard lock(mutex_);
+      if (logger_ && levels_.Contains(level)) {
+        logger_->info("{:<14} {}", SynLogInfoName(level), text);
+      }
+    } catch (...) {
+      // A line that cannot be written is lost; logging must not add failures of its own.
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  TSynLogInfos levels_;
+  std::shared_ptr<spdlog::logger> logger_;
+};
+
+LogFamily& Family() {
+  static LogFamily family;
+  return family;
+}
+
+// Guards against a log write that itself raises an Exception on the same thread.
+thread_local bool InsideRaiseHook = false;
+
+void LogRaisedException(const Exception& error) noexcept {
+  if (InsideRaiseHook) {
+    return;
+  }
+  InsideRaiseHook = true;
+  try {
+    Family().Log(TSynLogInfo::sllException, "raised Exception: " + error.Message());
+  } catch (...) {
+  }
+  InsideRaiseHook = false;
+}
+
+void LogUncaughtAndTerminate() {
+  if (const std::exception_ptr error = std::current_exception()) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& uncaught) {
+      Family().Log(TSynLogInfo::sllException,
+                   std::string("uncaught exception: ") + uncaught.what());
+    } catch (...) {
+      Family().Log(TSynLogInfo::sllException, "uncaught exception of an unknown type");
+    }
+  }
+  if (PreviousTerminate != nullptr) {
+    PreviousTerminate();
+  }
+  std::abort();
+}
+
+std::string LogFileName() {
+  const std::string path = ExecutablePath();
+  std::string_view stem = LastComponent(path);
+  const std::size_t dot = stem.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) {
+    stem = stem.substr(0, dot);
+  }
+  return (stem.empty() ? std::string("velmora") : std::string(stem)) + ".log";
+}
+
+std::string ChooseLogFolder() {
+  std::string folder = JoinPath({BaseDirectory(), "log"}, false, PathSeparator);
+  if (!IsWritableFolder(folder)) {
+    return DefaultLogFolder();
+  }
+  if (!folder.ends_with(PathSeparator)) {
+    folder += PathSeparator;
+  }
+  return folder;
+}
+
+void WriteStandardOutput(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void SetUpLogging() {
+  static bool done = false;
+  const std::string version = ApplicationVersion("");
+  const std::string value = ReadCommandLineOption("loglevel", "l", "");
+  LogFamily& family = Family();
+  if (value.empty() || done) {
+    return;
+  }
+  done = true;
+  const TSynLogInfos levels = LogLevelSetFor(value);
+  const std::string folder = ChooseLogFolder();
+
+  ConsoleAvailable = StandardOutputOpen();
+  if (ConsoleAvailable && !folder.empty()) {
+    WriteStandardOutput("Logging to " + folder + "\n");
+  }
+
+  auto logger = std::make_shared<spdlog::logger>("velmora");
+  logger->set_level(spdlog::level::trace);
+  if (folder.empty()) {
+    std::fputs("velmora: no writable log folder was found; logging to the console only\n", stderr);
+  } else {
+    auto fileSink = std::make_shared<LogFileSink>();
+    std::string error;
+    const std::string path = folder + LogFileName();
+    if (fileSink->Open(path, error)) {
+      fileSink->set_pattern(LinePattern);
+      logger->sinks().push_back(fileSink);
+      // The header goes to the file only: the console shows the levelled lines alone.
+      logger->info("{} {} started, process {}", ExecutablePath(),
+                   version.empty() ? std::string("(no version)") : version, CurrentProcessId());
+    } else {
+      std::fprintf(stderr, "velmora: cannot open the log file %s: %s\n", path.c_str(),
+                   error.c_str());
+    }
+  }
+  if (ConsoleAvailable) {
+    auto consoleSink = std::make_shared<spdlog::sinks::stdout_sink_mt>();
+    consoleSink->set_pattern(LinePattern);
+    logger->sinks().push_back(consoleSink);
+  }
+  family.Configure(levels, std::move(logger));
+  SetExceptionRaiseHook(&LogRaisedException);
+  PreviousTerminate = std::set_terminate(&LogUncaughtAndTerminate);
+  TerminateHandlerInstalled = true;
+}
+
+void LogCaughtException(const std::exception& error, std::string_view where) noexcept {
+  try {
+    Family().Log(TSynLogInfo::sllException,
+                 "caught at " + std::string(where) + ": " + error.what());
+  } catch (...) {
+  }
+}
+
+void LogToFamily(TSynLogInfo level, std::string_view text) noexcept {
+  Family().Log(level, text);
+}
 
 }  // namespace velmora

@@ -1,8 +1,15 @@
 // Diagnostic logging, off unless the command line asks for it (option loglevel / l).
+//
+// When it is on, every velmora::Exception reports itself to the log as it is constructed,
+// catch sites add LogCaughtException, and an exception that nobody catches is logged before
+// the program ends. All threads write to one file in the log folder, each line naming its
+// thread; the same lines are echoed on standard output.
 #pragma once
 
 #include <exception>
 #include <string_view>
+
+#include "common/log_levels.h"
 
 namespace velmora {
 
@@ -15,5 +22,8 @@ void SetUpLogging();
 // a failure in the worker's walk) at the exception level, when logging is on; `where` names
 // the catch site. Never throws.
 void LogCaughtException(const std::exception& error, std::string_view where) noexcept;
+
+// Writes one line at `level` when logging is on and the level set holds it. Never throws.
+void LogToFamily(TSynLogInfo level, std::string_view text) noexcept;
 
 }  // namespace velmora

@@ -1,9 +1,59 @@
-// Stub until the shared modules land: nothing to start or stop yet.
 #include "diag/module_lifetime.h"
 
-namespace velmora {
+#include <array>
 
-ModuleLifetime::ModuleLifetime() = default;
-ModuleLifetime::~ModuleLifetime() = default;
+#include "common/kespcommon.h"
+#include "common/language.h"
+#include "diag/nuvlogging.h"
+#include "diag/ukespcrypto.h"
+#include "diag/ukespnotifications.h"
+
+namespace velmora {
+namespace {
+
+struct ModuleSteps {
+  void (*startUp)();
+  void (*shutDown)() noexcept;
+};
+
+void NothingToStart() {}
+void NothingToRelease() noexcept {}
+
+// Used modules first. The HTTP helpers hold constants only; the crypto module's data is
+// static, so only its shut-down has work to do.
+constexpr std::array<ModuleSteps, 6> Modules = {{
+    {&StartUpLanguage, &ShutDownLanguage},
+    {&StartUpKespCommon, &ShutDownKespCommon},
+    {[] { StartUpNuvLogging(); }, &ShutDownNuvLogging},
+    {&NothingToStart, &NothingToRelease},
+    {&NothingToStart, &ShutDownCrypto},
+    {&StartUpNotifications, &ShutDownNotifications},
+}};
+
+void ShutDownFirst(std::size_t count) noexcept {
+  while (count > 0) {
+    --count;
+    Modules[count].shutDown();
+  }
+}
+
+}  // namespace
+
+ModuleLifetime::ModuleLifetime() {
+  std::size_t started = 0;
+  try {
+    for (; started < Modules.size(); ++started) {
+      Modules[started].startUp();
+    }
+  } catch (...) {
+    // The destructor will not run for a half-made guard, so undo what did start.
+    ShutDownFirst(started);
+    throw;
+  }
+}
+
+ModuleLifetime::~ModuleLifetime() {
+  ShutDownFirst(Modules.size());
+}
 
 }  // namespace velmora

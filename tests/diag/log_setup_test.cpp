@@ -1,0 +1,288 @@
+// End-to-end tests of the log set-up: the program under test (LOG_TEST_PROGRAM) is copied into
+// a scratch folder and started with each form of the loglevel option, a base directory in the
+// same scratch folder and HOME / XDG_STATE_HOME inside it, so nothing is written elsewhere.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+class LogSetUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "velmora-logsetup-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    fs::create_directories(root_ / "bin");
+    fs::create_directories(root_ / "base");
+    fs::create_directories(root_ / "home");
+    fs::create_directories(root_ / "state");
+    program_ = root_ / "bin" / fs::path(LOG_TEST_PROGRAM).filename();
+    fs::copy_file(LOG_TEST_PROGRAM, program_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Runs the copied program with `arguments`; the environment is the test's own without any
+  // kespbasedir, HOME and XDG_STATE_HOME, plus `extra`.
+  RunResult Run(const std::vector<std::string>& arguments,
+                const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      std::string text(*entry);
+      std::string name = text.substr(0, text.find('='));
+      for (char& c : name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+      if (name != "kespbasedir" && name != "home" && name != "xdg_state_home") {
+        environment.push_back(text);
+      }
+    }
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    std::vector<std::string> argv{program_.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+
+    std::vector<char*> argPointers;
+    for (std::string& a : argv) {
+      argPointers.push_back(a.data());
+    }
+    argPointers.push_back(nullptr);
+    std::vector<char*> envPointers;
+    for (std::string& e : environment) {
+      envPointers.push_back(e.data());
+    }
+    envPointers.push_back(nullptr);
+
+    const fs::path outPath = root_ / "stdout.txt";
+    const fs::path errPath = root_ / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    RunResult result;
+    const int spawned = posix_spawn(&pid, program_.c_str(), &actions, nullptr, argPointers.data(),
+                                    envPointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0);
+    if (spawned == 0) {
+      waitpid(pid, &result.status, 0);
+    }
+    result.out = ReadFile(outPath);
+    result.err = ReadFile(errPath);
+    fs::remove(outPath);
+    fs::remove(errPath);
+    return result;
+  }
+
+  std::string Base() const { return "--kespbasedir=" + (root_ / "base").string(); }
+  std::vector<std::string> Home() const {
+    return {"HOME=" + (root_ / "home").string(), "XDG_STATE_HOME=" + (root_ / "state").string()};
+  }
+  static std::string LogOf(const fs::path& folder) {
+    std::string text;
+    if (fs::is_directory(folder)) {
+      for (const auto& entry : fs::directory_iterator(folder)) {
+        text += ReadFile(entry.path());
+      }
+    }
+    return text;
+  }
+
+  fs::path root_;
+  fs::path program_;
+};
+
+bool Exited(const RunResult& r) {
+  return WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0;
+}
+
+TEST_F(LogSetUpTest, WithoutTheOptionNothingIsPrintedOrWritten) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{Base()}, std::vector<std::string>{Base(), "--loglevel="},
+        std::vector<std::string>{"--loglevel=", Base(), "-l", "debug"}}) {
+    const RunResult r = Run(arguments, Home());
+    EXPECT_TRUE(Exited(r)) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_FALSE(fs::exists(root_ / "base" / "log"));
+  EXPECT_FALSE(fs::exists(root_ / "bin" / "log"));
+  EXPECT_TRUE(fs::is_empty(root_ / "state"));
+  EXPECT_TRUE(fs::is_empty(root_ / "home"));
+}
+
+TEST_F(LogSetUpTest, EveryFormOfTheOptionLogsToTheBaseLogFolder) {
+  fs::create_directories(root_ / "base" / "log");
+  const std::string expected = "Logging to " + (root_ / "base" / "log").string() + "/";
+  const std::vector<std::vector<std::string>> forms = {
+      {"--loglevel=debug"}, {"-l", "debug"},      {"-ldebug"},        {"/l", "debug"},
+      {"/loglevel=debug"},  {"--loglevel=DEBUG"}, {"--loglevel=info"}};
+  for (std::vector<std::string> arguments : forms) {
+    arguments.push_back(Base());
+    const RunResult r = Run(arguments, Home());
+    EXPECT_TRUE(Exited(r)) << arguments[0] << ": " << r.err;
+    EXPECT_EQ(FirstLine(r.out), expected) << arguments[0];
+    EXPECT_NE(r.out.find("caught at driver: driver failure"), std::string::npos) << r.out;
+  }
+  const std::string log = LogOf(root_ / "base" / "log");
+  EXPECT_NE(log.find("raised Exception: driver failure"), std::string::npos) << log;
+  EXPECT_NE(log.find("caught at driver: driver failure"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(root_ / "bin" / "log"));
+  // Nothing but the log file remains: the write test's file is gone again.
+  for (const auto& entry : fs::directory_iterator(root_ / "base" / "log")) {
+    EXPECT_EQ(entry.path().extension(), ".log") << entry.path();
+  }
+}
+
+TEST_F(LogSetUpTest, TheExactValueChoosesTheLevelSet) {
+  if (!LOG_TEST_PROBES) {
+    GTEST_SKIP() << "the program under test writes no probe lines";
+  }
+  fs::create_directories(root_ / "base" / "log");
+  struct Case {
+    std::string value;
+    bool info, stackTrace, dddError;
+  };
+  const Case cases[] = {{"debug", true, true, true},
+                        {"info", false, true, false},
+                        {"DEBUG", false, false, true},
+                        {"Info", false, false, true},
+                        {"x", false, false, true}};
+  for (const Case& c : cases) {
+    const RunResult r = Run({"--loglevel=" + c.value, Base(), "--driver-levels=1"}, Home());
+    ASSERT_TRUE(Exited(r)) << r.err;
+    EXPECT_EQ(r.out.find("probe info") != std::string::npos, c.info) << c.value;
+    EXPECT_EQ(r.out.find("probe stack trace") != std::string::npos, c.stackTrace) << c.value;
+    EXPECT_EQ(r.out.find("probe ddd error") != std::string::npos, c.dddError) << c.value;
+  }
+}
+
+TEST_F(LogSetUpTest, LinesNameTheirThreadInOneFile) {
+  fs::create_directories(root_ / "base" / "log");
+  const RunResult r = Run({"-l", "x", Base()}, Home());
+  ASSERT_TRUE(Exited(r)) << r.err;
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(root_ / "base" / "log")) {
+    files.push_back(entry.path().string());
+  }
+  ASSERT_EQ(files.size(), 1U);
+  std::istringstream lines(ReadFile(files[0]));
+  std::string line;
+  int exceptionLines = 0;
+  while (std::getline(lines, line)) {
+    if (line.find("sllException") != std::string::npos) {
+      ++exceptionLines;
+      // date, time, thread id, level
+      std::istringstream fields(line);
+      std::string date, time, thread, level;
+      fields >> date >> time >> thread >> level;
+      EXPECT_FALSE(thread.empty());
+      EXPECT_TRUE(std::all_of(thread.begin(), thread.end(), ::isdigit)) << line;
+      EXPECT_EQ(level, "sllException") << line;
+    }
+  }
+  EXPECT_EQ(exceptionLines, 2);
+}
+
+TEST_F(LogSetUpTest, WithoutABaseLogFolderTheDefaultFolderIsUsed) {
+  // Beside the executable first.
+  RunResult r = Run({"--loglevel=debug", Base()}, Home());
+  ASSERT_TRUE(Exited(r)) << r.err;
+  EXPECT_EQ(FirstLine(r.out), "Logging to " + (root_ / "bin" / "log").string() + "/");
+  EXPECT_NE(LogOf(root_ / "bin" / "log").find("driver failure"), std::string::npos);
+  EXPECT_FALSE(fs::exists(root_ / "base" / "log"));
+  EXPECT_EQ(fs::status(root_ / "bin" / "log").permissions() & fs::perms::all, fs::perms::owner_all);
+
+  // A "log" that cannot be a folder beside the executable: the state folder.
+  fs::remove_all(root_ / "bin" / "log");
+  std::ofstream(root_ / "bin" / "log") << "in the way";
+  r = Run({"--loglevel=debug", Base()}, Home());
+  ASSERT_TRUE(Exited(r)) << r.err;
+  EXPECT_EQ(FirstLine(r.out), "Logging to " + (root_ / "state" / "velmora-log").string() + "/");
+  EXPECT_NE(LogOf(root_ / "state" / "velmora-log").find("driver failure"), std::string::npos);
+
+  // Without XDG_STATE_HOME: under HOME.
+  r = Run({"--loglevel=debug", Base()}, {"HOME=" + (root_ / "home").string()});
+  ASSERT_TRUE(Exited(r)) << r.err;
+  EXPECT_EQ(FirstLine(r.out),
+            "Logging to " + (root_ / "home" / ".local" / "state" / "velmora-log").string() + "/");
+
+  // Neither usable: the temporary folder.
+  std::ofstream(root_ / "state2") << "not a folder";
+  fs::create_directories(root_ / "tmp");
+  r = Run({"--loglevel=debug", Base()},
+          {"XDG_STATE_HOME=" + (root_ / "state2").string(), "TMPDIR=" + (root_ / "tmp").string()});
+  ASSERT_TRUE(Exited(r)) << r.err;
+  EXPECT_EQ(FirstLine(r.out), "Logging to " + (root_ / "tmp" / "velmora-log").string() + "/");
+  EXPECT_EQ(fs::status(root_ / "tmp" / "velmora-log").permissions() & fs::perms::all,
+            fs::perms::owner_all);
+}
+
+TEST_F(LogSetUpTest, ASharedTemporaryFolderNotOurOwnIsRefused) {
+  std::ofstream(root_ / "state2") << "not a folder";
+  fs::create_directories(root_ / "tmp" / "velmora-log");
+  fs::permissions(root_ / "tmp" / "velmora-log", fs::perms::all);
+  std::ofstream(root_ / "bin" / "log") << "in the way";
+  const RunResult r =
+      Run({"--loglevel=debug", Base()},
+          {"XDG_STATE_HOME=" + (root_ / "state2").string(), "TMPDIR=" + (root_ / "tmp").string()});
+  EXPECT_TRUE(Exited(r)) << r.err;
+  EXPECT_EQ(r.out.find("Logging to "), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("no writable log folder"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::is_empty(root_ / "tmp" / "velmora-log"));
+}
+
+TEST_F(LogSetUpTest, BaseDirectoryFromTheEnvironmentInAnyLetterCase) {
+  fs::create_directories(root_ / "base" / "log");
+  std::vector<std::string> environment = Home();
+  environment.push_back("KespBaseDir=" + (root_ / "base").string());
+  const RunResult r = Run({"-l", "info"}, environment);
+  ASSERT_TRUE(Exited(r)) << r.err;
+  EXPECT_EQ(FirstLine(r.out), "Logging to " + (root_ / "base" / "log").string() + "/");
+}
+
+TEST_F(LogSetUpTest, AnUncaughtErrorIsInTheFileBeforeTheProgramDies) {
+  if (!LOG_TEST_PROBES) {
+    GTEST_SKIP() << "the program under test has no uncaught error to raise";
+  }
+  fs::create_directories(root_ / "base" / "log");
+  const RunResult r = Run({"--loglevel=info", Base(), "--driver-uncaught=1"}, Home());
+  EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGABRT) << r.status;
+  const std::string log = LogOf(root_ / "base" / "log");
+  EXPECT_NE(log.find("raised Exception: nobody catches this"), std::string::npos) << log;
+  EXPECT_NE(log.find("uncaught exception: nobody catches this"), std::string::npos) << log;
+}
+
+}  // namespace

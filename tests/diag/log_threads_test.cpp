@@ -1,0 +1,74 @@
+// The log set-up in this process, with errors raised and caught on many threads at once: every
+// line reaches the one file whole. Its own program, since the set-up runs once per process.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+#include <vector>
+
+#include "common/command_line.h"
+#include "common/errors.h"
+#include "common/log_setup.h"
+#include "diag/test_output.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LogFromThreads, EveryRaisedAndCaughtErrorIsOneWholeLine) {
+  std::string pattern = (fs::temp_directory_path() / "velmora-threads-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path base = pattern;
+  fs::create_directories(base / "log");
+  const std::string baseOption = "--kespbasedir=" + base.string();
+  const char* const arguments[] = {"test", "--loglevel=x", baseOption.c_str()};
+  SetProcessArguments(3, arguments);
+
+  constexpr int Threads = 8;
+  constexpr int PerThread = 50;
+  {
+    const testing::ScopedFd devNull(open("/dev/null", O_WRONLY | O_CLOEXEC));
+    const testing::ScopedStdoutRedirect quiet(devNull.Get());
+    SetUpLogging();
+    std::vector<std::jthread> workers;
+    for (int t = 0; t < Threads; ++t) {
+      workers.emplace_back([t] {
+        for (int i = 0; i < PerThread; ++i) {
+          try {
+            throw EOSError("failure " + std::to_string(t) + "." + std::to_string(i), 5);
+          } catch (const Exception& error) {
+            LogCaughtException(error, "worker");
+          }
+        }
+      });
+    }
+  }
+
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(base / "log")) {
+    files.push_back(entry.path());
+  }
+  ASSERT_EQ(files.size(), 1U);
+  std::ifstream log(files[0]);
+  std::string line;
+  int raised = 0;
+  int caught = 0;
+  std::getline(log, line);  // the header
+  const std::regex whole(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \d+ sllException +)"
+                         R"((raised Exception|caught at worker): failure \d+\.\d+)");
+  std::smatch match;
+  while (std::getline(log, line)) {
+    ASSERT_TRUE(std::regex_match(line, match, whole)) << line;
+    (match[1] == "caught at worker" ? caught : raised) += 1;
+  }
+  EXPECT_EQ(raised, Threads * PerThread);
+  EXPECT_EQ(caught, Threads * PerThread);
+  fs::remove_all(base);
+}
+
+}  // namespace
+}  // namespace velmora
