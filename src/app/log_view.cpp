@@ -7,11 +7,15 @@
 #include <chrono>
 #include <utility>
 
+#include "app/log_memory.h"
+
 namespace velmora {
 namespace {
 
 // How long one timer tick may keep the event loop busy.
 constexpr std::chrono::milliseconds TickBudget(30);
+// How much of a line is shown before its pages are given back.
+constexpr std::size_t ReleaseStep = 4 * LogView::SliceBytes;
 
 bool IsContinuationByte(char byte) {
   return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
@@ -106,6 +110,9 @@ void LogView::MoveOneSlice() {
   line.offset = end;
   if (line.offset >= line.text.size()) {
     queue_.pop_front();
+  } else if (line.offset - line.released >= ReleaseStep) {
+    ReleaseReadMemory(line.text.data() + line.released, line.offset - line.released);
+    line.released = line.offset;
   }
   if (followEnd) {
     bar->setValue(bar->maximum());

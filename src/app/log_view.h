@@ -5,7 +5,8 @@
 // a CR LF pair) so that the event loop runs between slices. Every slice is decoded on its
 // own: an invalid byte shows as U+FFFD while the queued text stays as it was given. CR LF
 // becomes a line break. The editor's undo stack is switched off, since it would keep a
-// second copy of everything shown.
+// second copy of everything shown, and the pages of a long line already shown are given back
+// while the rest of it is still being read.
 #pragma once
 
 #include <QObject>
@@ -39,6 +40,7 @@ class LogView : public QObject {
   struct Line {
     std::string text;
     std::size_t offset = 0;
+    std::size_t released = 0;  // bytes before this have been given back
     bool started = false;
   };
 

@@ -127,7 +127,9 @@ void TVisMain::WorkerTaskStart(TWorker& sender) {
 void TVisMain::WorkerTaskDone(TWorker& sender) {
   view_.AppendLog("Done.");
   view_.AppendLog("With result command:");
-  view_.AppendLog(sender.LastOutput);
+  // Handed over, not copied: an output of many megabytes would otherwise be held twice.
+  view_.AppendLog(std::move(sender.LastOutput));
+  sender.LastOutput.clear();
   if (demoMode_) {
     view_.Pause(DemoPauseMs);
   }

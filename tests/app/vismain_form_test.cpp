@@ -342,9 +342,10 @@ void VisMainFormTest::logViewShowsBadBytesAsReplacement() {
 void VisMainFormTest::logViewKeepsOrderAndCharactersAcrossSlices() {
   QPlainTextEdit editor;
   LogView log(&editor);
-  // "é" (2 bytes) and "€" (3 bytes) and CR LF land on every slice boundary in turn.
+  // "é" (2 bytes) and "€" (3 bytes) and CR LF land on every slice boundary in turn; the
+  // line is long enough for its shown pages to be given back on the way.
   std::string big;
-  while (big.size() < 3 * LogView::SliceBytes + 100) {
+  while (big.size() < 6 * LogView::SliceBytes + 100) {
     big += "x\xc3\xa9\xe2\x82\xac\r\n";
   }
   log.AppendLine("before");
