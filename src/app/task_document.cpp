@@ -1,14 +1,13 @@
 #include "app/task_document.h"
 
 #include <rapidjson/error/en.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <charconv>
 #include <cstring>
 #include <system_error>
 
 #include "app/demo_command.h"
+#include "app/json_text.h"
 #include "app/read_whole_file.h"
 #include "app/utf16_decode.h"
 
@@ -18,9 +17,6 @@ namespace {
 
 using rapidjson::SizeType;
 using rapidjson::Value;
-
-constexpr unsigned ParseFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag |
-                                rapidjson::kParseStopWhenDoneFlag;
 
 std::string_view View(const Value& text) {
   return {text.GetString(), static_cast<std::size_t>(text.GetStringLength())};
@@ -48,92 +44,15 @@ V* FindMemberIgnoringCase(V* object, std::string_view name) {
   if (object == nullptr || !object->IsObject()) {
     return nullptr;
   }
-  for (auto it = object->MemberBegin(); it != object->MemberEnd(); ++it) {
-    if (EqualsIgnoringAsciiCase(View(it->name), name)) {
-      return &it->value;
+  // Counted rather than compared: RapidJSON's mutable member iterators are ambiguous under
+  // C++20's reversed comparison operators.
+  auto member = object->MemberBegin();
+  for (SizeType i = 0; i < object->MemberCount(); ++i, ++member) {
+    if (EqualsIgnoringAsciiCase(View(member->name), name)) {
+      return &member->value;
     }
   }
   return nullptr;
-}
-
-template <typename Writer>
-void WriteScalar(const Value& value, Writer& writer) {
-  switch (value.GetType()) {
-    case rapidjson::kNullType:
-      writer.Null();
-      break;
-    case rapidjson::kFalseType:
-      writer.Bool(false);
-      break;
-    case rapidjson::kTrueType:
-      writer.Bool(true);
-      break;
-    case rapidjson::kStringType:
-      writer.String(value.GetString(), value.GetStringLength());
-      break;
-    case rapidjson::kNumberType:
-      if (value.IsInt64()) {
-        writer.Int64(value.GetInt64());
-      } else if (value.IsUint64()) {
-        writer.Uint64(value.GetUint64());
-      } else {
-        writer.Double(value.GetDouble());
-      }
-      break;
-    case rapidjson::kObjectType:
-    case rapidjson::kArrayType:
-      break;
-  }
-}
-
-// Value::Accept recurses once per nesting level; this walk keeps its own stack instead.
-template <typename Writer>
-void WriteValue(const Value& root, Writer& writer) {
-  struct Frame {
-    const Value* container;
-    SizeType next;
-  };
-  std::vector<Frame> stack;
-  auto open = [&](const Value& value) {
-    if (value.IsObject()) {
-      writer.StartObject();
-      stack.push_back({&value, 0});
-    } else if (value.IsArray()) {
-      writer.StartArray();
-      stack.push_back({&value, 0});
-    } else {
-      WriteScalar(value, writer);
-    }
-  };
-  open(root);
-  while (!stack.empty()) {
-    const Value& container = *stack.back().container;
-    const SizeType index = stack.back().next++;
-    if (container.IsObject()) {
-      if (index == container.MemberCount()) {
-        writer.EndObject(index);
-        stack.pop_back();
-        continue;
-      }
-      const auto& member = *(container.MemberBegin() + index);
-      writer.Key(member.name.GetString(), member.name.GetStringLength());
-      open(member.value);
-    } else {
-      if (index == container.Size()) {
-        writer.EndArray(index);
-        stack.pop_back();
-        continue;
-      }
-      open(container[index]);
-    }
-  }
-}
-
-std::string CompactJson(const Value& value) {
-  rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-  WriteValue(value, writer);
-  return {buffer.GetString(), buffer.GetSize()};
 }
 
 std::string NumberText(const Value& value) {
@@ -323,7 +242,7 @@ bool TaskDocument::LoadText(std::string_view bytes, const std::string& subject,
   // Parsed in place: the strings stay in this buffer instead of being copied into the pool.
   text_.assign(text.begin() + static_cast<std::ptrdiff_t>(start), text.end());
   text_.push_back('\0');
-  json_->ParseInsitu<ParseFlags>(text_.data());
+  ParseInPlace(*json_, text_.data());
   if (json_->HasParseError()) {
     const std::size_t offset = json_->GetErrorOffset() + start + markSize;
     std::string message = subject +
