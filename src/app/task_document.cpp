@@ -242,11 +242,10 @@ bool TaskDocument::LoadText(std::string_view bytes, const std::string& subject,
   // Parsed in place: the strings stay in this buffer instead of being copied into the pool.
   text_.assign(text.begin() + static_cast<std::ptrdiff_t>(start), text.end());
   text_.push_back('\0');
-  ParseInPlace(*json_, text_.data());
-  if (json_->HasParseError()) {
-    const std::size_t offset = json_->GetErrorOffset() + start + markSize;
-    std::string message = subject +
-                          " is malformed: " + rapidjson::GetParseError_En(json_->GetParseError()) +
+  const rapidjson::ParseResult parsed = ParseInPlace(*json_, text_.data());
+  if (parsed.IsError()) {
+    const std::size_t offset = parsed.Offset() + start + markSize;
+    std::string message = subject + " is malformed: " + rapidjson::GetParseError_En(parsed.Code()) +
                           " (byte offset " + std::to_string(offset) +
                           (converted.empty() ? "" : " of its UTF-8 form") + ")";
     Clear();

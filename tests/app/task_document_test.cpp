@@ -83,6 +83,9 @@ TEST(TaskDocumentLoad, AcceptsOnlyObjectsArraysAndNull) {
       {"[1,2", false, false, "is malformed"},
       {"{\"a\" 1}", false, false, "is malformed"},
       {"{\"a\":\"unterminated}", false, false, "is malformed"},
+      {"[1e400]", false, false, "Number too big"},
+      {"[" + std::string(310, '6') + "e5]", false, false, "Number too big"},  // overflows late
+      {"{\"a\":-" + std::string(310, '9') + "}", false, false, "Number too big"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -323,6 +326,10 @@ TEST(TaskDocumentRead, Conversions) {
       {"-1", "-1", false},
       {"1.0", "1", false},
       {"1.5", "1.5", false},
+      {"1.23", "1.23", false},
+      {"0.1", "0.1", false},
+      {"2.2250738585072014e-308", "2.2250738585072014e-308", false},
+      {"1.7976931348623157e308", "1.7976931348623157e+308", false},
       {"-0.25e2", "-25", false},
       {"1e100", "1e+100", false},
       {"18446744073709551615", "18446744073709551615", false},
