@@ -13,8 +13,8 @@ namespace velmora {
 
 // Parses the null-terminated `text` in place into `json`: iteratively, so that nesting depth
 // costs heap rather than call stack, and stopping after the first complete value. The
-// document's strings point into `text` afterwards. A number beyond the range of a double is
-// refused as too big (the reader lets some through as infinity, which JSON cannot hold).
+// document's strings point into `text` afterwards. Numbers are converted correctly rounded;
+// one beyond the range of a double is refused as too big, one below it reads as zero.
 rapidjson::ParseResult ParseInPlace(rapidjson::Document& json, char* text);
 
 // `value` as compact JSON text, walked with an explicit stack for the same reason.

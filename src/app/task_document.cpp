@@ -3,7 +3,6 @@
 #include <rapidjson/error/en.h>
 
 #include <charconv>
-#include <cstring>
 #include <system_error>
 
 #include "app/demo_command.h"
@@ -182,8 +181,7 @@ TaskDocument& TaskDocument::operator=(TaskDocument&&) noexcept = default;
 void TaskDocument::Clear() {
   // A fresh document also gives back the pool of the previous one.
   json_ = std::make_unique<rapidjson::Document>();
-  text_.clear();
-  text_.shrink_to_fit();
+  text_.reset();
 }
 
 bool TaskDocument::LoadFromFile(const std::string& fileName, std::string* reason) {
@@ -196,58 +194,56 @@ bool TaskDocument::LoadFromFile(const std::string& fileName, std::string* reason
   if (const int error = ReadWholeFile(fileName, bytes); error != 0) {
     return Fail(reason, "Cannot read the task document \"" + fileName + "\": " + ErrorText(error));
   }
-  return LoadText(bytes, "The task document \"" + fileName + "\"", reason);
+  return LoadText(std::move(bytes), "The task document \"" + fileName + "\"", reason);
 }
 
 bool TaskDocument::LoadFromBytes(std::string_view bytes, std::string* reason) {
   mode_ = DocReadMode::Strict;
   Clear();
-  return LoadText(bytes, "The task document", reason);
+  return LoadText(std::string(bytes), "The task document", reason);
 }
 
-bool TaskDocument::LoadText(std::string_view bytes, const std::string& subject,
-                            std::string* reason) {
+bool TaskDocument::LoadText(std::string bytes, const std::string& subject, std::string* reason) {
   constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
   constexpr std::string_view Utf16LeMark = "\xFF\xFE";
-  std::size_t markSize = 0;
-  std::string converted;
-  std::string_view text = bytes;
+  std::size_t start = 0;
+  bool wasUtf16 = false;
   if (bytes.starts_with(Utf8Mark)) {
-    markSize = Utf8Mark.size();
-    text.remove_prefix(markSize);
+    start = Utf8Mark.size();
   } else if (bytes.starts_with(Utf16LeMark)) {
+    std::string converted;
     std::size_t errorOffset = 0;
-    if (!DecodeUtf16Le(bytes.substr(Utf16LeMark.size()), converted, errorOffset)) {
+    if (!DecodeUtf16Le(std::string_view(bytes).substr(Utf16LeMark.size()), converted,
+                       errorOffset)) {
       return Fail(reason, subject + " is malformed UTF-16 at byte offset " +
                               std::to_string(errorOffset + Utf16LeMark.size()));
     }
-    text = converted;
+    bytes = std::move(converted);
+    wasUtf16 = true;
   }
 
-  std::size_t start = 0;
-  while (start < text.size() && static_cast<unsigned char>(text[start]) <= 0x20U) {
+  while (start < bytes.size() && static_cast<unsigned char>(bytes[start]) <= 0x20U) {
     ++start;
   }
-  if (start == text.size()) {
+  if (start == bytes.size()) {
     return Fail(reason, subject + " is empty");
   }
-  if (EqualsIgnoringAsciiCase(text.substr(start, 4), "null")) {
+  if (EqualsIgnoringAsciiCase(std::string_view(bytes).substr(start, 4), "null")) {
     json_->SetObject();
     return true;
   }
-  if (text[start] != '{' && text[start] != '[') {
+  if (bytes[start] != '{' && bytes[start] != '[') {
     return Fail(reason, subject + " is not a JSON object or array");
   }
 
   // Parsed in place: the strings stay in this buffer instead of being copied into the pool.
-  text_.assign(text.begin() + static_cast<std::ptrdiff_t>(start), text.end());
-  text_.push_back('\0');
-  const rapidjson::ParseResult parsed = ParseInPlace(*json_, text_.data());
+  text_ = std::make_unique<std::string>(std::move(bytes));
+  const rapidjson::ParseResult parsed = ParseInPlace(*json_, text_->data() + start);
   if (parsed.IsError()) {
-    const std::size_t offset = parsed.Offset() + start + markSize;
+    const std::size_t offset = parsed.Offset() + start;
     std::string message = subject + " is malformed: " + rapidjson::GetParseError_En(parsed.Code()) +
                           " (byte offset " + std::to_string(offset) +
-                          (converted.empty() ? "" : " of its UTF-8 form") + ")";
+                          (wasUtf16 ? " of its UTF-8 form" : "") + ")";
     Clear();
     return Fail(reason, std::move(message));
   }

@@ -21,7 +21,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "common/errors.h"
 
@@ -115,14 +114,14 @@ class TaskDocument {
   std::string ToJson() const;
 
  private:
-  bool LoadText(std::string_view bytes, const std::string& subject, std::string* reason);
+  bool LoadText(std::string bytes, const std::string& subject, std::string* reason);
 
   // Held through a pointer so that DocNode references survive a move of the document.
   std::unique_ptr<rapidjson::Document> json_;
   DocReadMode mode_ = DocReadMode::Lenient;
-  // The loaded text, parsed in place: the document's strings point into it. A vector's
-  // buffer moves with it, so DocNode references survive a move here too.
-  std::vector<char> text_;
+  // The loaded text, parsed in place: the document's strings point into it. Held through a
+  // pointer for the same reason (a short std::string keeps its characters inside itself).
+  std::unique_ptr<std::string> text_;
 };
 
 // The first command-line argument is exactly "demo" (argument 0 is the program's path).

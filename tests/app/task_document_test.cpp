@@ -84,7 +84,7 @@ TEST(TaskDocumentLoad, AcceptsOnlyObjectsArraysAndNull) {
       {"{\"a\" 1}", false, false, "is malformed"},
       {"{\"a\":\"unterminated}", false, false, "is malformed"},
       {"[1e400]", false, false, "Number too big"},
-      {"[" + std::string(310, '6') + "e5]", false, false, "Number too big"},  // overflows late
+      {"[" + std::string(300, '6') + "e10]", false, false, "Number too big"},  // overflows late
       {"{\"a\":-" + std::string(310, '9') + "}", false, false, "Number too big"},
   };
   for (const Case& c : cases) {
@@ -330,6 +330,14 @@ TEST(TaskDocumentRead, Conversions) {
       {"0.1", "0.1", false},
       {"2.2250738585072014e-308", "2.2250738585072014e-308", false},
       {"1.7976931348623157e308", "1.7976931348623157e+308", false},
+      {"0e200", "0", false},
+      {"1e-400", "0", false},
+      {"-0.0001e-400", "-0", false},
+      {"4.9e-324", "5e-324", false},
+      // Beyond 64 bits: a double, written in whichever form is shorter.
+      {"18446744073709551616", "18446744073709551616", false},
+      {"-9223372036854775809", "-9223372036854775808", false},
+      {"123456789012345678901234567890", "1.2345678901234568e+29", false},
       {"-0.25e2", "-25", false},
       {"1e100", "1e+100", false},
       {"18446744073709551615", "18446744073709551615", false},
