@@ -24,10 +24,8 @@ std::string MakeDocument() {
     if (i != 0) {
       json += ',';
     }
-    json += R"({"id":)" + n + R"(,"description":"Task number )" + n +
-            R"(: copies the build output into the staging area",)" +
-            R"("command":"sh -c \"cp -r /srv/build/out/)" + n + R"( /srv/staging/\"",)" +
-            R"("enabled":true,"weight":1.25,"tags":["copy","stage"]})";
+    json += R"({"id":)" + n + R"(,"description":"Task )" + n + R"( copies its output",)" +
+            R"("command":"sh -c \"cp -r /srv/out/)" + n + R"( /srv/stage/\"","weight":1.25})";
   }
   json += "]}";
   return json;

@@ -36,13 +36,20 @@ int ReadWholeFile(const std::string& fileName, std::string& contents) {
     return errno;
   }
   struct stat info {};
+  std::size_t size = 64 * 1024;
   if (::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    // Only a hint: the file may grow or shrink while it is read.
-    contents.reserve(static_cast<std::size_t>(info.st_size));
+    // One spare byte lets the end of the file show without growing the buffer. The size is
+    // only a hint: the file may change while it is read.
+    size = static_cast<std::size_t>(info.st_size) + 1;
   }
-  char chunk[64 * 1024];
+  // Read straight into the result: the document is parsed in this very buffer.
+  contents.resize(size);
+  std::size_t used = 0;
   for (;;) {
-    const ssize_t got = ::read(file.Get(), chunk, sizeof chunk);
+    if (used == contents.size()) {
+      contents.resize(contents.size() * 2);
+    }
+    const ssize_t got = ::read(file.Get(), contents.data() + used, contents.size() - used);
     if (got < 0) {
       if (errno == EINTR) {
         continue;
@@ -52,9 +59,10 @@ int ReadWholeFile(const std::string& fileName, std::string& contents) {
       return error;
     }
     if (got == 0) {
+      contents.resize(used);
       return 0;
     }
-    contents.append(chunk, static_cast<std::size_t>(got));
+    used += static_cast<std::size_t>(got);
   }
 }
 

@@ -30,7 +30,7 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return false;
   }
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) {
+    if (a[i] != b[i] && AsciiLower(a[i]) != AsciiLower(b[i])) {
       return false;
     }
   }
