@@ -7,15 +7,20 @@
 // are matched ignoring ASCII letter case, the first occurrence winning, and only in objects.
 // Nothing changes a document once the window has been created; DocNode values refer into it
 // and stay valid as long as the document lives and is not changed.
+//
+// Loading parses iteratively and every walk over nested values (ToJson, the text read of an
+// object or array) keeps its own stack, so deeply nested input cannot overflow the call
+// stack. RapidJSON has no by-reference values: every item is already the value itself.
 #pragma once
+
+#include <rapidjson/document.h>
 
 #include <cstddef>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include <rapidjson/document.h>
+#include <utility>
 
 #include "common/errors.h"
 
@@ -76,7 +81,9 @@ class TaskDocument {
   void Clear();
 
   // Loads `fileName` in strict mode. On failure the document has no members, false comes
-  // back and `reason` (when given) holds a one-line explanation naming the file.
+  // back and `reason` (when given) holds a one-line explanation naming the file: missing or
+  // unreadable (with the system's text), empty, not a JSON object or array, malformed UTF-16,
+  // or the parser's error with its byte offset. The empty name fails too.
   bool LoadFromFile(const std::string& fileName, std::string* reason = nullptr);
   // The same from bytes already in memory (the loader's parsing step; used by the fuzzer).
   bool LoadFromBytes(std::string_view bytes, std::string* reason = nullptr);
@@ -107,9 +114,14 @@ class TaskDocument {
   std::string ToJson() const;
 
  private:
+  bool LoadText(std::string bytes, const std::string& subject, std::string* reason);
+
   // Held through a pointer so that DocNode references survive a move of the document.
   std::unique_ptr<rapidjson::Document> json_;
   DocReadMode mode_ = DocReadMode::Lenient;
+  // The loaded text, parsed in place: the document's strings point into it. Held through a
+  // pointer for the same reason (a short std::string keeps its characters inside itself).
+  std::unique_ptr<std::string> text_;
 };
 
 // The first command-line argument is exactly "demo" (argument 0 is the program's path).
