@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/demo_command.h"
 #include "app/main_thread_queue.h"
 #include "app/uvismain.h"
 #include "common/errors.h"
@@ -206,7 +207,7 @@ TEST_F(VisMainFixture, DemoRunPausesAfterEachSuccessOnly) {
   EXPECT_EQ(view_.pauses, (std::vector<int>{1000, 1000, 1000}));
   ASSERT_GE(view_.log.size(), 3U);
   EXPECT_EQ(view_.log[1], "TASK 1 : Description de la tâche en cours");
-  EXPECT_EQ(view_.log[2], "COMMAND : cmd.exe /C ipconfig /all");
+  EXPECT_EQ(view_.log[2], "COMMAND : " + std::string(DemoCommandLine()));
 }
 
 TEST_F(VisMainFixture, TasksWithPassedOverItemsNumberOnlyTheTasks) {
