@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Starts the built program under a virtual X server on small task documents whose commands
+# leave lines in one file, and checks the lines, their order and the exit status.
+# Usage: end_to_end_test.sh PROGRAM
+set -euo pipefail
+
+program="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+run() {
+  # Each run gets its own server; the window closes by itself.
+  timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$program" "$@" \
+    >"$work/stdout" 2>"$work/stderr"
+}
+
+check() {
+  local what="$1" expected="$2" actual="$3"
+  if [ "$expected" != "$actual" ]; then
+    echo "FAIL: $what: expected [$expected], got [$actual]"
+    failures=$((failures + 1))
+  else
+    echo "ok: $what"
+  fi
+}
+
+task() {
+  # One task entry whose command appends $2 to the output file, then exits with $3.
+  printf '{"description":"%s","command":"sh -c \\"echo %s >> %s/out; exit %s\\""}' \
+    "$1" "$2" "$work" "$3"
+}
+
+document() {
+  printf '{"title":"End to end","description":"three tasks","canclose":false,"tasks":[%s]}' "$1"
+}
+
+# Every task succeeds: status 0, the lines in task order.
+document "$(task a one 0),\"skipped text\",$(task b two 0),$(task c three 0)" >"$work/ok.json"
+status=0
+run --json="$work/ok.json" || status=$?
+check "all succeed: status" 0 "$status"
+check "all succeed: lines" "one two three" "$(tr '\n' ' ' <"$work/out" | sed 's/ $//')"
+check "all succeed: nothing printed" "" "$(grep -v '^QStandardPaths' "$work/stderr" || true)"
+
+# The second task fails: the third still runs, status 1.
+rm -f "$work/out"
+document "$(task a one 0),$(task b two 3),$(task c three 0)" >"$work/fail.json"
+status=0
+run -j "$work/fail.json" || status=$?
+check "one fails: status" 1 "$status"
+check "one fails: lines" "one two three" "$(tr '\n' ' ' <"$work/out" | sed 's/ $//')"
+
+# No document: status 2, the hint, nothing runs.
+rm -f "$work/out"
+status=0
+run || status=$?
+check "no document: status" 2 "$status"
+check "no document: hint" \
+  "velmora: no task document; start with 'velmora demo' or 'velmora --json=FILE'" \
+  "$(grep '^velmora:' "$work/stderr" || true)"
+
+# A file that is not there: status 2, one line naming it.
+status=0
+run --json="$work/absent.json" || status=$?
+check "missing file: status" 2 "$status"
+check "missing file: named" 1 "$(grep -c "^velmora: .*absent.json" "$work/stderr" || true)"
+[ ! -e "$work/out" ] || { echo "FAIL: a task ran without a document"; failures=$((failures + 1)); }
+
+exit $((failures > 0))
