@@ -1,6 +1,7 @@
 #include "app/queued_hand_over.h"
 
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <utility>
@@ -8,14 +9,6 @@
 #include "common/errors.h"
 
 namespace velmora {
-
-struct QueuedHandOver::State {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool closed = false;
-  PostFunction post;
-};
-
 namespace {
 
 struct Job {
@@ -27,11 +20,19 @@ struct Job {
 
 }  // namespace
 
-QueuedHandOver::QueuedHandOver(PostFunction post) : state_(std::make_shared<State>()) {
-  if (!post) {
-    throw Exception("QueuedHandOver needs a post function");
+struct QueuedHandOver::State {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool closed = false;
+  std::deque<std::shared_ptr<Job>> pending;
+  WakeFunction wake;
+};
+
+QueuedHandOver::QueuedHandOver(WakeFunction wake) : state_(std::make_unique<State>()) {
+  if (!wake) {
+    throw Exception("QueuedHandOver needs a wake function");
   }
-  state_->post = std::move(post);
+  state_->wake = std::move(wake);
 }
 
 QueuedHandOver::~QueuedHandOver() {
@@ -45,29 +46,8 @@ void QueuedHandOver::Run(const std::function<void()>& operation) {
   if (state_->closed) {
     throw HandOverClosed();
   }
-  // The callable holds the state and the job, so it is harmless whenever it runs.
-  state_->post([state = state_, job] {
-    {
-      const std::lock_guard guard(state->mutex);
-      if (state->closed) {
-        return;
-      }
-      job->running = true;
-    }
-    std::exception_ptr error;
-    try {
-      job->operation();
-    } catch (...) {
-      error = std::current_exception();
-    }
-    {
-      const std::lock_guard guard(state->mutex);
-      job->running = false;
-      job->done = true;
-      job->error = error;
-    }
-    state->changed.notify_all();
-  });
+  state_->pending.push_back(job);
+  state_->wake();
   state_->changed.wait(lock, [&] { return job->done || (state_->closed && !job->running); });
   if (!job->done) {
     throw HandOverClosed();
@@ -77,10 +57,39 @@ void QueuedHandOver::Run(const std::function<void()>& operation) {
   }
 }
 
+void QueuedHandOver::RunPending() {
+  for (;;) {
+    std::shared_ptr<Job> job;
+    {
+      const std::lock_guard guard(state_->mutex);
+      if (state_->closed || state_->pending.empty()) {
+        return;
+      }
+      job = std::move(state_->pending.front());
+      state_->pending.pop_front();
+      job->running = true;
+    }
+    std::exception_ptr error;
+    try {
+      job->operation();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    {
+      const std::lock_guard guard(state_->mutex);
+      job->running = false;
+      job->done = true;
+      job->error = error;
+    }
+    state_->changed.notify_all();
+  }
+}
+
 void QueuedHandOver::Close() {
   {
     const std::lock_guard guard(state_->mutex);
     state_->closed = true;
+    state_->pending.clear();
   }
   state_->changed.notify_all();
 }

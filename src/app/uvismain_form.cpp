@@ -70,9 +70,10 @@ VisMainForm::VisMainForm(std::vector<std::string> arguments, CommandRunner runne
                  Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
   log_ = std::make_unique<LogView>(ui_->MemoLog);
-  handOver_ = std::make_shared<QueuedHandOver>([this](std::function<void()> callable) {
-    QMetaObject::invokeMethod(this, std::move(callable), Qt::QueuedConnection);
-  });
+  // A call by name: the event is made inside Qt, and the operation itself travels under the
+  // hand-over's own lock.
+  handOver_ = std::make_shared<QueuedHandOver>(
+      [this] { QMetaObject::invokeMethod(this, "RunHandOver", Qt::QueuedConnection); });
   VisMainParts parts;
   parts.View = this;
   parts.ErrorBox = &errorBox;
@@ -87,6 +88,8 @@ VisMainForm::VisMainForm(std::vector<std::string> arguments, CommandRunner runne
 VisMainForm::~VisMainForm() {
   handOver_->Close();
 }
+
+void VisMainForm::RunHandOver() { handOver_->RunPending(); }
 
 void VisMainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

@@ -1,8 +1,8 @@
 // The Qt form of the progress window: it draws what TVisMain asks for and forwards the
 // window's events to it. The layout comes from uvismain.ui.
 //
-// The worker reaches this form only through a QueuedHandOver whose calls are queued on the
-// form; the hand-over is closed as soon as a close is allowed and again when the form is
+// The worker reaches this form only through a QueuedHandOver that wakes the form with a
+// queued call; the hand-over is closed as soon as a close is allowed and again when the form is
 // destroyed, so a worker still running afterwards never touches the form.
 #pragma once
 
@@ -42,6 +42,9 @@ class VisMainForm : public QWidget, private IVisMainView {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+
+ private slots:
+  void RunHandOver();
 
  private:
   void SetCaption(const std::string& text) override;

@@ -15,9 +15,17 @@ namespace velmora::testing {
 
 class MainThreadQueue {
  public:
+  // A hand-over whose operations run here; one per queue.
   std::shared_ptr<QueuedHandOver> MakeHandOver() {
-    return std::make_shared<QueuedHandOver>(
-        [this](std::function<void()> callable) { Post(std::move(callable)); });
+    auto handOver = std::make_shared<QueuedHandOver>([this] {
+      Post([this] {
+        if (auto target = handOver_.lock()) {
+          target->RunPending();
+        }
+      });
+    });
+    handOver_ = handOver;
+    return handOver;
   }
 
   void Post(std::function<void()> callable) {
@@ -56,6 +64,7 @@ class MainThreadQueue {
   std::mutex mutex_;
   std::condition_variable posted_;
   std::deque<std::function<void()>> queue_;
+  std::weak_ptr<QueuedHandOver> handOver_;
 };
 
 }  // namespace velmora::testing

@@ -39,7 +39,7 @@ TEST(QueuedHandOver, RunsOnThePumpingThreadAndRaisesItsErrorInTheCaller) {
 
 TEST(QueuedHandOver, ClosedRefusesWithoutPosting) {
   int posts = 0;
-  QueuedHandOver handOver([&posts](std::function<void()>) { ++posts; });
+  QueuedHandOver handOver([&posts] { ++posts; });
   handOver.Close();
   bool ran = false;
   EXPECT_THROW(handOver.Run([&ran] { ran = true; }), HandOverClosed);
