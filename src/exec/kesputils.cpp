@@ -178,7 +178,13 @@ std::string RunCommand(const std::string& CommandLine, const std::string& InputT
 
   PipeThreads threads;
   try {
-    threads.Writer.emplace(std::move(input.Write), InputText);
+    // An empty text needs no thread: closing the end at once is all the writer would do, and
+    // a thread start is a good part of the cost of a short command.
+    if (InputText.empty()) {
+      input.Write.Reset();
+    } else {
+      threads.Writer.emplace(std::move(input.Write), InputText);
+    }
     threads.Output.emplace(output.Read.Get(), HookContext);
     threads.Error.emplace(error.Read.Get(), HookContext);
 

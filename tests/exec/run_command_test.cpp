@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -381,7 +382,59 @@ TEST(RunCommand, ArgumentsArePassedWithoutAShell) {
   EXPECT_EQ(Exec(Helper("text '$HOME *' text \" |\\\"x\\\" >out\"")), "$HOME * |\"x\" >out");
 }
 
+// Lowers the descriptor limit so that only `spare` more descriptors can be opened.
+class DescriptorLimit {
+ public:
+  explicit DescriptorLimit(std::size_t spare) {
+    getrlimit(RLIMIT_NOFILE, &previous_);
+    // A new descriptor takes the lowest free number; ours are contiguous from 0.
+    const int lowestFree = dup(STDIN_FILENO);
+    close(lowestFree);
+    rlimit tight = previous_;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree) + spare;
+    setrlimit(RLIMIT_NOFILE, &tight);
+  }
+  DescriptorLimit(const DescriptorLimit&) = delete;
+  DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+  ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &previous_); }
+
+ private:
+  rlimit previous_{};
+};
+
+TEST(RunCommand, RunningOutOfDescriptorsGivesTheMatchingErrorAndLeaksNothing) {
+  EXPECT_EQ(Exec(Helper("text warm")), "warm");
+  const std::size_t descriptors = exec_test::OpenDescriptors();
+  const std::size_t threads = exec_test::Threads();
+  struct Case {
+    std::size_t spare;
+    std::string message;
+  };
+  // Three pipes; with six spare the pidfd cannot be opened (the child-side ends are still
+  // open then), so the wait fails and the end of the pipes decides: the output still comes.
+  const std::vector<Case> cases = {
+      {0, "Unable to create input Pipe for process"},
+      {3, "Unable to create stdout Pipe for process"},
+      {5, "Unable to create stderr Pipe for process"},
+      {6, "x"},
+  };
+  for (const auto& c : cases) {
+    std::string message;
+    {
+      const DescriptorLimit limit(c.spare);
+      std::string output;
+      const std::string error = ExceptionMessage([&output] { output = Exec(Helper("text x")); });
+      message = output.empty() ? error : output;
+    }
+    EXPECT_EQ(message, c.message) << c.spare << " spare descriptors";
+    EXPECT_EQ(exec_test::OpenDescriptors(), descriptors) << c.spare << " spare descriptors";
+  }
+  EXPECT_EQ(exec_test::Threads(), threads);
+}
+
 TEST(RunCommand, NoPathLeavesADescriptorThreadOrChildBehind) {
+  // A first call lets sanitizer runtimes start their own background threads.
+  EXPECT_EQ(Exec(Helper("text warm")), "warm");
   const std::size_t descriptors = exec_test::OpenDescriptors();
   const std::size_t threads = exec_test::Threads();
   for (int round = 0; round < 40; ++round) {

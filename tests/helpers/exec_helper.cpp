@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,6 @@ std::string StatusLine(const char* key) {
 }
 
 void Report() {
-  std::string fds = "fds:";
   DIR* dir = opendir("/proc/self/fd");
   const int own = dir != nullptr ? dirfd(dir) : -1;
   std::vector<int> list;
@@ -112,14 +112,19 @@ void Report() {
     closedir(dir);
   }
   std::sort(list.begin(), list.end());
-  for (const int fd : list) {
-    fds += " " + std::to_string(fd);
-  }
   char cwd[PATH_MAX] = {};
   const bool haveCwd = getcwd(cwd, sizeof cwd) != nullptr;
-  WriteText(STDOUT_FILENO, fds + "\n" + StatusLine("SigBlk:") + "\n" + StatusLine("SigIgn:") +
-                               "\n" + "pgid-is-pid: " + (getpgrp() == getpid() ? "yes" : "no") +
-                               "\n" + "cwd: " + (haveCwd ? cwd : "?") + "\n");
+  std::ostringstream report;
+  report << "fds:";
+  for (const int fd : list) {
+    report << ' ' << fd;
+  }
+  report << '\n'
+         << StatusLine("SigBlk:") << '\n'
+         << StatusLine("SigIgn:") << '\n'
+         << "pgid-is-pid: " << (getpgrp() == getpid() ? "yes" : "no") << '\n'
+         << "cwd: " << (haveCwd ? cwd : "?") << '\n';
+  WriteText(STDOUT_FILENO, report.str());
 }
 
 void Grandchild(unsigned long long milliseconds, bool detach) {
