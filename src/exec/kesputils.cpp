@@ -147,9 +147,10 @@ std::string RunCommand(const std::string& CommandLine, const std::string& InputT
                        const std::string& Password, const TOnPoll& OnPoll,
                        const std::string& WorkingDirectory, const TOnCancelQuery& OnCancelQuery,
                        void* HookContext) {
-  PipeEnds input;
-  PipeEnds output;
+  // Declared in reverse so that the output pipe's read end is closed before the error pipe's.
   PipeEnds error;
+  PipeEnds output;
+  PipeEnds input;
   if (!CreatePipe(input)) {
     throw Exception("Unable to create input Pipe for process");
   }

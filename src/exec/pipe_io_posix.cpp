@@ -18,18 +18,6 @@ int Fd(NativeHandle handle) {
   return static_cast<int>(handle);
 }
 
-// Keeps our descriptors off 0, 1 and 2: when the program runs with a standard stream closed,
-// a pipe end there would be overwritten by the child's stream set-up.
-bool MoveAboveStandardStreams(int& fd) {
-  if (fd > STDERR_FILENO) {
-    return true;
-  }
-  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  close(fd);
-  fd = moved;
-  return moved >= 0;
-}
-
 // Waits for events on the pipe and, until it has fired, on the wake-up. Returns the poll
 // result for the pipe alone: > 0 ready, 0 idle for PipeIdleLimit after the wake-up, < 0 error.
 int WaitForPipe(int pipe, short events, int wakeup, bool& woken) {
@@ -63,15 +51,8 @@ bool CreatePipe(PipeEnds& ends) noexcept {
   if (pipe2(fds, O_CLOEXEC) != 0) {
     return false;
   }
-  const bool readOk = MoveAboveStandardStreams(fds[0]);
-  const bool writeOk = MoveAboveStandardStreams(fds[1]);
-  ends.Read.Reset(readOk ? fds[0] : NullHandle);
-  ends.Write.Reset(writeOk ? fds[1] : NullHandle);
-  if (!readOk || !writeOk) {
-    ends.Read.Reset();
-    ends.Write.Reset();
-    return false;
-  }
+  ends.Read.Reset(fds[0]);
+  ends.Write.Reset(fds[1]);
   return true;
 }
 

@@ -382,6 +382,42 @@ TEST(RunCommand, ArgumentsArePassedWithoutAShell) {
   EXPECT_EQ(Exec(Helper("text '$HOME *' text \" |\\\"x\\\" >out\"")), "$HOME * |\"x\" >out");
 }
 
+TEST(RunCommand, ExitCodeThatCannotBeReadCountsAsSuccess) {
+  // With SIGCHLD ignored the kernel reaps the child itself, so its exit code is lost.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  sigaction(SIGCHLD, &ignore, &previous);
+  std::string output;
+  const std::string error =
+      ExceptionMessage([&output] { output = Exec(Helper("text out exit 3")); });
+  sigaction(SIGCHLD, &previous, nullptr);
+  EXPECT_EQ(error, "no error");
+  EXPECT_EQ(output, "out");
+}
+
+TEST(RunCommand, WorksWhenTheProgramRunsWithItsStandardStreamsClosed) {
+  // The pipes then take the numbers 0, 1 and 2 themselves, which the child's stream set-up
+  // must not mix up.
+  const int saved[3] = {dup(0), dup(1), dup(2)};
+  close(0);
+  close(1);
+  close(2);
+  std::string echoed;
+  std::string failure;
+  const std::string error = ExceptionMessage([&] {
+    echoed = Exec(Helper("cat"), "abc");
+    failure = ExceptionMessage([] { Exec(Helper("text x stderr y exit 1")); });
+  });
+  for (int fd = 0; fd < 3; ++fd) {
+    dup2(saved[fd], fd);
+    close(saved[fd]);
+  }
+  EXPECT_EQ(error, "no error");
+  EXPECT_EQ(echoed, "abc");
+  EXPECT_EQ(failure, "EOSError: System error, (OS Code 1):\r\n : y");
+}
+
 // Lowers the descriptor limit so that only `spare` more descriptors can be opened.
 class DescriptorLimit {
  public:
