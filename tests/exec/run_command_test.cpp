@@ -455,13 +455,19 @@ TEST(RunCommand, RunningOutOfDescriptorsGivesTheMatchingErrorAndLeaksNothing) {
       {6, "x"},
   };
   for (const auto& c : cases) {
-    std::string message;
+    std::string output;
+    std::exception_ptr failure;
     {
       const DescriptorLimit limit(c.spare);
-      std::string output;
-      const std::string error = ExceptionMessage([&output] { output = Exec(Helper("text x")); });
-      message = output.empty() ? error : output;
+      // Only catch here: sanitizer runtimes need descriptors to check the exception's type.
+      try {
+        output = Exec(Helper("text x"));
+      } catch (...) {
+        failure = std::current_exception();
+      }
     }
+    const std::string message =
+        failure ? ExceptionMessage([&failure] { std::rethrow_exception(failure); }) : output;
     EXPECT_EQ(message, c.message) << c.spare << " spare descriptors";
     EXPECT_EQ(exec_test::OpenDescriptors(), descriptors) << c.spare << " spare descriptors";
   }
