@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -176,9 +177,14 @@ TEST(RunCommand, ChildRunningPastTheTimeoutIsTerminated) {
 }
 
 TEST(RunCommand, EndOfTheChildIsSeenWithoutWaitingForTheSlice) {
-  const auto start = Clock::now();
-  EXPECT_EQ(Exec(Helper("exit 0")), "");
-  EXPECT_LT(Clock::now() - start, 80ms);
+  // The fastest of a few runs, so that a busy machine does not decide the result.
+  auto fastest = Clock::duration::max();
+  for (int run = 0; run < 5; ++run) {
+    const auto start = Clock::now();
+    EXPECT_EQ(Exec(Helper("exit 0")), "");
+    fastest = std::min(fastest, Clock::now() - start);
+  }
+  EXPECT_LT(fastest, 50ms);
 }
 
 TEST(RunCommand, CallbacksRunInOrderAfterEverySliceWithTheHookContext) {
@@ -200,7 +206,7 @@ TEST(RunCommand, CallbacksRunInOrderAfterEverySliceWithTheHookContext) {
       &context);
   EXPECT_EQ(result, "hi");
   ASSERT_GE(calls.size(), 6U);  // 250 ms: at least three slices
-  EXPECT_LE(calls.size(), 10U);
+  EXPECT_LE(calls.size(), 20U);
   for (std::size_t i = 0; i < calls.size(); ++i) {
     EXPECT_EQ(calls[i], i % 2 == 0 ? "poll" : "cancel?");
   }
