@@ -9,8 +9,8 @@
 //
 // On POSIX the command line is split into words with shell quoting rules (see
 // command_words.h) and the first word is looked up on PATH; nothing is expanded. A
-// descendant that outlives the child and holds its output open delays the result by about
-// PipeIdleLimit at most; it is left running.
+// descendant that outlives the child and keeps its output open (without writing) delays the
+// result by about PipeIdleLimit; it is left running.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,8 @@ inline constexpr int PollInterval = 100;
 // the caller's and must outlive this object. Output bytes are kept exactly as read.
 class TRunReadPipeThread {
  public:
-  // Starts the thread at once. Throws std::system_error when it cannot be started.
+  // Starts the thread at once. Throws EOSError (no wake-up) or std::system_error (no
+  // thread) when it cannot be started.
   TRunReadPipeThread(NativeHandle pipeHandle, void* hookContext);
   TRunReadPipeThread(const TRunReadPipeThread&) = delete;
   TRunReadPipeThread& operator=(const TRunReadPipeThread&) = delete;
@@ -75,8 +76,8 @@ class TRunReadPipeThread {
 // writing quietly; after StopWhenIdle a pipe that stays full for PipeIdleLimit is given up.
 class TRunWritePipeThread {
  public:
-  // Takes ownership of pipeHandle and starts the thread at once. Throws std::system_error
-  // when it cannot be started (the handle is closed then).
+  // Takes ownership of pipeHandle and starts the thread at once. Throws like the reader when
+  // it cannot be started; the handle is closed then.
   TRunWritePipeThread(UniqueHandle pipeHandle, std::string inputText);
   TRunWritePipeThread(const TRunWritePipeThread&) = delete;
   TRunWritePipeThread& operator=(const TRunWritePipeThread&) = delete;
