@@ -1,0 +1,225 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "exec/child_process.h"
+#include "exec/command_words.h"
+#include "exec/os_error.h"
+
+extern char** environ;
+
+namespace velmora {
+namespace {
+
+StartFailure FailureFor(int code) {
+  const auto unsignedCode = static_cast<std::uint32_t>(code);
+  return {unsignedCode, SystemErrorText(unsignedCode)};
+}
+
+class SpawnFileActions {
+ public:
+  SpawnFileActions() { error_ = posix_spawn_file_actions_init(&actions_); }
+  SpawnFileActions(const SpawnFileActions&) = delete;
+  SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+  ~SpawnFileActions() {
+    if (error_ == 0) {
+      posix_spawn_file_actions_destroy(&actions_);
+    }
+  }
+  int Error() const { return error_; }
+  posix_spawn_file_actions_t* Get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+  int error_ = 0;
+};
+
+class SpawnAttributes {
+ public:
+  SpawnAttributes() { error_ = posix_spawnattr_init(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  ~SpawnAttributes() {
+    if (error_ == 0) {
+      posix_spawnattr_destroy(&attributes_);
+    }
+  }
+  int Error() const { return error_; }
+  posix_spawnattr_t* Get() { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_{};
+  int error_ = 0;
+};
+
+}  // namespace
+
+ChildProcess::~ChildProcess() {
+  Terminate();
+}
+
+std::optional<StartFailure> ChildProcess::Start(
+    const std::string& commandLine, const StdStreams& streams, const std::string& workingDirectory,
+    const std::string& userName, const std::string& /*domain*/, const std::string& /*password*/) {
+  // Running the child under our own account instead would be worse than not running it.
+  if (!userName.empty()) {
+    return StartFailure{static_cast<std::uint32_t>(ENOSYS),
+                        "Starting a command under another account is not supported on this "
+                        "system"};
+  }
+  auto words = SplitCommandWords(commandLine);
+  if (!words) {
+    return FailureFor(EINVAL);
+  }
+  if (words->empty()) {
+    return FailureFor(ENOENT);
+  }
+  std::vector<char*> argv;
+  argv.reserve(words->size() + 1);
+  for (auto& word : *words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+
+  SpawnFileActions actions;
+  if (actions.Error() != 0) {
+    return FailureFor(actions.Error());
+  }
+  SpawnAttributes attributes;
+  if (attributes.Error() != 0) {
+    return FailureFor(attributes.Error());
+  }
+  int error = posix_spawn_file_actions_adddup2(actions.Get(), static_cast<int>(streams.Input),
+                                               STDIN_FILENO);
+  if (error == 0) {
+    error = posix_spawn_file_actions_adddup2(actions.Get(), static_cast<int>(streams.Output),
+                                             STDOUT_FILENO);
+  }
+  if (error == 0) {
+    error = posix_spawn_file_actions_adddup2(actions.Get(), static_cast<int>(streams.Error),
+                                             STDERR_FILENO);
+  }
+  if (error == 0) {
+    error = posix_spawn_file_actions_addclosefrom_np(actions.Get(), STDERR_FILENO + 1);
+  }
+  if (error == 0 && !workingDirectory.empty()) {
+    error = posix_spawn_file_actions_addchdir_np(actions.Get(), workingDirectory.c_str());
+  }
+  sigset_t allSignals;
+  sigset_t noSignals;
+  sigfillset(&allSignals);
+  sigemptyset(&noSignals);
+  if (error == 0) {
+    error = posix_spawnattr_setsigdefault(attributes.Get(), &allSignals);
+  }
+  if (error == 0) {
+    error = posix_spawnattr_setsigmask(attributes.Get(), &noSignals);
+  }
+  if (error == 0) {
+    error = posix_spawnattr_setpgroup(attributes.Get(), 0);
+  }
+  if (error == 0) {
+    error = posix_spawnattr_setflags(
+        attributes.Get(),
+        static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP));
+  }
+  if (error != 0) {
+    return FailureFor(error);
+  }
+
+  pid_t pid = 0;
+  error = posix_spawnp(&pid, argv[0], actions.Get(), attributes.Get(), argv.data(), environ);
+  if (error != 0) {
+    return FailureFor(error);
+  }
+  id_ = pid;
+  unreaped_ = true;
+  // Without a pidfd every wait reports failure, which ends polling and falls back to a
+  // blocking reap.
+  const long pidfd = syscall(SYS_pidfd_open, pid, 0);
+  if (pidfd >= 0) {
+    waitHandle_.Reset(static_cast<NativeHandle>(pidfd));
+  }
+  return std::nullopt;
+}
+
+WaitResult ChildProcess::Wait(int milliseconds) noexcept {
+  if (!unreaped_) {
+    return WaitResult::Ended;
+  }
+  if (!waitHandle_.Valid()) {
+    return WaitResult::Failed;
+  }
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  int remaining = milliseconds;
+  for (;;) {
+    pollfd fd{static_cast<int>(waitHandle_.Get()), POLLIN, 0};
+    const int result = poll(&fd, 1, remaining);
+    if (result > 0) {
+      return WaitResult::Ended;
+    }
+    if (result == 0) {
+      return WaitResult::TimedOut;
+    }
+    if (errno != EINTR) {
+      return WaitResult::Failed;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    remaining = left > 0 ? static_cast<int>(left) : 0;
+  }
+}
+
+void ChildProcess::Terminate() noexcept {
+  if (!unreaped_) {
+    return;
+  }
+  // The child leads its own group until it is reaped, so the group id cannot have been reused.
+  const auto pid = static_cast<pid_t>(id_);
+  kill(-pid, SIGKILL);
+  kill(pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  unreaped_ = false;
+  waitHandle_.Reset();
+}
+
+std::optional<ExitStatus> ChildProcess::ReadExitStatus() {
+  if (!unreaped_) {
+    return std::nullopt;
+  }
+  int status = 0;
+  pid_t result = 0;
+  do {
+    result = waitpid(static_cast<pid_t>(id_), &status, 0);
+  } while (result < 0 && errno == EINTR);
+  // Reaped, or gone for good (reaped elsewhere): either way it is no longer ours to signal.
+  unreaped_ = false;
+  waitHandle_.Reset();
+  if (result < 0) {
+    return std::nullopt;
+  }
+  if (WIFEXITED(status)) {
+    return ExitStatus{static_cast<std::uint32_t>(WEXITSTATUS(status)), ""};
+  }
+  if (WIFSIGNALED(status)) {
+    const int signal = WTERMSIG(status);
+    const char* description = sigdescr_np(signal);
+    return ExitStatus{static_cast<std::uint32_t>(128 + signal),
+                      description != nullptr ? description : ""};
+  }
+  return std::nullopt;
+}
+
+}  // namespace velmora

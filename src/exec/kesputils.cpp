@@ -1,0 +1,229 @@
+#include "exec/kesputils.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <optional>
+#include <utility>
+
+#include "common/errors.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::size_t ChunkSize = 4096;
+
+std::int64_t MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start)
+      .count();
+}
+
+// The three pipe threads of one run, destroyed writer first, then the output reader, then the
+// error reader, whichever way the run ends.
+struct PipeThreads {
+  std::optional<TRunWritePipeThread> Writer;
+  std::optional<TRunReadPipeThread> Output;
+  std::optional<TRunReadPipeThread> Error;
+
+  PipeThreads() = default;
+  PipeThreads(const PipeThreads&) = delete;
+  PipeThreads& operator=(const PipeThreads&) = delete;
+  ~PipeThreads() {
+    Writer.reset();
+    Output.reset();
+    Error.reset();
+  }
+
+  void StopWhenIdle() noexcept {
+    if (Writer) {
+      Writer->StopWhenIdle();
+    }
+    if (Output) {
+      Output->StopWhenIdle();
+    }
+    if (Error) {
+      Error->StopWhenIdle();
+    }
+  }
+};
+
+EOSError ExitCodeError(const ExitStatus& status, const std::string& errorText) {
+  try {
+    return EOSError(FormatOSErrorMessage(status.Code, status.SystemText + " : " + errorText),
+                    status.Code);
+  } catch (const std::exception&) {
+    return EOSError(FormatOSErrorMessage(status.Code, errorText), status.Code);
+  }
+}
+
+}  // namespace
+
+TRunReadPipeThread::TRunReadPipeThread(NativeHandle pipeHandle, void* hookContext)
+    : pipeHandle_(pipeHandle), hookContext_(hookContext), thread_([this] { Execute(); }) {}
+
+TRunReadPipeThread::~TRunReadPipeThread() {
+  WaitFor();
+}
+
+void TRunReadPipeThread::WaitFor() {
+  if (thread_.joinable()) {
+    thread_.join();
+  }
+}
+
+void TRunReadPipeThread::Execute() noexcept {
+  std::array<char, ChunkSize> chunk;
+  for (;;) {
+    const std::size_t count = ReadPipe(pipeHandle_, chunk.data(), chunk.size(), wakeup_);
+    if (count == 0) {
+      return;
+    }
+    const std::lock_guard lock(mutex_);
+    // After a failure to store, the pipe is still drained so the child never blocks on it.
+    if (failure_) {
+      continue;
+    }
+    try {
+      buffer_.append(chunk.data(), count);
+    } catch (...) {
+      failure_ = std::current_exception();
+      std::string().swap(buffer_);
+    }
+  }
+}
+
+std::string TRunReadPipeThread::PartialText() const {
+  const std::lock_guard lock(mutex_);
+  return buffer_;
+}
+
+std::string TRunReadPipeThread::CollectedText() {
+  WaitFor();
+  if (failure_) {
+    std::rethrow_exception(failure_);
+  }
+  return buffer_;
+}
+
+std::string TRunReadPipeThread::TakeCollectedText() {
+  WaitFor();
+  if (failure_) {
+    std::rethrow_exception(failure_);
+  }
+  return std::exchange(buffer_, std::string());
+}
+
+TRunWritePipeThread::TRunWritePipeThread(UniqueHandle pipeHandle, std::string inputText)
+    : pipeHandle_(std::move(pipeHandle)),
+      input_(std::move(inputText)),
+      thread_([this] { Execute(); }) {}
+
+TRunWritePipeThread::~TRunWritePipeThread() {
+  WaitFor();
+}
+
+void TRunWritePipeThread::WaitFor() {
+  if (thread_.joinable()) {
+    thread_.join();
+  }
+}
+
+void TRunWritePipeThread::Execute() noexcept {
+  PrepareWritingThread(pipeHandle_.Get());
+  // A broken pipe stays broken and a given-up pipe stays full, so the rest is not offered.
+  for (std::size_t offset = 0; offset < input_.size(); offset += ChunkSize) {
+    const std::size_t count = std::min(ChunkSize, input_.size() - offset);
+    if (WritePipe(pipeHandle_.Get(), input_.data() + offset, count, wakeup_) !=
+        WriteOutcome::Written) {
+      break;
+    }
+  }
+  pipeHandle_.Reset();
+}
+
+std::string RunCommand(const std::string& CommandLine, const std::string& InputText,
+                       std::int64_t Timeout, const std::string& UserName, const std::string& Domain,
+                       const std::string& Password, const TOnPoll& OnPoll,
+                       const std::string& WorkingDirectory, const TOnCancelQuery& OnCancelQuery,
+                       void* HookContext) {
+  // Declared in reverse so that the output pipe's read end is closed before the error pipe's.
+  PipeEnds error;
+  PipeEnds output;
+  PipeEnds input;
+  if (!CreatePipe(input)) {
+    throw Exception("Unable to create input Pipe for process");
+  }
+  if (!CreatePipe(output)) {
+    throw Exception("Unable to create stdout Pipe for process");
+  }
+  if (!CreatePipe(error)) {
+    throw Exception("Unable to create stderr Pipe for process");
+  }
+
+  ChildProcess child;
+  std::optional<StartFailure> startFailure;
+  {
+    // The child-side ends are closed whether the start worked or not, so that each reader
+    // sees the end of its pipe once the child (and whatever it passed them to) is gone.
+    const UniqueHandle childInput = std::move(input.Read);
+    const UniqueHandle childOutput = std::move(output.Write);
+    const UniqueHandle childError = std::move(error.Write);
+    startFailure = child.Start(CommandLine, {childInput.Get(), childOutput.Get(), childError.Get()},
+                               WorkingDirectory, UserName, Domain, Password);
+  }
+  if (startFailure) {
+    throw EOSError(FormatOSErrorMessage(startFailure->Code, startFailure->Text),
+                   startFailure->Code);
+  }
+
+  PipeThreads threads;
+  try {
+    // An empty text needs no thread: closing the end at once is all the writer would do, and
+    // a thread start is a good part of the cost of a short command.
+    if (InputText.empty()) {
+      input.Write.Reset();
+    } else {
+      threads.Writer.emplace(std::move(input.Write), InputText);
+    }
+    threads.Output.emplace(output.Read.Get(), HookContext);
+    threads.Error.emplace(error.Read.Get(), HookContext);
+
+    const auto startTime = std::chrono::steady_clock::now();
+    WaitResult lastWait = WaitResult::TimedOut;
+    for (;;) {
+      lastWait = child.Wait(PollInterval);
+      if (OnPoll) {
+        OnPoll(*threads.Output);
+      }
+      if (OnCancelQuery && OnCancelQuery(child.Handle(), HookContext)) {
+        throw Exception("Canceled by user: " + CommandLine);
+      }
+      if (lastWait != WaitResult::TimedOut || MillisecondsSince(startTime) > Timeout) {
+        break;
+      }
+    }
+    if (MillisecondsSince(startTime) > Timeout && lastWait == WaitResult::TimedOut) {
+      throw Exception("Timeout running " + CommandLine);
+    }
+
+    // A failed wait says nothing about the child, so only a seen end bounds the readers.
+    if (lastWait == WaitResult::Ended) {
+      threads.StopWhenIdle();
+    }
+    std::string result = threads.Output->TakeCollectedText();
+    const std::string errorText = threads.Error->TakeCollectedText();
+    const std::optional<ExitStatus> status = child.ReadExitStatus();
+    if (status && status->Code != 0) {
+      throw ExitCodeError(*status, errorText);
+    }
+    return result;
+  } catch (...) {
+    // Kills the group and reaps; a no-op once the child has been reaped.
+    child.Terminate();
+    threads.StopWhenIdle();
+    throw;
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,119 @@
+// Runs one command line as a child process and returns what it wrote to standard output.
+//
+// RunCommand creates three pipes, starts the child directly (no shell) with the pipes as its
+// standard streams, and serves them with one TRunWritePipeThread (standard input) and two
+// TRunReadPipeThread objects (standard output and standard error). The calling thread waits
+// for the child in slices of PollInterval milliseconds; after each slice OnPoll sees the
+// output reader and OnCancelQuery may stop the run. Once the child has ended the readers are
+// drained and the output is handed over without a copy.
+//
+// On POSIX the command line is split into words with shell quoting rules (see
+// command_words.h) and the first word is looked up on PATH; nothing is expanded. A
+// descendant that outlives the child and keeps its output open (without writing) delays the
+// result by about PipeIdleLimit; it is left running.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "exec/child_process.h"
+#include "exec/pipe_io.h"
+
+namespace velmora {
+
+// The length of one wait slice, in milliseconds.
+inline constexpr int PollInterval = 100;
+
+// Drains one pipe into memory on a thread of its own, in chunks of up to 4096 bytes, until
+// the pipe ends (or, after StopWhenIdle, stays quiet for PipeIdleLimit). The pipe end stays
+// the caller's and must outlive this object. Output bytes are kept exactly as read.
+class TRunReadPipeThread {
+ public:
+  // Starts the thread at once. Throws EOSError (no wake-up) or std::system_error (no
+  // thread) when it cannot be started.
+  TRunReadPipeThread(NativeHandle pipeHandle, void* hookContext);
+  TRunReadPipeThread(const TRunReadPipeThread&) = delete;
+  TRunReadPipeThread& operator=(const TRunReadPipeThread&) = delete;
+  // Waits for the thread to end; with a live writer on the pipe that means until it closes.
+  ~TRunReadPipeThread();
+
+  NativeHandle PipeHandle() const noexcept { return pipeHandle_; }
+  void* HookContext() const noexcept { return hookContext_; }
+
+  // The writing side has ended: from now on also stop when no data comes for PipeIdleLimit.
+  void StopWhenIdle() noexcept { wakeup_.Raise(); }
+
+  // Blocks until the thread has ended. Call from the owning thread only.
+  void WaitFor();
+
+  // A copy of everything collected so far; safe while the thread runs (for OnPoll).
+  std::string PartialText() const;
+
+  // Wait for the end, then return the whole content: CollectedText copies it, while
+  // TakeCollectedText hands the buffer over and leaves the reader empty. Either rethrows a
+  // failure to store the data (std::bad_alloc).
+  std::string CollectedText();
+  std::string TakeCollectedText();
+
+ private:
+  void Execute() noexcept;
+
+  NativeHandle pipeHandle_;
+  void* hookContext_;
+  PipeWakeup wakeup_;
+  mutable std::mutex mutex_;
+  std::string buffer_;
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
+
+// Feeds a text into one pipe on a thread of its own, in chunks of up to 4096 bytes, then
+// closes the pipe so that the reader sees the end of its input. A broken pipe ends the
+// writing quietly; after StopWhenIdle a pipe that stays full for PipeIdleLimit is given up.
+class TRunWritePipeThread {
+ public:
+  // Takes ownership of pipeHandle and starts the thread at once. Throws like the reader when
+  // it cannot be started; the handle is closed then.
+  TRunWritePipeThread(UniqueHandle pipeHandle, std::string inputText);
+  TRunWritePipeThread(const TRunWritePipeThread&) = delete;
+  TRunWritePipeThread& operator=(const TRunWritePipeThread&) = delete;
+  // Waits for the thread to end; the pipe is closed by then.
+  ~TRunWritePipeThread();
+
+  void StopWhenIdle() noexcept { wakeup_.Raise(); }
+  void WaitFor();
+
+ private:
+  void Execute() noexcept;
+
+  UniqueHandle pipeHandle_;
+  std::string input_;
+  PipeWakeup wakeup_;
+  std::thread thread_;
+};
+
+using TOnPoll = std::function<void(TRunReadPipeThread&)>;
+using TOnCancelQuery = std::function<bool(TProcessHandle, void*)>;
+
+// Errors, in the order they can occur:
+//   Exception "Unable to create input Pipe for process" (and stdout / stderr);
+//   EOSError with the errno of a failed start (ENOENT for no program word, EINVAL for an
+//     unclosed quote, ENOSYS for a non-empty UserName, which is not supported here);
+//   whatever OnPoll or OnCancelQuery throws, unchanged;
+//   Exception "Canceled by user: " + CommandLine when OnCancelQuery returns true;
+//   Exception "Timeout running " + CommandLine;
+//   EOSError with the exit code X when it is not 0 (128 + N for death by signal N).
+// Cancel, time-out and callback errors first kill the child's process group. Every path
+// ends the pipe threads and closes every descriptor the call created. Password is never
+// stored or shown.
+std::string RunCommand(const std::string& CommandLine, const std::string& InputText,
+                       std::int64_t Timeout, const std::string& UserName, const std::string& Domain,
+                       const std::string& Password, const TOnPoll& OnPoll,
+                       const std::string& WorkingDirectory, const TOnCancelQuery& OnCancelQuery,
+                       void* HookContext);
+
+}  // namespace velmora

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "exec/kesputils.h"
+#include "exec_test_support.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+PipeEnds MakePipe() {
+  PipeEnds ends;
+  EXPECT_TRUE(CreatePipe(ends));
+  return ends;
+}
+
+void WriteAll(NativeHandle fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = write(static_cast<int>(fd), data.data() + done, data.size() - done);
+    ASSERT_GT(n, 0);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+std::string ReadToEnd(NativeHandle fd) {
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(static_cast<int>(fd), buffer, sizeof buffer);
+    if (n <= 0) {
+      return text;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+TEST(TRunReadPipeThread, EndsAtOnceOnAPipeClosedBeforeAnyData) {
+  PipeEnds pipe = MakePipe();
+  pipe.Write.Reset();
+  int context = 0;
+  TRunReadPipeThread reader(pipe.Read.Get(), &context);
+  EXPECT_EQ(reader.HookContext(), &context);
+  EXPECT_EQ(reader.PipeHandle(), pipe.Read.Get());
+  EXPECT_EQ(reader.TakeCollectedText(), "");
+}
+
+TEST(TRunReadPipeThread, CollectsManyChunksInOrderAndShowsPartialOutputMeanwhile) {
+  PipeEnds pipe = MakePipe();
+  const std::string data = exec_test::Pattern(300000);
+  TRunReadPipeThread reader(pipe.Read.Get(), nullptr);
+  WriteAll(pipe.Write.Get(), data.substr(0, 5000));
+  // The snapshot is taken under the reader's lock; polling it while the thread appends is the
+  // OnPoll use and must stay race-free.
+  std::string partial;
+  const auto deadline = Clock::now() + 5s;
+  while (partial.size() < 5000 && Clock::now() < deadline) {
+    partial = reader.PartialText();
+  }
+  EXPECT_EQ(partial, data.substr(0, 5000));
+  WriteAll(pipe.Write.Get(), data.substr(5000));
+  pipe.Write.Reset();
+  EXPECT_EQ(reader.CollectedText(), data);
+  EXPECT_EQ(reader.TakeCollectedText(), data);
+  EXPECT_EQ(reader.CollectedText(), "");
+}
+
+TEST(TRunReadPipeThread, DestructionWaitsForTheEndOfThePipe) {
+  PipeEnds pipe = MakePipe();
+  const auto start = Clock::now();
+  std::thread closer;
+  {
+    TRunReadPipeThread reader(pipe.Read.Get(), nullptr);
+    closer = std::thread([&pipe] {
+      std::this_thread::sleep_for(300ms);
+      WriteAll(pipe.Write.Get(), "late");
+      pipe.Write.Reset();
+    });
+  }
+  const auto waited = Clock::now() - start;
+  closer.join();
+  EXPECT_GE(waited, 300ms);
+}
+
+TEST(TRunReadPipeThread, StopWhenIdleEndsAQuietPipeThatStaysOpen) {
+  PipeEnds pipe = MakePipe();
+  TRunReadPipeThread reader(pipe.Read.Get(), nullptr);
+  WriteAll(pipe.Write.Get(), "before");
+  const auto start = Clock::now();
+  reader.StopWhenIdle();
+  reader.WaitFor();
+  const auto waited = Clock::now() - start;
+  EXPECT_EQ(reader.TakeCollectedText(), "before");
+  EXPECT_GE(waited, std::chrono::milliseconds(PipeIdleLimit - 100));
+  EXPECT_LT(waited, std::chrono::milliseconds(PipeIdleLimit + 1500));
+}
+
+TEST(TRunWritePipeThread, EmptyInputClosesThePipeAtOnce) {
+  PipeEnds pipe = MakePipe();
+  TRunWritePipeThread writer(std::move(pipe.Write), "");
+  EXPECT_EQ(ReadToEnd(pipe.Read.Get()), "");
+}
+
+TEST(TRunWritePipeThread, WritesAllBytesThenClosesThePipe) {
+  PipeEnds pipe = MakePipe();
+  const std::string data = exec_test::Pattern(200001);
+  TRunWritePipeThread writer(std::move(pipe.Write), data);
+  EXPECT_EQ(ReadToEnd(pipe.Read.Get()), data);
+}
+
+TEST(TRunWritePipeThread, BrokenPipeEndsTheWriterWithoutSigpipe) {
+  PipeEnds pipe = MakePipe();
+  std::optional<TRunWritePipeThread> writer;
+  writer.emplace(std::move(pipe.Write), std::string(4 << 20, 'x'));
+  std::this_thread::sleep_for(50ms);  // let the writer fill the pipe and block
+  pipe.Read.Reset();
+  writer.reset();  // would hang if the writer kept waiting; SIGPIPE would kill the test
+  sigset_t pending;
+  sigemptyset(&pending);
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+}
+
+TEST(TRunWritePipeThread, StopWhenIdleGivesUpOnAPipeThatStaysFull) {
+  PipeEnds pipe = MakePipe();
+  std::optional<TRunWritePipeThread> writer;
+  writer.emplace(std::move(pipe.Write), std::string(4 << 20, 'x'));
+  std::this_thread::sleep_for(50ms);
+  const auto start = Clock::now();
+  writer->StopWhenIdle();
+  writer.reset();
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(PipeIdleLimit + 1500));
+  // The writer closed its end: what is in the pipe is followed by the end of the data.
+  const std::string left = ReadToEnd(pipe.Read.Get());
+  EXPECT_GT(left.size(), 0U);
+  EXPECT_LT(left.size(), std::size_t{4} << 20);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,516 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include "common/errors.h"
+#include "exec/kesputils.h"
+#include "exec_test_support.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using exec_test::Helper;
+using exec_test::Pattern;
+using ::testing::HasSubstr;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::int64_t Hour = 3600000;
+
+std::string Exec(const std::string& commandLine, const std::string& input = "",
+                 std::int64_t timeout = Hour, const TOnPoll& onPoll = {},
+                 const TOnCancelQuery& onCancel = {}, const std::string& workingDirectory = "") {
+  return RunCommand(commandLine, input, timeout, "", "", "", onPoll, workingDirectory, onCancel,
+                    nullptr);
+}
+
+// Runs the call and returns the EOSError it raised (fails the test when there is none).
+EOSError RunExpectingOSError(const std::string& commandLine,
+                             const std::string& workingDirectory = "",
+                             const std::string& userName = "") {
+  try {
+    RunCommand(commandLine, "", Hour, userName, "", "", {}, workingDirectory, {}, nullptr);
+  } catch (const EOSError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no EOSError for " << commandLine;
+  return EOSError("", 0);
+}
+
+std::string ExceptionMessage(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const EOSError& error) {
+    return "EOSError: " + error.Message();
+  } catch (const Exception& error) {
+    return error.Message();
+  }
+  return "no error";
+}
+
+TEST(RunCommand, ReturnsStandardOutputByteForByte) {
+  EXPECT_EQ(Exec(Helper("text 'line one\r\n'")), "line one\r\n");
+  EXPECT_EQ(Exec(Helper("text \"\xC3\xA9t\xE9\" text '\n'")), "\xC3\xA9t\xE9\n");
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{4096}, std::size_t{4097}, std::size_t{1} << 20}) {
+    const std::string output = Exec(Helper("bytes " + std::to_string(size)));
+    EXPECT_EQ(output.size(), size);
+    EXPECT_TRUE(output == Pattern(size)) << "bytes differ for size " << size;
+  }
+}
+
+TEST(RunCommand, DropsStandardErrorOfASuccessfulChild) {
+  EXPECT_EQ(Exec(Helper("stderr warning text out")), "out");
+}
+
+TEST(RunCommand, NonZeroExitCodeRaisesEOSErrorWithStandardError) {
+  const EOSError error = RunExpectingOSError(Helper("text ignored stderr 'bad thing' exit 1"));
+  EXPECT_EQ(error.Code(), 1U);
+  EXPECT_EQ(error.Message(), "System error, (OS Code 1):\r\n : bad thing");
+
+  const std::string longError = Pattern(300000);
+  const EOSError big = RunExpectingOSError(Helper("stderrbytes 300000 exit 255"));
+  EXPECT_EQ(big.Code(), 255U);
+  EXPECT_TRUE(big.Message() == "System error, (OS Code 255):\r\n : " + longError);
+}
+
+TEST(RunCommand, DeathBySignalGivesCode128PlusSignalWithItsDescription) {
+  const EOSError killed = RunExpectingOSError(Helper("stderr last signal 9"));
+  EXPECT_EQ(killed.Code(), 137U);
+  EXPECT_EQ(killed.Message(), "System error, (OS Code 137):\r\nKilled : last");
+  const EOSError terminated = RunExpectingOSError(Helper("signal 15"));
+  EXPECT_EQ(terminated.Code(), 143U);
+  EXPECT_EQ(terminated.Message(), "System error, (OS Code 143):\r\nTerminated : ");
+}
+
+// A file that exists but may not be executed.
+std::string NotExecutable() {
+  static const std::string path = [] {
+    const auto file =
+        std::filesystem::temp_directory_path() / ("velmora-exec-plain-" + std::to_string(getpid()));
+    std::ofstream(file) << "plain\n";
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    return file.string();
+  }();
+  return path;
+}
+
+TEST(RunCommand, StartFailuresCarryTheErrnoAndItsText) {
+  const std::string missing = "System error, (OS Code 2):\r\nNo such file or directory";
+  struct Case {
+    std::string commandLine;
+    std::string workingDirectory;
+    std::uint32_t code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"", "", 2, missing},
+      {" \t ", "", 2, missing},
+      {"velmora-no-such-program-here --flag", "", 2, missing},
+      {"/no/such/dir/prog", "", 2, missing},
+      {Helper("text 'unclosed"), "", 22, "System error, (OS Code 22):\r\nInvalid argument"},
+      {NotExecutable(), "", 13, "System error, (OS Code 13):\r\nPermission denied"},
+      {Helper("text x"), "/no/such/working/dir", 2, missing},
+  };
+  for (const auto& c : cases) {
+    const EOSError error = RunExpectingOSError(c.commandLine, c.workingDirectory);
+    EXPECT_EQ(error.Code(), c.code) << c.commandLine;
+    EXPECT_EQ(error.Message(), c.message) << c.commandLine;
+  }
+  std::filesystem::remove(NotExecutable());
+}
+
+TEST(RunCommand, AnotherAccountIsRefusedAndTheChildNeverRuns) {
+  const auto marker =
+      std::filesystem::temp_directory_path() / ("velmora-exec-mark-" + std::to_string(getpid()));
+  std::filesystem::remove(marker);
+  const EOSError error = RunExpectingOSError(Helper("mark '" + marker.string() + "'"), "", "alice");
+  EXPECT_EQ(error.Code(), static_cast<std::uint32_t>(ENOSYS));
+  EXPECT_THAT(error.Message(), HasSubstr("another account is not supported"));
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  // The same command without a user name does run, so the marker proves something.
+  Exec(Helper("mark '" + marker.string() + "'"));
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  std::filesystem::remove(marker);
+}
+
+TEST(RunCommand, TimeoutOfZeroOrLessAllowsOneSlice) {
+  for (const std::int64_t timeout : {std::int64_t{0}, std::int64_t{-5}}) {
+    EXPECT_EQ(Exec(Helper("text quick"), "", timeout), "quick");
+    const std::string command = Helper("text partial sleep 5000");
+    const auto start = Clock::now();
+    EXPECT_EQ(ExceptionMessage([&] { Exec(command, "", timeout); }), "Timeout running " + command);
+    EXPECT_LT(Clock::now() - start, 2s);
+  }
+}
+
+TEST(RunCommand, ChildRunningPastTheTimeoutIsTerminated) {
+  const std::string command = Helper("sleep 10000");
+  pid_t child = 0;
+  const auto start = Clock::now();
+  const std::string message = ExceptionMessage([&] {
+    Exec(command, "", 250, {}, [&child](TProcessHandle process, void*) {
+      child = static_cast<pid_t>(process);
+      return false;
+    });
+  });
+  const auto took = Clock::now() - start;
+  EXPECT_EQ(message, "Timeout running " + command);
+  EXPECT_GE(took, 250ms);
+  EXPECT_LT(took, 2s);
+  ASSERT_GT(child, 0);
+  EXPECT_TRUE(exec_test::ProcessEnded(child, 0ms));  // reaped: no zombie either
+}
+
+TEST(RunCommand, EndOfTheChildIsSeenWithoutWaitingForTheSlice) {
+  // The fastest of a few runs, so that a busy machine does not decide the result.
+  auto fastest = Clock::duration::max();
+  for (int run = 0; run < 5; ++run) {
+    const auto start = Clock::now();
+    EXPECT_EQ(Exec(Helper("exit 0")), "");
+    fastest = std::min(fastest, Clock::now() - start);
+  }
+  EXPECT_LT(fastest, 50ms);
+}
+
+TEST(RunCommand, CallbacksRunInOrderAfterEverySliceWithTheHookContext) {
+  int context = 0;
+  std::vector<std::string> calls;
+  const std::string result = RunCommand(
+      Helper("text hi sleep 250"), "", Hour, "", "", "",
+      [&](TRunReadPipeThread& reader) {
+        EXPECT_EQ(reader.HookContext(), &context);
+        calls.push_back("poll");
+      },
+      "",
+      [&](TProcessHandle process, void* hook) {
+        EXPECT_GT(process, 0);
+        EXPECT_EQ(hook, &context);
+        calls.push_back("cancel?");
+        return false;
+      },
+      &context);
+  EXPECT_EQ(result, "hi");
+  ASSERT_GE(calls.size(), 6U);  // 250 ms: at least three slices
+  EXPECT_LE(calls.size(), 20U);
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    EXPECT_EQ(calls[i], i % 2 == 0 ? "poll" : "cancel?");
+  }
+}
+
+TEST(RunCommand, CancelIsAskedEvenInTheSliceInWhichTheChildEnded) {
+  const std::string command = Helper("text done");
+  int asked = 0;
+  EXPECT_EQ(ExceptionMessage([&] {
+              Exec(command, "", Hour, {}, [&asked](TProcessHandle, void*) {
+                ++asked;
+                return true;
+              });
+            }),
+            "Canceled by user: " + command);
+  EXPECT_EQ(asked, 1);
+}
+
+TEST(RunCommand, CancelKillsTheChildsWholeProcessGroup) {
+  // The child forks a grandchild into its group and prints its pid; OnPoll watches the
+  // partial output for it and the cancel hook answers once it is there.
+  const std::string command = Helper("grandchild 30000 sleep 30000");
+  std::string partial;
+  pid_t child = 0;
+  const auto start = Clock::now();
+  const std::string message = ExceptionMessage([&] {
+    Exec(
+        command, "", Hour,
+        [&partial](TRunReadPipeThread& reader) { partial = reader.PartialText(); },
+        [&](TProcessHandle process, void*) {
+          child = static_cast<pid_t>(process);
+          return partial.find('\n') != std::string::npos;
+        });
+  });
+  EXPECT_EQ(message, "Canceled by user: " + command);
+  EXPECT_LT(Clock::now() - start, 3s);
+  const pid_t grandchild = std::atoi(partial.c_str());
+  ASSERT_GT(grandchild, 0);
+  EXPECT_TRUE(exec_test::ProcessEnded(child, 0ms));
+  EXPECT_TRUE(exec_test::ProcessEnded(grandchild, 2s));
+}
+
+TEST(RunCommand, CallbackErrorsTerminateTheChildAndPropagateUnchanged) {
+  struct PollFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+  pid_t child = 0;
+  const auto start = Clock::now();
+  try {
+    Exec(
+        Helper("sleep 10000"), "", Hour, [](TRunReadPipeThread&) { throw PollFailure("poll"); },
+        [&child](TProcessHandle process, void*) {
+          child = static_cast<pid_t>(process);
+          return false;
+        });
+    ADD_FAILURE() << "no error";
+  } catch (const PollFailure& error) {
+    EXPECT_STREQ(error.what(), "poll");
+  }
+  EXPECT_EQ(child, 0);  // OnPoll threw first, so the cancel hook was never asked
+
+  try {
+    Exec(Helper("sleep 10000"), "", Hour, {},
+         [](TProcessHandle, void*) -> bool { throw Exception("hook"); });
+    ADD_FAILURE() << "no error";
+  } catch (const EOSError&) {
+    ADD_FAILURE() << "wrong type";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), "hook");
+  }
+  EXPECT_LT(Clock::now() - start, 2s);
+}
+
+TEST(RunCommand, FeedsInputTextThenEndsTheInput) {
+  const auto start = Clock::now();
+  EXPECT_EQ(Exec(Helper("count")), "0");
+  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_EQ(Exec(Helper("count"), std::string(3 << 20, 'i')), std::to_string(3 << 20));
+  const std::string binary = Pattern(200000);
+  EXPECT_TRUE(Exec(Helper("cat"), binary) == binary);
+}
+
+TEST(RunCommand, ChildClosingItsInputEarlyNeitherRaisesSigpipeNorHangs) {
+  const std::string input(8 << 20, 'x');
+  EXPECT_EQ(Exec(Helper("closein sleep 100 text ok"), input), "ok");
+  // A child that never reads its input and ends.
+  EXPECT_EQ(Exec(Helper("sleep 100"), input), "");
+  sigset_t pending;
+  sigemptyset(&pending);
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+}
+
+TEST(RunCommand, DrainsBothOutputStreamsConcurrently) {
+  // Standard error first: without a concurrent reader the child would block on a full pipe.
+  const std::string output = Exec(Helper("stderrbytes 3000000 bytes 3000000"), "", 20000);
+  EXPECT_EQ(output.size(), 3000000U);
+  EXPECT_TRUE(output == Pattern(3000000));
+}
+
+TEST(RunCommand, DescendantHoldingTheOutputOpenDoesNotWedgeTheCall) {
+  for (const char* kind : {"grandchild", "detached"}) {
+    exec_test::ProcessReaper reaper;
+    const auto start = Clock::now();
+    const std::string output = Exec(Helper(std::string(kind) + " 30000 text done"));
+    const auto took = Clock::now() - start;
+    const pid_t grandchild = std::atoi(output.c_str());
+    reaper.Watch(grandchild);
+    EXPECT_EQ(output, std::to_string(grandchild) + "\ndone") << kind;
+    EXPECT_LT(took, std::chrono::milliseconds(PipeIdleLimit + 1500)) << kind;
+    ASSERT_GT(grandchild, 0);
+    // Left running: only the child itself was waited for.
+    EXPECT_EQ(kill(grandchild, 0), 0) << kind;
+  }
+}
+
+TEST(RunCommand, TerminatedRunWithADetachedDescendantStillReturns) {
+  exec_test::ProcessReaper reaper;
+  std::string partial;
+  const auto start = Clock::now();
+  const std::string message = ExceptionMessage([&] {
+    Exec(
+        Helper("detached 30000 sleep 30000"), "", Hour,
+        [&partial](TRunReadPipeThread& reader) { partial = reader.PartialText(); },
+        [&partial](TProcessHandle, void*) { return partial.find('\n') != std::string::npos; });
+  });
+  reaper.Watch(std::atoi(partial.c_str()));
+  EXPECT_THAT(message, HasSubstr("Canceled by user: "));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(PipeIdleLimit + 2000));
+}
+
+TEST(RunCommand, ChildGetsOnlyItsStreamsDefaultSignalsAndItsOwnGroup) {
+  // Give the child things to inherit wrongly: a descriptor without close-on-exec, an
+  // ignored signal and a blocked one.
+  const int stray = open("/dev/null", O_RDONLY);
+  ASSERT_GE(stray, 0);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  sigaction(SIGUSR1, &ignore, &previous);
+  sigset_t blocked;
+  sigset_t oldMask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR2);
+  pthread_sigmask(SIG_BLOCK, &blocked, &oldMask);
+
+  const std::string report = Exec(Helper("report"));
+
+  pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+  sigaction(SIGUSR1, &previous, nullptr);
+  close(stray);
+  EXPECT_THAT(report, HasSubstr("fds: 0 1 2\n"));
+  EXPECT_THAT(report, HasSubstr("SigBlk:\t0000000000000000\n"));
+  // glibc's spawn leaves its two reserved signals (32 and 33, below SIGRTMIN) ignored; no
+  // program can use those. Every other signal must be back to its default.
+  const auto ignoredAt = report.find("SigIgn:\t");
+  ASSERT_NE(ignoredAt, std::string::npos);
+  const unsigned long long ignored = std::stoull(report.substr(ignoredAt + 8, 16), nullptr, 16);
+  EXPECT_EQ(ignored & ~0x180000000ULL, 0U) << report;
+  EXPECT_THAT(report, HasSubstr("pgid-is-pid: yes\n"));
+}
+
+TEST(RunCommand, WorkingDirectoryAndEnvironment) {
+  const auto previous = std::filesystem::current_path();
+  const auto folder = std::filesystem::canonical(std::filesystem::temp_directory_path());
+  EXPECT_THAT(Exec(Helper("report"), "", Hour, {}, {}, "/"), HasSubstr("cwd: /\n"));
+  // Empty: the program's current directory at the time of the call.
+  std::filesystem::current_path(folder);
+  const std::string report = Exec(Helper("report"));
+  std::filesystem::current_path(previous);
+  EXPECT_THAT(report, HasSubstr("cwd: " + folder.string() + "\n"));
+
+  setenv("VELMORA_EXEC_TEST", "inherited value", 1);
+  EXPECT_EQ(Exec(Helper("env VELMORA_EXEC_TEST")), "inherited value");
+  unsetenv("VELMORA_EXEC_TEST");
+}
+
+TEST(RunCommand, ArgumentsArePassedWithoutAShell) {
+  EXPECT_EQ(Exec(Helper("text '$HOME *' text \" |\\\"x\\\" >out\"")), "$HOME * |\"x\" >out");
+}
+
+TEST(RunCommand, ExitCodeThatCannotBeReadCountsAsSuccess) {
+  // With SIGCHLD ignored the kernel reaps the child itself, so its exit code is lost.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  sigaction(SIGCHLD, &ignore, &previous);
+  std::string output;
+  const std::string error =
+      ExceptionMessage([&output] { output = Exec(Helper("text out exit 3")); });
+  sigaction(SIGCHLD, &previous, nullptr);
+  EXPECT_EQ(error, "no error");
+  EXPECT_EQ(output, "out");
+}
+
+TEST(RunCommand, WorksWhenTheProgramRunsWithItsStandardStreamsClosed) {
+  // The pipes then take the numbers 0, 1 and 2 themselves, which the child's stream set-up
+  // must not mix up.
+  const int saved[3] = {dup(0), dup(1), dup(2)};
+  close(0);
+  close(1);
+  close(2);
+  std::string echoed;
+  std::string failure;
+  const std::string error = ExceptionMessage([&] {
+    echoed = Exec(Helper("cat"), "abc");
+    failure = ExceptionMessage([] { Exec(Helper("text x stderr y exit 1")); });
+  });
+  for (int fd = 0; fd < 3; ++fd) {
+    dup2(saved[fd], fd);
+    close(saved[fd]);
+  }
+  EXPECT_EQ(error, "no error");
+  EXPECT_EQ(echoed, "abc");
+  EXPECT_EQ(failure, "EOSError: System error, (OS Code 1):\r\n : y");
+}
+
+// Lowers the descriptor limit so that only `spare` more descriptors can be opened.
+class DescriptorLimit {
+ public:
+  explicit DescriptorLimit(std::size_t spare) {
+    getrlimit(RLIMIT_NOFILE, &previous_);
+    // A new descriptor takes the lowest free number; ours are contiguous from 0.
+    const int lowestFree = dup(STDIN_FILENO);
+    close(lowestFree);
+    rlimit tight = previous_;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree) + spare;
+    setrlimit(RLIMIT_NOFILE, &tight);
+  }
+  DescriptorLimit(const DescriptorLimit&) = delete;
+  DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+  ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &previous_); }
+
+ private:
+  rlimit previous_{};
+};
+
+TEST(RunCommand, RunningOutOfDescriptorsGivesTheMatchingErrorAndLeaksNothing) {
+  EXPECT_EQ(Exec(Helper("text warm")), "warm");
+  const std::size_t descriptors = exec_test::OpenDescriptors();
+  const std::size_t threads = exec_test::Threads();
+  struct Case {
+    std::size_t spare;
+    std::string message;
+  };
+  // Three pipes; with six spare the pidfd cannot be opened (the child-side ends are still
+  // open then), so the wait fails and the end of the pipes decides: the output still comes.
+  const std::vector<Case> cases = {
+      {0, "Unable to create input Pipe for process"},
+      {3, "Unable to create stdout Pipe for process"},
+      {5, "Unable to create stderr Pipe for process"},
+      {6, "x"},
+  };
+  for (const auto& c : cases) {
+    std::string output;
+    std::exception_ptr failure;
+    {
+      const DescriptorLimit limit(c.spare);
+      // Only catch here: sanitizer runtimes need descriptors to check the exception's type.
+      try {
+        output = Exec(Helper("text x"));
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
+    const std::string message =
+        failure ? ExceptionMessage([&failure] { std::rethrow_exception(failure); }) : output;
+    EXPECT_EQ(message, c.message) << c.spare << " spare descriptors";
+    EXPECT_EQ(exec_test::OpenDescriptors(), descriptors) << c.spare << " spare descriptors";
+  }
+  EXPECT_EQ(exec_test::Threads(), threads);
+}
+
+TEST(RunCommand, NoPathLeavesADescriptorThreadOrChildBehind) {
+  // A first call lets sanitizer runtimes start their own background threads.
+  EXPECT_EQ(Exec(Helper("text warm")), "warm");
+  const std::size_t descriptors = exec_test::OpenDescriptors();
+  const std::size_t threads = exec_test::Threads();
+  for (int round = 0; round < 40; ++round) {
+    EXPECT_EQ(Exec(Helper("text ok")), "ok");
+    EXPECT_EQ(Exec(Helper("count"), "abc"), "3");
+    EXPECT_THROW(Exec(Helper("stderr e exit 3")), EOSError);
+    EXPECT_THROW(Exec("velmora-no-such-program"), EOSError);
+    EXPECT_THROW(Exec("'unclosed"), EOSError);
+    EXPECT_EQ(Exec(Helper("closein sleep 20"), std::string(1 << 20, 'x')), "");
+    EXPECT_THROW(RunCommand(Helper("text x"), "", Hour, "someone", "", "", {}, "", {}, nullptr),
+                 EOSError);
+    if (round % 8 == 0) {
+      EXPECT_THROW(
+          Exec(Helper("sleep 5000"), "", Hour, {}, [](TProcessHandle, void*) { return true; }),
+          Exception);
+      EXPECT_THROW(Exec(Helper("sleep 5000"), "", 0), Exception);
+      EXPECT_THROW(Exec(Helper("sleep 5000"), "", Hour,
+                        [](TRunReadPipeThread&) { throw std::runtime_error("x"); }),
+                   std::runtime_error);
+    }
+  }
+  EXPECT_EQ(exec_test::OpenDescriptors(), descriptors);
+  EXPECT_EQ(exec_test::Threads(), threads);
+  // Every child has been reaped: nothing is left to wait for.
+  errno = 0;
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+}  // namespace
+}  // namespace velmora
