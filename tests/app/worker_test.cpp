@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/main_thread_queue.h"
+#include "app/task_command.h"
 #include "app/uvismain_worker.h"
 #include "common/errors.h"
 
@@ -217,6 +218,31 @@ TEST(WorkerThread, HandsEventsToTheMainThreadAndFreesItself) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_EQ(alive.use_count(), 1);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The real runner: child processes, their output and their failures.
+TEST(WorkerWithRunCommand, RunsRealCommandsAndGoesOnAfterAFailure) {
+  auto worker = TWorker::Create(std::make_shared<DirectHandOver>(), RunTaskCommand);
+  Recorder recorder;
+  recorder.Wire(*worker);
+  worker->Doc = Loaded(R"({"tasks":[
+    {"description":"a","command":"sh -c \"printf 'one\\ntwo'\""},
+    {"description":"b","command":"sh -c \"exit 3\""},
+    {"description":"c","command":"/nonexistent/program"},
+    {"description":"d","command":"sh -c \"echo last\""}]})");
+  worker->Execute();
+  EXPECT_EQ(recorder.events, "SDSESESDF");
+  EXPECT_EQ(recorder.outputs, (std::vector<std::string>{"one\ntwo", "last\n"}));
+  ASSERT_EQ(recorder.errors.size(), 2U);
+  EXPECT_NE(recorder.errors[0].find("3"), std::string::npos) << recorder.errors[0];
+  EXPECT_NE(recorder.errors[1].find("No such file or directory"), std::string::npos)
+      << recorder.errors[1];
 }
 
 }  // namespace
