@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/error_box.h"
 #include "app/log_view.h"
 #include "app/uvismain_form.h"
 #include "common/errors.h"
@@ -124,6 +128,7 @@ class VisMainFormTest : public QObject {
   void shiftPressedWhileHoldingCtrlToggles();
   void strictReadErrorGoesToTheBox();
   void unusableDocumentClosesAtOnce();
+  void errorBoxOffersToIgnoreOrEnd();
   void logViewTurnsCrLfIntoLineBreaks();
   void logViewShowsBadBytesAsReplacement();
   void logViewKeepsOrderAndCharactersAcrossSlices();
@@ -314,6 +319,33 @@ void VisMainFormTest::unusableDocumentClosesAtOnce() {
   QTRY_VERIFY(!form.isVisible());
   QVERIFY(box.messages.empty());
   QCOMPARE(form.ExitStatus(), int{TVisMain::NoDocument});
+}
+
+void VisMainFormTest::errorBoxOffersToIgnoreOrEnd() {
+  for (const bool ignore : {true, false}) {
+    QStringList buttons;
+    QString shown;
+    // Answers the box once it is up, as a user would.
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) {
+        return;
+      }
+      answer.stop();
+      shown = box->text();
+      for (QAbstractButton* button : box->buttons()) {
+        buttons << button->text();
+      }
+      box->buttons().at(ignore ? 0 : 1)->click();
+    });
+    answer.start();
+    MessageErrorBox box;
+    QCOMPARE(box.IgnoreError("[title] property not found"), ignore);
+    QCOMPARE(shown, QStringLiteral("[title] property not found"));
+    QCOMPARE(buttons, (QStringList{QStringLiteral("&Ignore"), QStringLiteral("&End the program")}));
+  }
 }
 
 void VisMainFormTest::logViewTurnsCrLfIntoLineBreaks() {
