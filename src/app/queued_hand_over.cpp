@@ -52,8 +52,11 @@ void QueuedHandOver::Run(const std::function<void()>& operation) {
   if (!job->done) {
     throw HandOverClosed();
   }
-  if (job->error) {
-    std::rethrow_exception(job->error);
+  // Taken out under the lock: from here on only this thread holds the error.
+  const std::exception_ptr error = std::exchange(job->error, nullptr);
+  lock.unlock();
+  if (error) {
+    std::rethrow_exception(error);
   }
 }
 
@@ -79,7 +82,7 @@ void QueuedHandOver::RunPending() {
       const std::lock_guard guard(state_->mutex);
       job->running = false;
       job->done = true;
-      job->error = error;
+      job->error = std::move(error);
     }
     state_->changed.notify_all();
   }
