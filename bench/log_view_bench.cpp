@@ -50,13 +50,17 @@ void ResetPeak() {
   std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-std::string MakeOutput(std::size_t bytes) {
+// Lines of `lineBytes` bytes, CR LF included, with a two-byte character in each.
+std::string MakeOutput(std::size_t bytes, std::size_t lineBytes) {
+  std::string line = "r\xc3\xa9sultat ";
+  while (line.size() + 2 < lineBytes) {
+    line += static_cast<char>('a' + line.size() % 26);
+  }
+  line += "\r\n";
   std::string text;
-  text.reserve(bytes + 128);
-  for (unsigned long n = 0; text.size() < bytes; ++n) {
-    text += "line ";
-    text += std::to_string(n);
-    text += ": compiled module r\xc3\xa9sultat, 100 % done, nothing to report here\r\n";
+  text.reserve(bytes + line.size());
+  while (text.size() < bytes) {
+    text += line;
   }
   return text;
 }
@@ -89,7 +93,7 @@ Result Measure(QPlainTextEdit& editor, std::string output, Show show, Done done)
   return result;
 }
 
-Result RunInThisProcess(bool sliced) {
+Result RunInThisProcess(bool sliced, std::size_t lineBytes) {
   int argc = 1;
   char name[] = "log_view_bench";
   char* argv[] = {name, nullptr};
@@ -103,7 +107,7 @@ Result RunInThisProcess(bool sliced) {
 
   ResetPeak();
   const long before = PeakKb();
-  std::string output = MakeOutput(OutputBytes());
+  std::string output = MakeOutput(OutputBytes(), lineBytes);
   bool shown = false;
   Result result;
   if (sliced) {
@@ -126,7 +130,7 @@ Result RunInThisProcess(bool sliced) {
 }
 
 // Runs one measurement in a child process and reads its result back through a pipe.
-Result RunInChild(bool sliced) {
+Result RunInChild(bool sliced, std::size_t lineBytes) {
   int fds[2];
   if (pipe(fds) != 0) {
     return {};
@@ -134,7 +138,7 @@ Result RunInChild(bool sliced) {
   const pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
-    const Result result = RunInThisProcess(sliced);
+    const Result result = RunInThisProcess(sliced, lineBytes);
     const ssize_t written = write(fds[1], &result, sizeof result);
     _exit(written == static_cast<ssize_t>(sizeof result) ? 0 : 1);
   }
@@ -153,7 +157,7 @@ Result RunInChild(bool sliced) {
 void Report(benchmark::State& state, bool sliced) {
   Result result;
   for (auto _ : state) {
-    result = RunInChild(sliced);
+    result = RunInChild(sliced, static_cast<std::size_t>(state.range(0)));
     state.SetIterationTime(result.totalMs / 1000.0);
   }
   const double outputMb = static_cast<double>(OutputBytes()) / (1024.0 * 1024.0);
@@ -170,8 +174,20 @@ void BM_BaselineOneAppend(benchmark::State& state) {
   Report(state, false);
 }
 
-BENCHMARK(BM_LogViewSliced)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BaselineOneAppend)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The argument is the line length in bytes: the editor's cost per line weighs more on short
+// lines.
+BENCHMARK(BM_LogViewSliced)
+    ->Arg(40)
+    ->Arg(66)
+    ->Arg(120)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineOneAppend)
+    ->Arg(66)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

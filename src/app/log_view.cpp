@@ -47,6 +47,22 @@ QString Decode(const char* data, std::size_t size) {
   return text;
 }
 
+// Turns all but every LinesPerBlock-th line break into a line separator, which breaks the line
+// inside one paragraph: the editor then keeps one paragraph per LinesPerBlock lines and not
+// one per line, which would cost it more than the text itself. `linesInBlock` carries the
+// count from slice to slice.
+void GroupLines(QString& text, int& linesInBlock) {
+  for (QChar& c : text) {
+    if (c == u'\n') {
+      if (++linesInBlock < LogView::LinesPerBlock) {
+        c = QChar::LineSeparator;
+      } else {
+        linesInBlock = 0;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 LogView::LogView(QPlainTextEdit* editor, QObject* parent) : QObject(parent), editor_(editor) {
@@ -60,6 +76,7 @@ void LogView::Clear() {
   timer_.stop();
   editor_->clear();
   documentEmpty_ = true;
+  linesInBlock_ = 0;
 }
 
 void LogView::AppendLine(std::string text) {
@@ -103,9 +120,12 @@ void LogView::MoveOneSlice() {
     }
     line.started = true;
     documentEmpty_ = false;
+    linesInBlock_ = 0;
   }
   const std::size_t end = SliceEnd(line.text, line.offset);
-  cursor.insertText(Decode(line.text.data() + line.offset, end - line.offset));
+  QString text = Decode(line.text.data() + line.offset, end - line.offset);
+  GroupLines(text, linesInBlock_);
+  cursor.insertText(text);
   cursor.endEditBlock();
   line.offset = end;
   if (line.offset >= line.text.size()) {

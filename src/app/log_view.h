@@ -4,9 +4,10 @@
 // in slices (at most SliceBytes of input, cut only between UTF-8 characters and never inside
 // a CR LF pair) so that the event loop runs between slices. Every slice is decoded on its
 // own: an invalid byte shows as U+FFFD while the queued text stays as it was given. CR LF
-// becomes a line break. The editor's undo stack is switched off, since it would keep a
-// second copy of everything shown, and the pages of a long line already shown are given back
-// while the rest of it is still being read.
+// becomes a line break; the breaks inside one appended text are mostly line separators, so the
+// document holds a paragraph per group of lines (its cost per paragraph outweighs short lines). The
+// editor's undo stack is switched off, since it would keep a second copy of everything shown, and
+// the pages of a long line already shown are given back while the rest of it is still being read.
 #pragma once
 
 #include <QObject>
@@ -24,6 +25,8 @@ class LogView : public QObject {
 
  public:
   static constexpr std::size_t SliceBytes = 256 * 1024;
+  // Lines kept together in one paragraph of the editor's document.
+  static constexpr int LinesPerBlock = 32;
 
   // `editor` must outlive this object (both usually belong to one form).
   explicit LogView(QPlainTextEdit* editor, QObject* parent = nullptr);
@@ -52,6 +55,7 @@ class LogView : public QObject {
   QTimer timer_;
   std::deque<Line> queue_;
   bool documentEmpty_ = true;
+  int linesInBlock_ = 0;
 };
 
 }  // namespace velmora

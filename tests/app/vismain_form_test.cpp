@@ -2,6 +2,7 @@
 // error box, the log view with large and odd text, and a window released while a task runs.
 #include <unistd.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <atomic>
 #include <condition_variable>
@@ -355,7 +357,13 @@ void VisMainFormTest::logViewTurnsCrLfIntoLineBreaks() {
   log.AppendLine("d");
   QTRY_VERIFY(!log.Pending());
   QCOMPARE(editor.toPlainText(), QStringLiteral("a\nb\nc\n\nd"));
-  QCOMPARE(editor.document()->blockCount(), 5);
+  // What the user sees: five lines, each break a line of its own.
+  int shownLines = 0;
+  for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+    editor.document()->documentLayout()->blockBoundingRect(block);
+    shownLines += block.layout()->lineCount();
+  }
+  QCOMPARE(shownLines, 5);
   QVERIFY(!editor.document()->isUndoRedoEnabled());
 }
 
