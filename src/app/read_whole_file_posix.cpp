@@ -6,32 +6,13 @@
 #include <cstddef>
 
 #include "app/read_whole_file.h"
+#include "common/unique_fd.h"
 
 namespace velmora {
 
-namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
-
 int ReadWholeFile(const std::string& fileName, std::string& contents) {
   contents.clear();
-  const FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  const UniqueFd file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.Get() < 0) {
     return errno;
   }

@@ -8,26 +8,11 @@
 #include <optional>
 
 #include "common/process_environment.h"
+#include "common/unique_fd.h"
 #include "common/version.h"
 
 namespace velmora {
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) {
-      close(fd_);
-    }
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 struct ElfCloser {
   void operator()(Elf* elf) const { elf_end(elf); }
@@ -65,7 +50,7 @@ std::string ApplicationVersion(std::string_view fileName) {
   if (path.empty() || elf_version(EV_CURRENT) == EV_NONE) {
     return {};
   }
-  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.Get() < 0) {
     return {};
   }
