@@ -13,7 +13,7 @@ namespace velmora {
 namespace {
 
 // How long one timer tick may keep the event loop busy.
-constexpr std::chrono::milliseconds TickBudget(30);
+constexpr std::chrono::milliseconds TickBudget(10);
 // How much of a line is shown before its pages are given back.
 constexpr std::size_t ReleaseStep = 4 * LogView::SliceBytes;
 
@@ -80,7 +80,7 @@ void LogView::Clear() {
 }
 
 void LogView::AppendLine(std::string text) {
-  queue_.push_back(Line{std::move(text), 0, false});
+  queue_.push_back(Line{.text = std::move(text)});
   if (!timer_.isActive()) {
     timer_.start();
   }
@@ -97,7 +97,7 @@ void LogView::ShowSlice() {
   const auto start = std::chrono::steady_clock::now();
   do {
     MoveOneSlice();
-  } while (!queue_.empty() && std::chrono::steady_clock::now() - start < TickBudget / 3);
+  } while (!queue_.empty() && std::chrono::steady_clock::now() - start < TickBudget);
   if (queue_.empty()) {
     timer_.stop();
   }

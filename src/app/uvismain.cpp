@@ -1,6 +1,7 @@
 #include "app/uvismain.h"
 
-#include <cstdio>
+#include <limits>
+#include <string>
 #include <utility>
 
 #include "common/command_line.h"
@@ -22,14 +23,17 @@ std::string FormatTaskLine(int number, const std::string& description) {
   return "TASK " + std::to_string(number) + " : " + description;
 }
 
-}  // namespace
-
-TVisMain::TVisMain(VisMainParts parts) : parts_(std::move(parts)), view_(*parts_.View) {
-  if (parts_.ErrorBox == nullptr || !parts_.HandOver || !parts_.Runner ||
-      parts_.ErrorOutput == nullptr) {
+VisMainParts Checked(VisMainParts parts) {
+  if (parts.View == nullptr || parts.ErrorBox == nullptr || !parts.HandOver || !parts.Runner ||
+      parts.ErrorOutput == nullptr) {
     throw Exception("TVisMain needs every one of its parts");
   }
+  return parts;
 }
+
+}  // namespace
+
+TVisMain::TVisMain(VisMainParts parts) : parts_(Checked(std::move(parts))), view_(*parts_.View) {}
 
 TVisMain::~TVisMain() = default;
 
