@@ -21,8 +21,8 @@
 namespace {
 
 int RunWindow(int& argc, char** argv) {
+  // The name only, no display name: Qt would append a display name to every window caption.
   QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
-  QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
   // Qt always scales to the screen's density; fractional factors keep the designed sizes.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);

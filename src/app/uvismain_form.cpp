@@ -89,7 +89,9 @@ VisMainForm::~VisMainForm() {
   handOver_->Close();
 }
 
-void VisMainForm::RunHandOver() { handOver_->RunPending(); }
+void VisMainForm::RunHandOver() {
+  handOver_->RunPending();
+}
 
 void VisMainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -108,6 +110,12 @@ void VisMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void VisMainForm::keyPressEvent(QKeyEvent* event) {
+  // A key the log area did not take for itself still reaches the window; the window only
+  // answers keys that were meant for it.
+  if (ui_->MemoLog->hasFocus()) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
   behaviour_->FormKeyDown(
       ShiftStateOf(event->key(), event->modifiers(), QGuiApplication::mouseButtons()));
   event->accept();

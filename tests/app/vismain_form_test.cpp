@@ -128,6 +128,7 @@ class VisMainFormTest : public QObject {
   void chord_data();
   void chord();
   void shiftPressedWhileHoldingCtrlToggles();
+  void keysTypedIntoTheLogEditIt();
   void strictReadErrorGoesToTheBox();
   void unusableDocumentClosesAtOnce();
   void errorBoxOffersToIgnoreOrEnd();
@@ -291,6 +292,28 @@ void VisMainFormTest::shiftPressedWhileHoldingCtrlToggles() {
   QVERIFY(form.Controls().MemoLog->isVisible());
   QTest::keyPress(&form, Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier);
   QVERIFY(form.Controls().MemoLog->isHidden());
+  runner.Release();
+  form.close();
+}
+
+// Once the user has clicked into the log, its keys are its own: chords do not toggle it.
+void VisMainFormTest::keysTypedIntoTheLogEditIt() {
+  HeldRunner runner;
+  DocumentFile file(Document(true, R"({"description":"a","command":"wait"})"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QPlainTextEdit* memo = form.Controls().MemoLog;
+  KeyDown(form, Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier);
+  QVERIFY(memo->isVisible());
+  QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+  QTRY_VERIFY(memo->hasFocus());
+  QTest::keyClick(memo, Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier);
+  QTest::keyClick(memo, Qt::Key_Escape);
+  QTest::keyClicks(memo, "xy");
+  QVERIFY(memo->isVisible());
+  QVERIFY(memo->toPlainText().contains(QStringLiteral("xy")));
   runner.Release();
   form.close();
 }
