@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "app/error_box.h"
+#include "app/qt_messages.h"
 #include "app/task_command.h"
 #include "app/uvismain_form.h"
 #include "common/command_line.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   {
     const velmora::ModuleLifetime modules;
     velmora::SetUpLogging();
+    velmora::RouteQtMessages();
     status = RunWindow(argc, argv);
   }
   std::cout.flush();

@@ -42,8 +42,8 @@ status=0
 run --json="$work/ok.json" || status=$?
 check "all succeed: status" 0 "$status"
 check "all succeed: lines" "one two three" "$(tr '\n' ' ' <"$work/out" | sed 's/ $//')"
-# Qt may print notes about the environment; the program itself says nothing.
-check "all succeed: nothing printed" "" "$(grep '^velmora' "$work/stderr" "$work/stdout" || true)"
+# Without logging the program prints nothing at all, Qt's notes included.
+check "all succeed: nothing printed" "" "$(cat "$work/stderr" "$work/stdout")"
 
 # The second task fails: the third still runs, status 1.
 rm -f "$work/out"
@@ -68,5 +68,17 @@ run --json="$work/absent.json" || status=$?
 check "missing file: status" 2 "$status"
 check "missing file: named" 1 "$(grep -c "^velmora: .*absent.json" "$work/stderr" || true)"
 [ ! -e "$work/out" ] || { echo "FAIL: a task ran without a document"; failures=$((failures + 1)); }
+
+# Logging on: the folder line comes first on standard output, and the failed task's error
+# reaches the log file in the base directory's log folder.
+mkdir -p "$work/base/log"
+rm -f "$work/out"
+status=0
+run --json="$work/fail.json" --loglevel=debug --kespbasedir="$work/base" || status=$?
+check "logging: status" 1 "$status"
+check "logging: first line" "Logging to $work/base/log/" "$(head -1 "$work/stdout")"
+check "logging: one log file" 1 "$(find "$work/base/log" -type f -name '*.log' | wc -l)"
+check "logging: the task's failure is logged" 1 \
+  "$(grep -c 'caught at.*OS Code 3' "$work"/base/log/*.log || true)"
 
 exit $((failures > 0))

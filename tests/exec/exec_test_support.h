@@ -43,6 +43,17 @@ inline std::size_t OpenDescriptors() {
 inline std::size_t Threads() {
   return CountEntries("/proc/self/task");
 }
+// The thread count once it has come down to `expected`, or after two seconds: a joined thread
+// can stay listed in /proc/self/task for a moment after the join has returned.
+inline std::size_t ThreadsOnceSettled(std::size_t expected) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  std::size_t count = Threads();
+  while (count > expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    count = Threads();
+  }
+  return count;
+}
 
 // True when pid is gone or only a zombie waiting for a parent that is not us.
 inline bool ProcessEnded(pid_t pid, std::chrono::milliseconds patience) {

@@ -477,7 +477,7 @@ TEST(RunCommand, RunningOutOfDescriptorsGivesTheMatchingErrorAndLeaksNothing) {
     EXPECT_EQ(message, c.message) << c.spare << " spare descriptors";
     EXPECT_EQ(exec_test::OpenDescriptors(), descriptors) << c.spare << " spare descriptors";
   }
-  EXPECT_EQ(exec_test::Threads(), threads);
+  EXPECT_EQ(exec_test::ThreadsOnceSettled(threads), threads);
 }
 
 TEST(RunCommand, NoPathLeavesADescriptorThreadOrChildBehind) {
@@ -505,7 +505,7 @@ TEST(RunCommand, NoPathLeavesADescriptorThreadOrChildBehind) {
     }
   }
   EXPECT_EQ(exec_test::OpenDescriptors(), descriptors);
-  EXPECT_EQ(exec_test::Threads(), threads);
+  EXPECT_EQ(exec_test::ThreadsOnceSettled(threads), threads);
   // Every child has been reaped: nothing is left to wait for.
   errno = 0;
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
