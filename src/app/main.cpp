@@ -17,6 +17,7 @@
 #include "app/uvismain_form.h"
 #include "common/command_line.h"
 #include "common/log_setup.h"
+#include "common/process_environment.h"
 #include "diag/module_lifetime.h"
 
 namespace {
@@ -43,6 +44,7 @@ int RunWindow(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
   velmora::SetProcessArguments(argc, argv);
+  velmora::IgnoreBrokenPipeSignal();
   int status = 0;
   {
     const velmora::ModuleLifetime modules;

@@ -1,5 +1,5 @@
 // What the process knows about itself: its executable's path and its environment.
-// Lookups only; none of them raises.
+// Lookups only, and the one process-wide signal setting; none of them raises.
 #pragma once
 
 #include <string>
@@ -18,5 +18,10 @@ long CurrentProcessId() noexcept;
 
 // True when standard output is an open descriptor.
 bool StandardOutputOpen() noexcept;
+
+// A reader that goes away (standard output piped into a program that has ended, a child that
+// closed its input) must give a failed write, not end the program. Call once from main; child
+// processes get the default disposition back when they start.
+void IgnoreBrokenPipeSignal() noexcept;
 
 }  // namespace velmora

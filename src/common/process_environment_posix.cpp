@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -32,6 +33,10 @@ long CurrentProcessId() noexcept {
 
 bool StandardOutputOpen() noexcept {
   return fcntl(STDOUT_FILENO, F_GETFD) != -1;
+}
+
+void IgnoreBrokenPipeSignal() noexcept {
+  signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace velmora

@@ -81,4 +81,16 @@ check "logging: one log file" 1 "$(find "$work/base/log" -type f -name '*.log' |
 check "logging: the task's failure is logged" 1 \
   "$(grep -c 'caught at.*OS Code 3' "$work"/base/log/*.log || true)"
 
+# Standard output closed early by its reader: the echo's writes fail, the program goes on to
+# its normal end instead of dying of a broken pipe.
+rm -f "$work/out"
+set +o pipefail
+QT_QPA_PLATFORM=xcb timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$program" \
+  --json="$work/fail.json" --loglevel=debug --kespbasedir="$work/base" 2>/dev/null |
+  head -c 1 >/dev/null
+status="${PIPESTATUS[0]}"
+set -o pipefail
+check "closed output: status" 1 "$status"
+check "closed output: lines" "one two three" "$(tr '\n' ' ' <"$work/out" | sed 's/ $//')"
+
 exit $((failures > 0))
