@@ -180,6 +180,7 @@ BENCHMARK(BM_LogViewSliced)
     ->Arg(40)
     ->Arg(66)
     ->Arg(120)
+    ->Arg(1 << 20)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

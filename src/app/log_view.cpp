@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <chrono>
 #include <utility>
+#include <vector>
 
 #include "app/log_memory.h"
 
@@ -47,20 +48,45 @@ QString Decode(const char* data, std::size_t size) {
   return text;
 }
 
-// Turns all but every LinesPerBlock-th line break into a line separator, which breaks the line
-// inside one paragraph: the editor then keeps one paragraph per LinesPerBlock lines and not
-// one per line, which would cost it more than the text itself. `linesInBlock` carries the
-// count from slice to slice.
-void GroupLines(QString& text, int& linesInBlock) {
-  for (QChar& c : text) {
-    if (c == u'\n') {
-      if (++linesInBlock < LogView::LinesPerBlock) {
-        c = QChar::LineSeparator;
+// Cuts the text into the editor's paragraphs. A paragraph holds up to LinesPerBlock lines
+// (the breaks inside it become line separators): one paragraph per line would cost the editor
+// more than the text itself. It also holds at most MaxBlockChars characters, and a longer line
+// goes on in a new paragraph: the editor lays a paragraph out whole after every insertion, so a
+// line of a megabyte without a break would hold the window up for seconds. `block` carries
+// the counts from slice to slice.
+QString GroupLines(QString text, LogView::BlockFill& block) {
+  std::vector<qsizetype> cuts;
+  QChar* data = text.data();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (data[i] == u'\n') {
+      if (++block.lines < LogView::LinesPerBlock && block.chars < LogView::MaxBlockChars) {
+        data[i] = QChar::LineSeparator;
+        ++block.chars;
       } else {
-        linesInBlock = 0;
+        block = {};
       }
+      continue;
     }
+    // Never between the two halves of a surrogate pair.
+    if (block.chars >= LogView::MaxBlockChars && !data[i].isLowSurrogate()) {
+      cuts.push_back(i);
+      block = {};
+    }
+    ++block.chars;
   }
+  if (cuts.empty()) {
+    return text;
+  }
+  QString grouped;
+  grouped.reserve(text.size() + static_cast<qsizetype>(cuts.size()));
+  qsizetype from = 0;
+  for (const qsizetype cut : cuts) {
+    grouped.append(QStringView(text).mid(from, cut - from));
+    grouped.append(u'\n');
+    from = cut;
+  }
+  grouped.append(QStringView(text).mid(from));
+  return grouped;
 }
 
 }  // namespace
@@ -76,7 +102,7 @@ void LogView::Clear() {
   timer_.stop();
   editor_->clear();
   documentEmpty_ = true;
-  linesInBlock_ = 0;
+  block_ = {};
 }
 
 void LogView::AppendLine(std::string text) {
@@ -120,12 +146,10 @@ void LogView::MoveOneSlice() {
     }
     line.started = true;
     documentEmpty_ = false;
-    linesInBlock_ = 0;
+    block_ = {};
   }
   const std::size_t end = SliceEnd(line.text, line.offset);
-  QString text = Decode(line.text.data() + line.offset, end - line.offset);
-  GroupLines(text, linesInBlock_);
-  cursor.insertText(text);
+  cursor.insertText(GroupLines(Decode(line.text.data() + line.offset, end - line.offset), block_));
   cursor.endEditBlock();
   line.offset = end;
   if (line.offset >= line.text.size()) {

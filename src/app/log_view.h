@@ -5,7 +5,8 @@
 // a CR LF pair) so that the event loop runs between slices. Every slice is decoded on its
 // own: an invalid byte shows as U+FFFD while the queued text stays as it was given. CR LF
 // becomes a line break; the breaks inside one appended text are mostly line separators, so the
-// document holds a paragraph per group of lines (its cost per paragraph outweighs short lines). The
+// document holds a paragraph per group of lines (its cost per paragraph outweighs short lines),
+// and a very long line is cut into several paragraphs, which the editor lays out quickly. The
 // editor's undo stack is switched off, since it would keep a second copy of everything shown, and
 // the pages of a long line already shown are given back while the rest of it is still being read.
 #pragma once
@@ -25,8 +26,15 @@ class LogView : public QObject {
 
  public:
   static constexpr std::size_t SliceBytes = 256 * 1024;
-  // Lines kept together in one paragraph of the editor's document.
+  // Lines kept together in one paragraph of the editor's document, and the most characters
+  // one paragraph holds (a longer line goes on in the next paragraph).
   static constexpr int LinesPerBlock = 32;
+  static constexpr int MaxBlockChars = 4096;
+  // What the paragraph being filled already holds.
+  struct BlockFill {
+    int lines = 0;
+    int chars = 0;
+  };
 
   // `editor` must outlive this object (both usually belong to one form).
   explicit LogView(QPlainTextEdit* editor, QObject* parent = nullptr);
@@ -55,7 +63,7 @@ class LogView : public QObject {
   QTimer timer_;
   std::deque<Line> queue_;
   bool documentEmpty_ = true;
-  int linesInBlock_ = 0;
+  BlockFill block_;
 };
 
 }  // namespace velmora

@@ -15,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -136,6 +137,7 @@ class VisMainFormTest : public QObject {
   void logViewShowsBadBytesAsReplacement();
   void logViewKeepsOrderAndCharactersAcrossSlices();
   void logViewClearDropsPendingLines();
+  void logViewCutsAVeryLongLineIntoParagraphs();
   void windowReleasedWhileATaskRuns();
 
  private:
@@ -429,6 +431,34 @@ void VisMainFormTest::logViewClearDropsPendingLines() {
   log.AppendLine("fresh");
   QTRY_VERIFY(!log.Pending());
   QCOMPARE(editor.toPlainText(), QStringLiteral("fresh"));
+}
+
+// The editor lays a paragraph out whole at every insertion, so a line of megabytes must not
+// become one paragraph: it is cut every MaxBlockChars characters, never inside a surrogate
+// pair, and nothing of it is lost.
+void VisMainFormTest::logViewCutsAVeryLongLineIntoParagraphs() {
+  QPlainTextEdit editor;
+  LogView log(&editor);
+  // A 4-byte character (two UTF-16 units) straddles the first cut position.
+  std::string line(LogView::MaxBlockChars - 1, 'a');
+  line += "\xf0\x9f\x98\x80";
+  line += std::string(3 * LogView::MaxBlockChars, 'b');
+  log.AppendLine("first");
+  log.AppendLine(line);
+  log.Flush();
+  const QTextDocument* document = editor.document();
+  QCOMPARE(document->blockCount(), 1 + 4);
+  int longest = 0;
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    longest = std::max(longest, block.length() - 1);
+    QVERIFY(!block.text().isEmpty() && !block.text().front().isLowSurrogate());
+  }
+  QVERIFY(longest <= LogView::MaxBlockChars + 1);
+  QString shown = editor.toPlainText();
+  QCOMPARE(shown.section(u'\n', 0, 0), QStringLiteral("first"));
+  shown = shown.section(u'\n', 1);
+  shown.remove(u'\n');
+  QCOMPARE(shown, QString::fromUtf8(line));
 }
 
 // "canclose" true: the window may go while a task runs; the worker, released afterwards,
