@@ -4,12 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/native_handle.h"
+
 namespace velmora {
 
 class LogFile {
  public:
   LogFile() = default;
-  ~LogFile();
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 
@@ -20,7 +21,7 @@ class LogFile {
   void Write(std::string_view text) noexcept;
 
  private:
-  int fd_ = -1;
+  UniqueHandle file_;
 };
 
 }  // namespace velmora

@@ -8,28 +8,20 @@
 
 namespace velmora {
 
-LogFile::~LogFile() {
-  if (fd_ >= 0) {
-    close(fd_);
-  }
-}
-
 bool LogFile::Open(const std::string& path, std::string& error) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
   }
-  if (fd_ >= 0) {
-    close(fd_);
-  }
-  fd_ = fd;
+  file_.Reset(fd);
   return true;
 }
 
 void LogFile::Write(std::string_view text) noexcept {
-  while (fd_ >= 0 && !text.empty()) {
-    const ssize_t written = write(fd_, text.data(), text.size());
+  const int fd = static_cast<int>(file_.Get());
+  while (file_.Valid() && !text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
     if (written < 0 && errno == EINTR) {
       continue;
     }

@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "common/native_handle.h"
 #include "common/process_environment.h"
-#include "common/unique_fd.h"
 #include "common/version.h"
 
 namespace velmora {
@@ -50,11 +50,12 @@ std::string ApplicationVersion(std::string_view fileName) {
   if (path.empty() || elf_version(EV_CURRENT) == EV_NONE) {
     return {};
   }
-  const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.Get() < 0) {
+  const UniqueHandle file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.Valid()) {
     return {};
   }
-  const std::unique_ptr<Elf, ElfCloser> elf(elf_begin(file.Get(), ELF_C_READ, nullptr));
+  const int fd = static_cast<int>(file.Get());
+  const std::unique_ptr<Elf, ElfCloser> elf(elf_begin(fd, ELF_C_READ, nullptr));
   std::size_t namesIndex = 0;
   if (!elf || elf_kind(elf.get()) != ELF_K_ELF || elf_getshdrstrndx(elf.get(), &namesIndex) != 0) {
     return {};

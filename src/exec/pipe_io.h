@@ -10,48 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace velmora {
+#include "common/native_handle.h"
 
-using NativeHandle = std::intptr_t;
-inline constexpr NativeHandle NullHandle = -1;
+namespace velmora {
 
 // How long a pipe may stay quiet after its wake-up before it is given up (milliseconds).
 inline constexpr int PipeIdleLimit = 1000;
-
-void CloseNativeHandle(NativeHandle handle) noexcept;
-
-class UniqueHandle {
- public:
-  UniqueHandle() noexcept = default;
-  explicit UniqueHandle(NativeHandle handle) noexcept : handle_(handle) {}
-  UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.Release()) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) {
-      Reset(other.Release());
-    }
-    return *this;
-  }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  ~UniqueHandle() { Reset(); }
-
-  NativeHandle Get() const noexcept { return handle_; }
-  bool Valid() const noexcept { return handle_ != NullHandle; }
-  NativeHandle Release() noexcept {
-    const NativeHandle handle = handle_;
-    handle_ = NullHandle;
-    return handle;
-  }
-  void Reset(NativeHandle handle = NullHandle) noexcept {
-    if (handle_ != NullHandle) {
-      CloseNativeHandle(handle_);
-    }
-    handle_ = handle;
-  }
-
- private:
-  NativeHandle handle_ = NullHandle;
-};
 
 struct PipeEnds {
   UniqueHandle Read;

@@ -42,10 +42,6 @@ int WaitForPipe(int pipe, short events, int wakeup, bool& woken) {
 
 }  // namespace
 
-void CloseNativeHandle(NativeHandle handle) noexcept {
-  close(Fd(handle));
-}
-
 bool CreatePipe(PipeEnds& ends) noexcept {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
