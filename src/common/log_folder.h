@@ -1,8 +1,12 @@
-// Where the log files go: the writability test and the default log folder.
+// Where the log files go: the folders of the rule, each opened once and checked as opened, so
+// that the folder that was checked is the one the log file is created in, and the writability
+// test.
 #pragma once
 
 #include <string>
-#include <string_view>
+#include <vector>
+
+#include "common/native_handle.h"
 
 namespace velmora {
 
@@ -11,10 +15,40 @@ namespace velmora {
 // and never through a link, and it is removed again. Never creates the folder.
 bool IsWritableFolder(const std::string& folder);
 
-// The default log folder, ending with "/": "log" beside the executable when that folder is
-// writable, else $XDG_STATE_HOME/velmora-log (default ~/.local/state/velmora-log), else
-// velmora-log in the temporary folder. The chosen folder is created (mode 0700) when missing.
-// Empty text when even the temporary one is not a private folder of this user.
-std::string DefaultLogFolder();
+// One folder the log may go to.
+struct LogFolderChoice {
+  std::string Path;  // ends with "/"
+  // Made (mode 0700, missing parents too) when it does not exist.
+  bool Create = false;
+  // A folder in the shared temporary folder: it must be our own, reached without a link, and
+  // closed to everybody else.
+  bool PrivateOnly = false;
+};
+
+// The default log folders in the order they are tried: "log" beside the executable when the
+// executable's folder is writable, $XDG_STATE_HOME/velmora-log (default
+// ~/.local/state/velmora-log), velmora-log in the temporary folder.
+std::vector<LogFolderChoice> DefaultLogFolders();
+
+// A log folder that is open and trusted: it belongs to us or to the system's administrator and
+// nobody else can add, replace or remove files in it (group- or other-writable only with the
+// sticky bit), as it is, not as its name was when it was looked at.
+class LogFolder {
+ public:
+  LogFolder() = default;
+  LogFolder(const LogFolder&) = delete;
+  LogFolder& operator=(const LogFolder&) = delete;
+
+  // Opens the folder of `choice` (a link to a folder is followed, except for PrivateOnly),
+  // creating it first when asked, and checks it. False when it cannot hold the log: `refusal`
+  // is then empty when the folder is simply not there or not writable, and otherwise names in a
+  // few words why it is not trusted ("it belongs to another user (uid 1001)").
+  bool Open(const LogFolderChoice& choice, std::string& refusal);
+
+  NativeHandle Handle() const noexcept { return folder_.Get(); }
+
+ private:
+  UniqueHandle folder_;
+};
 
 }  // namespace velmora

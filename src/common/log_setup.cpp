@@ -27,7 +27,9 @@ constexpr const char* LinePattern = "%Y-%m-%d %H:%M:%S.%e %t %v";
 
 class LogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
  public:
-  bool Open(const std::string& path, std::string& error) { return file_.Open(path, error); }
+  bool Open(const LogFolder& folder, const std::string& name, std::string& error) {
+    return file_.Open(folder, name, error);
+  }
 
  protected:
   void sink_it_(const spdlog::details::log_msg& message) override {
@@ -128,15 +130,54 @@ std::string LogFileName() {
   return (stem.empty() ? std::string("velmora") : std::string(stem)) + ".log";
 }
 
-std::string ChooseLogFolder() {
-  std::string folder = JoinPath({BaseDirectory(), "log"}, false, PathSeparator);
-  if (!IsWritableFolder(folder)) {
-    return DefaultLogFolder();
+void WriteStandardError(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+struct OpenedLog {
+  std::string Folder;
+  std::shared_ptr<LogFileSink> Sink;
+};
+
+bool TryLogFolder(const LogFolderChoice& choice, const std::string& name, OpenedLog& opened) {
+  LogFolder folder;
+  std::string refusal;
+  if (!folder.Open(choice, refusal)) {
+    if (!refusal.empty()) {
+      WriteStandardError("velmora: refusing the log folder " + choice.Path + ": " + refusal + "\n");
+    }
+    return false;
   }
-  if (!folder.ends_with(PathSeparator)) {
-    folder += PathSeparator;
+  auto sink = std::make_shared<LogFileSink>();
+  std::string error;
+  if (!sink->Open(folder, name, error)) {
+    WriteStandardError("velmora: refusing the log file " + choice.Path + name + ": " + error +
+                       "\n");
+    return false;
   }
-  return folder;
+  opened = {choice.Path, std::move(sink)};
+  return true;
+}
+
+// The log file in the first folder of the rule that is trusted, writable and takes the file;
+// every folder or file refused on the way gets one line on standard error. No sink: none did.
+OpenedLog OpenLog() {
+  const std::string name = LogFileName();
+  std::string baseFolder = JoinPath({BaseDirectory(), "log"}, false, PathSeparator);
+  if (!baseFolder.ends_with(PathSeparator)) {
+    baseFolder += PathSeparator;
+  }
+  OpenedLog opened;
+  if (TryLogFolder({baseFolder, false, false}, name, opened)) {
+    return opened;
+  }
+  // Listed only when needed: listing them writes a test file into the executable's folder.
+  for (const LogFolderChoice& choice : DefaultLogFolders()) {
+    if (TryLogFolder(choice, name, opened)) {
+      return opened;
+    }
+  }
+  return opened;
 }
 
 void WriteStandardOutput(const std::string& line) {
@@ -156,31 +197,23 @@ void SetUpLogging() {
   }
   done = true;
   const TSynLogInfos levels = LogLevelSetFor(value);
-  const std::string folder = ChooseLogFolder();
+  OpenedLog log = OpenLog();
 
   ConsoleAvailable = StandardOutputOpen();
-  if (ConsoleAvailable && !folder.empty()) {
-    WriteStandardOutput("Logging to " + folder + "\n");
+  if (ConsoleAvailable && log.Sink) {
+    WriteStandardOutput("Logging to " + log.Folder + "\n");
   }
 
   auto logger = std::make_shared<spdlog::logger>("velmora");
   logger->set_level(spdlog::level::trace);
-  if (folder.empty()) {
-    std::fputs("velmora: no writable log folder was found; logging to the console only\n", stderr);
+  if (log.Sink) {
+    log.Sink->set_pattern(LinePattern);
+    logger->sinks().push_back(log.Sink);
+    // The header goes to the file only: the console shows the levelled lines alone.
+    logger->info("{} {} started, process {}", ExecutablePath(),
+                 version.empty() ? std::string("(no version)") : version, CurrentProcessId());
   } else {
-    auto fileSink = std::make_shared<LogFileSink>();
-    std::string error;
-    const std::string path = folder + LogFileName();
-    if (fileSink->Open(path, error)) {
-      fileSink->set_pattern(LinePattern);
-      logger->sinks().push_back(fileSink);
-      // The header goes to the file only: the console shows the levelled lines alone.
-      logger->info("{} {} started, process {}", ExecutablePath(),
-                   version.empty() ? std::string("(no version)") : version, CurrentProcessId());
-    } else {
-      std::fprintf(stderr, "velmora: cannot open the log file %s: %s\n", path.c_str(),
-                   error.c_str());
-    }
+    WriteStandardError("velmora: no writable log folder was found; logging to the console only\n");
   }
   if (ConsoleAvailable) {
     auto consoleSink = std::make_shared<spdlog::sinks::stdout_sink_mt>();

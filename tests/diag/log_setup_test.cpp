@@ -4,14 +4,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -97,7 +101,17 @@ class LogSetUpTest : public ::testing::Test {
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0);
     if (spawned == 0) {
-      waitpid(pid, &result.status, 0);
+      // A program stuck for good (on a FIFO, say) must fail the test, not hang it.
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (waitpid(pid, &result.status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+          kill(pid, SIGKILL);
+          waitpid(pid, &result.status, 0);
+          ADD_FAILURE() << "the program did not end";
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
     }
     result.out = ReadFile(outPath);
     result.err = ReadFile(errPath);
@@ -107,6 +121,10 @@ class LogSetUpTest : public ::testing::Test {
   }
 
   std::string Base() const { return "--kespbasedir=" + (root_ / "base").string(); }
+  std::string LogName() const { return program_.stem().string() + ".log"; }
+  std::string LoggingTo(const fs::path& folder) const {
+    return "Logging to " + folder.string() + "/";
+  }
   std::vector<std::string> Home() const {
     return {"HOME=" + (root_ / "home").string(), "XDG_STATE_HOME=" + (root_ / "state").string()};
   }
@@ -283,6 +301,77 @@ TEST_F(LogSetUpTest, AnUncaughtErrorIsInTheFileBeforeTheProgramDies) {
   const std::string log = LogOf(root_ / "base" / "log");
   EXPECT_NE(log.find("raised Exception: nobody catches this"), std::string::npos) << log;
   EXPECT_NE(log.find("uncaught exception: nobody catches this"), std::string::npos) << log;
+}
+
+TEST_F(LogSetUpTest, APlantedFifoNeitherHoldsTheProgramNorGetsTheLog) {
+  fs::create_directories(root_ / "base" / "log");
+  const fs::path fifo = root_ / "base" / "log" / LogName();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const RunResult r = Run({"--loglevel=debug", Base()}, Home());
+  EXPECT_TRUE(Exited(r)) << r.err;
+  EXPECT_EQ(r.err,
+            "velmora: refusing the log file " + fifo.string() + ": it is not a regular file\n");
+  EXPECT_EQ(FirstLine(r.out), LoggingTo(root_ / "bin" / "log"));
+  EXPECT_NE(LogOf(root_ / "bin" / "log").find("driver failure"), std::string::npos);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST_F(LogSetUpTest, ALogFolderOthersCanWriteIsRefusedUnlessSticky) {
+  const fs::path base = root_ / "base";
+  const fs::path elsewhere = root_ / "elsewhere";
+  struct Case {
+    std::string_view situation;
+    fs::perms mode;
+    bool throughLink;
+    std::string refusal;  // empty: the base directory's log folder is used
+  };
+  const Case cases[] = {
+      {"writable by all", fs::perms::all, false, "other users can write to it (mode 0777)"},
+      {"writable by the group", fs::perms::owner_all | fs::perms::group_all, false,
+       "its group can write to it (mode 0770)"},
+      {"sticky", fs::perms::all | fs::perms::sticky_bit, false, ""},
+      {"link to a folder writable by all", fs::perms::all, true,
+       "other users can write to it (mode 0777)"},
+      {"link to a good folder", fs::perms::owner_all, true, ""},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(base / "log");
+    fs::remove_all(elsewhere);
+    fs::remove_all(root_ / "bin" / "log");
+    const fs::path real = c.throughLink ? elsewhere : base / "log";
+    fs::create_directories(real);
+    fs::permissions(real, c.mode);
+    if (c.throughLink) {
+      fs::create_directory_symlink(elsewhere, base / "log");
+    }
+    const RunResult r = Run({"--loglevel=debug", Base()}, Home());
+    EXPECT_TRUE(Exited(r)) << c.situation << ": " << r.err;
+    if (c.refusal.empty()) {
+      EXPECT_EQ(r.err, "") << c.situation;
+      EXPECT_EQ(FirstLine(r.out), LoggingTo(base / "log")) << c.situation;
+      EXPECT_NE(LogOf(real).find("driver failure"), std::string::npos) << c.situation;
+    } else {
+      EXPECT_EQ(r.err, "velmora: refusing the log folder " + (base / "log").string() +
+                           "/: " + c.refusal + "\n")
+          << c.situation;
+      EXPECT_EQ(FirstLine(r.out), LoggingTo(root_ / "bin" / "log")) << c.situation;
+      EXPECT_TRUE(fs::is_empty(real)) << c.situation;
+    }
+  }
+}
+
+TEST_F(LogSetUpTest, ALogFolderOfAnotherUserIsRefused) {
+  const fs::path folder = root_ / "base" / "log";
+  fs::create_directories(folder);
+  if (chown(folder.c_str(), 12345, 12345) != 0) {
+    GTEST_SKIP() << "cannot give a folder to another user";
+  }
+  const RunResult r = Run({"--loglevel=debug", Base()}, Home());
+  EXPECT_TRUE(Exited(r)) << r.err;
+  EXPECT_EQ(r.err, "velmora: refusing the log folder " + folder.string() +
+                       "/: it belongs to another user (uid 12345)\n");
+  EXPECT_EQ(FirstLine(r.out), LoggingTo(root_ / "bin" / "log"));
+  EXPECT_TRUE(fs::is_empty(folder));
 }
 
 }  // namespace
