@@ -15,7 +15,7 @@ void SetExceptionRaiseHook(ExceptionRaiseHook hook) noexcept {
 
 Exception::Exception(std::string message) : message_(std::move(message)) {
   if (const ExceptionRaiseHook hook = RaiseHook.load()) {
-    hook(*this);
+    logNumber_ = hook(*this);
   }
 }
 

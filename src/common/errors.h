@@ -11,8 +11,9 @@ namespace velmora {
 class Exception;
 
 // Called with every Exception as it is constructed, so that raised errors can be logged where
-// they arise. Must not throw. Null (the default) means nothing is called.
-using ExceptionRaiseHook = void (*)(const Exception& error) noexcept;
+// they arise. Returns the number the log gave the error when it wrote its text, 0 when it did
+// not. Must not throw. Null (the default) means nothing is called.
+using ExceptionRaiseHook = std::uint64_t (*)(const Exception& error) noexcept;
 void SetExceptionRaiseHook(ExceptionRaiseHook hook) noexcept;
 
 class Exception : public std::exception {
@@ -20,9 +21,13 @@ class Exception : public std::exception {
   explicit Exception(std::string message);
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& Message() const noexcept { return message_; }
+  // The number under which the log holds this error's text since it was raised (copies keep
+  // it), or 0: a catch site then need not write the text again.
+  std::uint64_t LogNumber() const noexcept { return logNumber_; }
 
  private:
   std::string message_;
+  std::uint64_t logNumber_ = 0;
 };
 
 class EOSError : public Exception {

@@ -4,6 +4,7 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -77,10 +78,27 @@ class LogFamily {
     }
   }
 
+  // Writes a raised error's line under the next error number and returns that number, or 0
+  // when the line is not written.
+  std::uint64_t LogRaised(std::string_view message) noexcept {
+    try {
+      const std::lock_guard lock(mutex_);
+      if (logger_ && levels_.Contains(TSynLogInfo::sllException)) {
+        const std::uint64_t number = ++raisedCount_;
+        logger_->info("{:<14} raised Exception #{}: {}", SynLogInfoName(TSynLogInfo::sllException),
+                      number, message);
+        return number;
+      }
+    } catch (...) {
+    }
+    return 0;
+  }
+
  private:
   std::mutex mutex_;
   TSynLogInfos levels_;
   std::shared_ptr<spdlog::logger> logger_;
+  std::uint64_t raisedCount_ = 0;
 };
 
 LogFamily& Family() {
@@ -91,16 +109,24 @@ LogFamily& Family() {
 // Guards against a log write that itself raises an Exception on the same thread.
 thread_local bool InsideRaiseHook = false;
 
-void LogRaisedException(const Exception& error) noexcept {
+std::uint64_t LogRaisedException(const Exception& error) noexcept {
   if (InsideRaiseHook) {
-    return;
+    return 0;
   }
   InsideRaiseHook = true;
-  try {
-    Family().Log(TSynLogInfo::sllException, "raised Exception: " + error.Message());
-  } catch (...) {
-  }
+  const std::uint64_t number = Family().LogRaised(error.Message());
   InsideRaiseHook = false;
+  return number;
+}
+
+// What a catch line says of `error`: where the log has its text already (a task's whole error
+// output can be in it), the number of that line; otherwise the text itself.
+std::string CaughtText(const std::exception& error) {
+  const auto* raised = dynamic_cast<const Exception*>(&error);
+  if (raised != nullptr && raised->LogNumber() != 0) {
+    return "Exception #" + std::to_string(raised->LogNumber()) + ", logged when raised";
+  }
+  return error.what();
 }
 
 void LogUncaughtAndTerminate() {
@@ -108,8 +134,7 @@ void LogUncaughtAndTerminate() {
     try {
       std::rethrow_exception(error);
     } catch (const std::exception& uncaught) {
-      Family().Log(TSynLogInfo::sllException,
-                   std::string("uncaught exception: ") + uncaught.what());
+      Family().Log(TSynLogInfo::sllException, "uncaught exception: " + CaughtText(uncaught));
     } catch (...) {
       Family().Log(TSynLogInfo::sllException, "uncaught exception of an unknown type");
     }
@@ -229,7 +254,7 @@ void SetUpLogging() {
 void LogCaughtException(const std::exception& error, std::string_view where) noexcept {
   try {
     Family().Log(TSynLogInfo::sllException,
-                 "caught at " + std::string(where) + ": " + error.what());
+                 "caught at " + std::string(where) + ": " + CaughtText(error));
   } catch (...) {
   }
 }

@@ -37,6 +37,14 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
+std::size_t Occurrences(const std::string& text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 std::string FirstLine(const std::string& text) {
   return text.substr(0, text.find('\n'));
 }
@@ -172,11 +180,16 @@ TEST_F(LogSetUpTest, EveryFormOfTheOptionLogsToTheBaseLogFolder) {
     const RunResult r = Run(arguments, Home());
     EXPECT_TRUE(Exited(r)) << arguments[0] << ": " << r.err;
     EXPECT_EQ(FirstLine(r.out), expected) << arguments[0];
-    EXPECT_NE(r.out.find("caught at driver: driver failure"), std::string::npos) << r.out;
+    // The error's text once, where it was raised; the catch names it by its number.
+    EXPECT_EQ(Occurrences(r.out, "driver failure"), 1U) << r.out;
+    EXPECT_NE(r.out.find("raised Exception #1: driver failure"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("caught at driver: Exception #1, logged when raised"), std::string::npos)
+        << r.out;
   }
   const std::string log = LogOf(root_ / "base" / "log");
-  EXPECT_NE(log.find("raised Exception: driver failure"), std::string::npos) << log;
-  EXPECT_NE(log.find("caught at driver: driver failure"), std::string::npos) << log;
+  EXPECT_EQ(Occurrences(log, "raised Exception #1: driver failure"), forms.size()) << log;
+  EXPECT_EQ(Occurrences(log, "driver failure"), forms.size()) << log;
+  EXPECT_EQ(Occurrences(log, "caught at driver: Exception #1, logged when raised"), forms.size());
   EXPECT_FALSE(fs::exists(root_ / "bin" / "log"));
   // Nothing but the log file remains: the write test's file is gone again.
   for (const auto& entry : fs::directory_iterator(root_ / "base" / "log")) {
@@ -299,8 +312,10 @@ TEST_F(LogSetUpTest, AnUncaughtErrorIsInTheFileBeforeTheProgramDies) {
   const RunResult r = Run({"--loglevel=info", Base(), "--driver-uncaught=1"}, Home());
   EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGABRT) << r.status;
   const std::string log = LogOf(root_ / "base" / "log");
-  EXPECT_NE(log.find("raised Exception: nobody catches this"), std::string::npos) << log;
-  EXPECT_NE(log.find("uncaught exception: nobody catches this"), std::string::npos) << log;
+  EXPECT_EQ(Occurrences(log, "nobody catches this"), 1U) << log;
+  EXPECT_NE(log.find("raised Exception #2: nobody catches this"), std::string::npos) << log;
+  EXPECT_NE(log.find("uncaught exception: Exception #2, logged when raised"), std::string::npos)
+      << log;
 }
 
 TEST_F(LogSetUpTest, APlantedFifoNeitherHoldsTheProgramNorGetsTheLog) {

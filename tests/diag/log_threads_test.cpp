@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -59,14 +60,26 @@ TEST(LogFromThreads, EveryRaisedAndCaughtErrorIsOneWholeLine) {
   int caught = 0;
   std::getline(log, line);  // the header
   const std::regex whole(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \d+ sllException +)"
-                         R"((raised Exception|caught at worker): failure \d+\.\d+)");
+                         R"((?:raised Exception #(\d+): failure \d+\.\d+|)"
+                         R"(caught at worker: Exception #(\d+), logged when raised))");
   std::smatch match;
+  std::set<std::string> raisedNumbers;
+  std::set<std::string> caughtNumbers;
   while (std::getline(log, line)) {
     ASSERT_TRUE(std::regex_match(line, match, whole)) << line;
-    (match[1] == "caught at worker" ? caught : raised) += 1;
+    if (match[1].matched) {
+      ++raised;
+      raisedNumbers.insert(match[1]);
+    } else {
+      ++caught;
+      caughtNumbers.insert(match[2]);
+    }
   }
   EXPECT_EQ(raised, Threads * PerThread);
   EXPECT_EQ(caught, Threads * PerThread);
+  // Each error has its own number, and every catch names one that was raised.
+  EXPECT_EQ(raisedNumbers.size(), static_cast<std::size_t>(Threads * PerThread));
+  EXPECT_EQ(caughtNumbers, raisedNumbers);
   fs::remove_all(base);
 }
 
