@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/scoped_environment.h"
+
 namespace velmora {
 namespace {
 
@@ -37,6 +39,19 @@ TEST(LanguageIdentifiers, FromTheFirstSetLocaleVariable) {
     EXPECT_EQ(ids.Short, c.shortId) << c.lcAll << "|" << c.lcMessages << "|" << c.lang;
     EXPECT_EQ(ids.Full, c.fullId) << c.lcAll << "|" << c.lcMessages << "|" << c.lang;
   }
+}
+
+TEST(LanguageIdentifiers, StartUpFillsThemFromTheEnvironmentAndShutDownClearsThem) {
+  {
+    const testing::ScopedEnvironment locale(
+        {{"LC_ALL", std::nullopt}, {"LC_MESSAGES", "pt_PT.UTF-8"}, {"LANG", "de_DE.UTF-8"}});
+    StartUpLanguage();
+  }
+  EXPECT_EQ(ShortLanguageIdentifier(), "pt");
+  EXPECT_EQ(FullLanguageIdentifier(), "pt_PT");
+  ShutDownLanguage();
+  EXPECT_EQ(ShortLanguageIdentifier(), "");
+  EXPECT_EQ(FullLanguageIdentifier(), "");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "common/kespcommon.h"
 #include "common/language.h"
+#include "common/scoped_environment.h"
 #include "diag/module_lifetime.h"
 #include "diag/ukespcrypto.h"
 #include "diag/ukesphttputils.h"
@@ -13,9 +14,10 @@ namespace {
 
 TEST(ModuleLifetimeTest, StartsEveryModuleAndReleasesThemAgain) {
   {
+    const testing::ScopedEnvironment locale({{"LC_ALL", "fr_FR.UTF-8"}});
     const ModuleLifetime modules;
-    EXPECT_EQ(ShortLanguageIdentifier(), UserLanguageIdentifiers().Short);
-    EXPECT_EQ(FullLanguageIdentifier(), UserLanguageIdentifiers().Full);
+    EXPECT_EQ(ShortLanguageIdentifier(), "fr");
+    EXPECT_EQ(FullLanguageIdentifier(), "fr_FR");
     EXPECT_EQ(KespSettings().Port, 8088);
     EXPECT_EQ(KespSettings().ConfigFolder, BaseDirectory() + "conf.d");
     EXPECT_EQ(KespApplicationVersion(), "1.0.0.0");
@@ -32,6 +34,7 @@ TEST(ModuleLifetimeTest, StartsEveryModuleAndReleasesThemAgain) {
   EXPECT_EQ(CachedEcGroup(), nullptr);
   EXPECT_TRUE(CryptIntegers1.empty());
   EXPECT_EQ(ShortLanguageIdentifier(), "");
+  EXPECT_EQ(FullLanguageIdentifier(), "");
 }
 
 TEST(CryptoModule, ShutDownFreesOnlyARealGroup) {
