@@ -54,19 +54,8 @@ run_ctest --preset tsan -L tsan
 
 step "fuzzers, ${FUZZ_SECONDS} s each"
 velmora_build fuzz
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-for fuzzer in "$VELMORA_ROOT"/build/fuzz/fuzz/fuzz_*; do
-  [ -x "$fuzzer" ] || continue
-  name="$(basename "$fuzzer")"
-  mkdir -p "$work/$name"
-  echo "--- $name"
-  # New inputs go to the scratch folder; the committed seed corpus stays as it is.
-  "$fuzzer" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$work/$name/" "$work/$name" "$VELMORA_ROOT/fuzz/corpus/$name" \
-    2>"$work/$name.log" || { tail -50 "$work/$name.log"; exit 1; }
-  tail -1 "$work/$name.log"
-done
+"$VELMORA_ROOT/scripts/run_fuzzers.sh" "$VELMORA_ROOT/build/fuzz/fuzz" "$VELMORA_ROOT/fuzz/corpus" \
+  "$VELMORA_ROOT/build/fuzz/crashes" "$FUZZ_SECONDS"
 
 step "summary (debug, asan and tsan runs together; every fuzzer ran clean)"
 echo "tests: $passed passed, $failed failed"
