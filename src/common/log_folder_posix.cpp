@@ -123,7 +123,7 @@ std::vector<LogFolderChoice> DefaultLogFolders() {
   std::vector<LogFolderChoice> choices;
   const std::string executableFolder(FolderPart(ExecutablePath()));
   if (!executableFolder.empty() && IsWritableFolder(executableFolder)) {
-    choices.push_back({WithSlash(WithSlash(executableFolder) + "log"), true, false});
+    choices.push_back({WithSlash(executableFolder) + "log/", true, false});
   }
   std::string stateHome = EnvironmentText("XDG_STATE_HOME");
   if (!IsAbsolute(stateHome)) {

@@ -78,8 +78,10 @@ run --json="$work/fail.json" --loglevel=debug --kespbasedir="$work/base" || stat
 check "logging: status" 1 "$status"
 check "logging: first line" "Logging to $work/base/log/" "$(head -1 "$work/stdout")"
 check "logging: one log file" 1 "$(find "$work/base/log" -type f -name '*.log' | wc -l)"
-check "logging: the task's failure is logged" 1 \
-  "$(grep -c 'caught at.*OS Code 3' "$work"/base/log/*.log || true)"
+check "logging: the task's failure is logged once" 1 \
+  "$(grep -c 'OS Code 3' "$work"/base/log/*.log || true)"
+check "logging: its catch refers to it" 1 \
+  "$(grep -c 'caught at worker task: Exception #[0-9]*, logged when raised' "$work"/base/log/*.log || true)"
 
 # Standard output closed early by its reader: the echo's writes fail, the program goes on to
 # its normal end instead of dying of a broken pipe.
