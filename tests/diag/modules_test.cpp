@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <openssl/ec.h>
+#include <openssl/evp.h>
 #include <openssl/obj_mac.h>
+
+#include <string>
 
 #include "common/kespcommon.h"
 #include "common/language.h"
@@ -51,11 +55,11 @@ TEST(CryptoModule, DigestOfEachAsymmetricAlgorithm) {
       {caaPS512, NID_sha512},
   };
   for (const auto& [algorithm, nid] : cases) {
-    const EVP_MD* digest = AsymAlgoDigest(algorithm);
-    ASSERT_NE(digest, nullptr);
+    const EVP_MD* digest = EVP_get_digestbyname(std::string(AsymAlgoDigestName(algorithm)).c_str());
+    ASSERT_NE(digest, nullptr) << static_cast<int>(algorithm);
     EXPECT_EQ(EVP_MD_get_type(digest), nid) << static_cast<int>(algorithm);
   }
-  EXPECT_EQ(AsymAlgoDigest(caaEdDSA), nullptr);
+  EXPECT_EQ(AsymAlgoDigestName(caaEdDSA), "");
 }
 
 TEST(HttpUtilsModule, SchemeIndexedBySecure) {
