@@ -1,10 +1,15 @@
 # velmora_add_version_note(target [FILE_VERSION a.b.c.d] [PRODUCT_VERSION a.b.c.d])
-# Writes the version note (section .note.velmora.version, owner "Velmora", type 1, four 32-bit
-# words: file MS, file LS, product MS, product LS) into the target. Both versions default to
-# PROJECT_VERSION; missing parts count as 0.
+# Writes the target's version into it, where ApplicationVersion reads it back. Both versions
+# default to PROJECT_VERSION; missing parts count as 0.
+# - Linux: an ELF note (section .note.velmora.version, owner "Velmora", type 1, four 32-bit
+#   words: file MS, file LS, product MS, product LS).
+# - Windows: a VERSIONINFO resource compiled by windres: the two versions, no file flags,
+#   VOS_NT_WINDOWS32, VFT_APP, and one string table for US English, Windows-1252 (0409 04E4).
 set(VELMORA_VERSION_NOTE_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/velmora_version_note.cpp.in)
+set(VELMORA_VERSION_RESOURCE_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/velmora_version.rc.in)
 
-function(_velmora_version_words version out_ms out_ls)
+# The four parts of `version`, missing ones as 0, checked to fit 16 bits each.
+function(_velmora_version_parts version out_parts)
   string(REPLACE "." ";" parts "${version}")
   list(LENGTH parts count)
   if(count GREATER 4 OR NOT version MATCHES "^[0-9]+(\\.[0-9]+)*$")
@@ -19,6 +24,11 @@ function(_velmora_version_words version out_ms out_ls)
       message(FATAL_ERROR "velmora_add_version_note: part ${part} of '${version}' exceeds 65535")
     endif()
   endforeach()
+  set(${out_parts} ${parts} PARENT_SCOPE)
+endfunction()
+
+function(_velmora_version_words version out_ms out_ls)
+  _velmora_version_parts(${version} parts)
   list(GET parts 0 major)
   list(GET parts 1 minor)
   list(GET parts 2 release)
@@ -37,11 +47,24 @@ function(velmora_add_version_note target)
   if(NOT V_PRODUCT_VERSION)
     set(V_PRODUCT_VERSION ${PROJECT_VERSION})
   endif()
-  _velmora_version_words(${V_FILE_VERSION} VELMORA_FILE_MS VELMORA_FILE_LS)
-  _velmora_version_words(${V_PRODUCT_VERSION} VELMORA_PRODUCT_MS VELMORA_PRODUCT_LS)
-  set(VELMORA_NOTE_FILE_VERSION ${V_FILE_VERSION})
-  set(VELMORA_NOTE_PRODUCT_VERSION ${V_PRODUCT_VERSION})
-  set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_note.cpp)
-  configure_file(${VELMORA_VERSION_NOTE_TEMPLATE} ${source} @ONLY)
+  if(WIN32)
+    _velmora_version_parts(${V_FILE_VERSION} file_parts)
+    _velmora_version_parts(${V_PRODUCT_VERSION} product_parts)
+    list(JOIN file_parts "," VELMORA_RC_FILE_WORDS)
+    list(JOIN product_parts "," VELMORA_RC_PRODUCT_WORDS)
+    list(JOIN file_parts "." VELMORA_RC_FILE_TEXT)
+    list(JOIN product_parts "." VELMORA_RC_PRODUCT_TEXT)
+    set(VELMORA_RC_FILE_NAME ${target}${CMAKE_EXECUTABLE_SUFFIX})
+    set(VELMORA_RC_DESCRIPTION "${PROJECT_DESCRIPTION}")
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+    configure_file(${VELMORA_VERSION_RESOURCE_TEMPLATE} ${source} @ONLY)
+  else()
+    _velmora_version_words(${V_FILE_VERSION} VELMORA_FILE_MS VELMORA_FILE_LS)
+    _velmora_version_words(${V_PRODUCT_VERSION} VELMORA_PRODUCT_MS VELMORA_PRODUCT_LS)
+    set(VELMORA_NOTE_FILE_VERSION ${V_FILE_VERSION})
+    set(VELMORA_NOTE_PRODUCT_VERSION ${V_PRODUCT_VERSION})
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_note.cpp)
+    configure_file(${VELMORA_VERSION_NOTE_TEMPLATE} ${source} @ONLY)
+  endif()
   target_sources(${target} PRIVATE ${source})
 endfunction()

@@ -13,6 +13,13 @@ VELMORA_BUILD_PACKAGES=(
 )
 # Further packages for the sanitizer and fuzzer builds.
 VELMORA_CHECK_PACKAGES=(clang libclang-rt-14-dev)
+# The Windows cross-build and its tests: mingw-w64 with the POSIX thread model (the win32
+# model has no std::thread), Wine to run the tests (wine64 needs the wine launcher beside it),
+# icotool for the program's icon, the header-only libraries and GoogleTest's sources.
+VELMORA_WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix wine wine64 icoutils
+  rapidjson-dev libspdlog-dev libfmt-dev googletest
+)
 
 # velmora_install_packages pkg...: installs the packages that are missing, as root, through
 # sudo, or stops and prints the exact apt-get line to run.

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the debug build, the whole suite again under ASan+UBSan, the
-# thread tests under TSan, and a short bounded run of every fuzzer from its seed corpus.
+# thread tests under TSan, a short bounded run of every fuzzer from its seed corpus, and the
+# Windows cross-build's tests under Wine.
 # Safe to run twice; builds are incremental.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-velmora_install_packages "${VELMORA_BUILD_PACKAGES[@]}" "${VELMORA_CHECK_PACKAGES[@]}"
+velmora_install_packages "${VELMORA_BUILD_PACKAGES[@]}" "${VELMORA_CHECK_PACKAGES[@]}" \
+  "${VELMORA_WINDOWS_PACKAGES[@]}"
 cd "$VELMORA_ROOT"
 
 FUZZ_SECONDS="${VELMORA_FUZZ_SECONDS:-10}"
@@ -57,5 +59,24 @@ velmora_build fuzz
 "$VELMORA_ROOT/scripts/run_fuzzers.sh" "$VELMORA_ROOT/build/fuzz/fuzz" "$VELMORA_ROOT/fuzz/corpus" \
   "$VELMORA_ROOT/build/fuzz/crashes" "$FUZZ_SECONDS"
 
-step "summary (debug, asan and tsan runs together; every fuzzer ran clean)"
+step "Windows cross-build and its tests under Wine"
+velmora_build windows
+# A prefix of its own, made afresh, and one wine server kept for the whole stage so that each
+# test does not pay Wine's start. The same prefix is what `ctest --preset windows` uses.
+export WINEPREFIX="$VELMORA_ROOT/build/windows/wineprefix" WINEDEBUG=-all
+unset DISPLAY WAYLAND_DISPLAY
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+wineserver -p
+windows_status=0
+wine wineboot --init >/dev/null 2>&1 || windows_status=$?
+if [ "$windows_status" -eq 0 ]; then
+  run_ctest --preset windows || windows_status=$?
+else
+  echo "velmora: wine could not set up the prefix $WINEPREFIX" >&2
+fi
+wineserver -k >/dev/null 2>&1 || true
+[ "$windows_status" -eq 0 ] || exit "$windows_status"
+
+step "summary (debug, asan, tsan and Windows runs together; every fuzzer ran clean)"
 echo "tests: $passed passed, $failed failed"

@@ -16,6 +16,9 @@ namespace velmora {
 // before any other thread exists.
 void SetProcessArguments(int argc, const char* const* argv);
 
+// The same from wmain's UTF-16 arguments, recorded as UTF-8 (Windows build).
+void SetWideProcessArguments(int argc, const wchar_t* const* argv);
+
 // The recorded arguments; element 0 is the program's own path. Empty before
 // SetProcessArguments.
 const std::vector<std::string>& ProcessArguments();
@@ -25,9 +28,8 @@ const std::vector<std::string>& ProcessArguments();
 // Long forms are tried before short ones, matching is byte-exact, the first argument that
 // yields a value wins. An empty name switches its forms off; a short name of more than one
 // character never matches. Never fails.
-std::string ReadCommandLineOption(std::span<const std::string> arguments,
-                                  std::string_view longName, std::string_view shortName,
-                                  std::string_view defaultValue);
+std::string ReadCommandLineOption(std::span<const std::string> arguments, std::string_view longName,
+                                  std::string_view shortName, std::string_view defaultValue);
 
 // The same over the recorded process arguments.
 std::string ReadCommandLineOption(std::string_view longName, std::string_view shortName,

@@ -1,8 +1,5 @@
 #include "common/kespcommon.h"
 
-#include <openssl/crypto.h>
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <array>
 
@@ -10,6 +7,7 @@
 #include "common/errors.h"
 #include "common/paths.h"
 #include "common/process_environment.h"
+#include "common/secure_random.h"
 #include "common/version.h"
 
 namespace velmora {
@@ -111,9 +109,9 @@ std::string RandomPassword(std::size_t length) {
   password.reserve(length);
   std::array<unsigned char, 64> bytes{};
   while (password.size() < length) {
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-      OPENSSL_cleanse(bytes.data(), bytes.size());
-      OPENSSL_cleanse(password.data(), password.size());
+    if (!FillSecureRandom(bytes)) {
+      WipeSecret(bytes.data(), bytes.size());
+      WipeSecret(password.data(), password.size());
       throw Exception("The random generator could not provide a password.");
     }
     for (const unsigned char byte : bytes) {
@@ -122,7 +120,7 @@ std::string RandomPassword(std::size_t length) {
       }
     }
   }
-  OPENSSL_cleanse(bytes.data(), bytes.size());
+  WipeSecret(bytes.data(), bytes.size());
   return password;
 }
 
@@ -136,7 +134,7 @@ void StartUpKespCommon() {
 
 void ShutDownKespCommon() noexcept {
   KespCommonState& state = State();
-  OPENSSL_cleanse(state.password.data(), state.password.size());
+  WipeSecret(state.password.data(), state.password.size());
   state.password.clear();
   state.password.shrink_to_fit();
   state.settings = TKespSettings{};

@@ -9,7 +9,11 @@
 namespace velmora {
 
 // The separator this platform's callers pass to JoinPath.
+#ifdef _WIN32
+inline constexpr std::string_view PathSeparator = "\\";
+#else
 inline constexpr std::string_view PathSeparator = "/";
+#endif
 
 // Joins the parts in order. After every part but the last that is non-empty and does not
 // already end with `separator`, `separator` is inserted; after the last part it is appended

@@ -16,7 +16,10 @@ std::vector<std::string> EnvironmentEntries();
 // The process's own identifier.
 long CurrentProcessId() noexcept;
 
-// True when standard output is an open descriptor.
+// True when standard output is open, for the log set-up's console lines. On POSIX the
+// program's standard output serves as it is. On Windows, where a windowed program starts
+// without a console, this first gives the process a console (AllocConsole) and re-opens
+// standard input, output and error on it; a process that already has one keeps its streams.
 bool StandardOutputOpen() noexcept;
 
 // A reader that goes away (standard output piped into a program that has ended, a child that

@@ -1,5 +1,6 @@
-// The four-part file version of an executable or library, read from the version note that
-// the build writes into it (see cmake/VelmoraVersionNote.cmake).
+// The four-part file version of an executable or library, read from what the build writes
+// into it (see cmake/VelmoraVersionNote.cmake): an ELF note on Linux, the VERSIONINFO resource
+// on Windows.
 #pragma once
 
 #include <array>
@@ -9,7 +10,7 @@
 
 namespace velmora {
 
-// Name and type of the note; its descriptor holds four 32-bit words: file version MS and LS,
+// Name and type of the ELF note; its descriptor holds four 32-bit words: file version MS and LS,
 // product version MS and LS (major << 16 | minor, release << 16 | build).
 inline constexpr std::string_view VersionNoteSection = ".note.velmora.version";
 inline constexpr std::string_view VersionNoteName = "Velmora";
@@ -19,7 +20,7 @@ inline constexpr std::uint32_t VersionNoteType = 1;
 std::string FormatFileVersion(std::uint32_t versionMS, std::uint32_t versionLS);
 
 // The file version of `fileName` (empty: the running executable) as "a.b.c.d"; empty text
-// when the file cannot be read or carries no version note. Never raises.
+// when the file cannot be read or carries no version. Never raises.
 std::string ApplicationVersion(std::string_view fileName);
 
 }  // namespace velmora

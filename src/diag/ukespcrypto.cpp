@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "diag/ec_group.h"
+
 namespace velmora {
 
 std::vector<int> CryptIntegers1;
@@ -10,37 +12,34 @@ std::vector<int> CryptIntegers2;
 
 namespace {
 
-using DigestFunction = const EVP_MD* (*)();
-
-constexpr std::array<DigestFunction, 11> AsymAlgoDigests = {
-    EVP_sha256, EVP_sha384, EVP_sha512, EVP_sha256, EVP_sha256, EVP_sha384,
-    EVP_sha512, EVP_sha256, EVP_sha384, EVP_sha512, nullptr,
+constexpr std::array<std::string_view, 11> AsymAlgoDigests = {
+    "SHA256", "SHA384", "SHA512", "SHA256", "SHA256", "SHA384",
+    "SHA512", "SHA256", "SHA384", "SHA512", "",
 };
 
-EC_GROUP* EcGroupSlot = nullptr;
+ec_group_st* EcGroupSlot = nullptr;
 
 }  // namespace
 
-const EVP_MD* AsymAlgoDigest(TCryptAsymAlgo algorithm) {
-  const DigestFunction digest = AsymAlgoDigests.at(static_cast<std::size_t>(algorithm));
-  return digest != nullptr ? digest() : nullptr;
+std::string_view AsymAlgoDigestName(TCryptAsymAlgo algorithm) {
+  return AsymAlgoDigests.at(static_cast<std::size_t>(algorithm));
 }
 
-EC_GROUP* CachedEcGroup() noexcept {
+ec_group_st* CachedEcGroup() noexcept {
   return EcGroupSlot;
 }
 
-EC_GROUP* EcGroupMarker() noexcept {
-  return reinterpret_cast<EC_GROUP*>(static_cast<std::uintptr_t>(1));
+ec_group_st* EcGroupMarker() noexcept {
+  return reinterpret_cast<ec_group_st*>(static_cast<std::uintptr_t>(1));
 }
 
-void SetCachedEcGroup(EC_GROUP* group) noexcept {
+void SetCachedEcGroup(ec_group_st* group) noexcept {
   EcGroupSlot = group;
 }
 
 void ShutDownCrypto() noexcept {
   if (EcGroupSlot != nullptr && EcGroupSlot != EcGroupMarker()) {
-    EC_GROUP_free(EcGroupSlot);
+    FreeEcGroup(EcGroupSlot);
   }
   EcGroupSlot = nullptr;
   CryptIntegers1.clear();

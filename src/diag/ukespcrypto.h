@@ -2,10 +2,11 @@
 // integer arrays and a slot for a cached elliptic-curve group, released at shut-down.
 #pragma once
 
-#include <openssl/ec.h>
-#include <openssl/evp.h>
-
+#include <string_view>
 #include <vector>
+
+// OpenSSL's elliptic-curve group (EC_GROUP), opaque here: only the Linux build links OpenSSL.
+struct ec_group_st;
 
 namespace velmora {
 
@@ -23,9 +24,9 @@ enum class TCryptAsymAlgo {
   caaEdDSA,
 };
 
-// SHA-256, SHA-384 or SHA-512 as the algorithm's name says; null for caaEdDSA, which hashes
-// internally.
-const EVP_MD* AsymAlgoDigest(TCryptAsymAlgo algorithm);
+// The digest's name as OpenSSL knows it: SHA256, SHA384 or SHA512 as the algorithm's name
+// says; empty for caaEdDSA, which hashes internally.
+std::string_view AsymAlgoDigestName(TCryptAsymAlgo algorithm);
 
 // Module-level integer arrays, emptied at shut-down.
 extern std::vector<int> CryptIntegers1;
@@ -33,9 +34,9 @@ extern std::vector<int> CryptIntegers2;
 
 // The cached group slot. Besides a group it may hold null (empty) or the marker value 1
 // (looked up, none available); only a real group is freed.
-EC_GROUP* CachedEcGroup() noexcept;
-EC_GROUP* EcGroupMarker() noexcept;
-void SetCachedEcGroup(EC_GROUP* group) noexcept;
+ec_group_st* CachedEcGroup() noexcept;
+ec_group_st* EcGroupMarker() noexcept;
+void SetCachedEcGroup(ec_group_st* group) noexcept;
 
 // Shut-down frees a group held in the slot with EC_GROUP_free, then empties the arrays.
 void ShutDownCrypto() noexcept;

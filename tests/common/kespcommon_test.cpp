@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "common/paths.h"
+
 namespace velmora {
 namespace {
 
@@ -75,7 +77,9 @@ TEST(BaseDirectory, FollowsOptionThenEnvironmentThenExecutableFolder) {
 }
 
 TEST(KespSettings, DefaultsInFieldOrder) {
-  const TKespSettings s = DefaultKespSettings("/opt/suite/");
+  // The platform's own separator joins the sub-folders.
+  const std::string separator(PathSeparator);
+  const TKespSettings s = DefaultKespSettings("suite" + separator);
   EXPECT_EQ(s.Text1, "");
   EXPECT_EQ(s.Number2, 0.0);
   EXPECT_TRUE(s.List3.empty());
@@ -83,8 +87,8 @@ TEST(KespSettings, DefaultsInFieldOrder) {
   EXPECT_EQ(s.Count5, 10);
   EXPECT_EQ(s.Environment, "PROD");
   EXPECT_EQ(s.DevelopmentFolder, "C:\\kespdev");
-  EXPECT_EQ(s.ConfigFolder, "/opt/suite/conf.d");
-  EXPECT_EQ(s.SslFolder, "/opt/suite/ssl");
+  EXPECT_EQ(s.ConfigFolder, "suite" + separator + "conf.d");
+  EXPECT_EQ(s.SslFolder, "suite" + separator + "ssl");
   for (const std::string* text : {&s.Text6, &s.Text7, &s.Text12, &s.Text13, &s.Text14, &s.Text15,
                                   &s.Text16, &s.Text17, &s.Text24}) {
     EXPECT_EQ(*text, "");
@@ -98,7 +102,7 @@ TEST(KespSettings, DefaultsInFieldOrder) {
   EXPECT_EQ(s.Number23, 0);
 
   const TKespSettings given = DefaultKespSettings("D:\\data");
-  EXPECT_EQ(given.ConfigFolder, "D:\\data/conf.d");
+  EXPECT_EQ(given.ConfigFolder, "D:\\data" + separator + "conf.d");
 }
 
 TEST(RandomPassword, DrawsPrintableAsciiOfTheGivenLength) {

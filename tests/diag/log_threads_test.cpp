@@ -13,7 +13,7 @@
 #include "common/command_line.h"
 #include "common/errors.h"
 #include "common/log_setup.h"
-#include "diag/test_output.h"
+#include "diag/posix_output.h"
 
 namespace velmora {
 namespace {

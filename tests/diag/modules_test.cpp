@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <openssl/obj_mac.h>
 
 #include "common/kespcommon.h"
 #include "common/language.h"
@@ -23,7 +22,7 @@ TEST(ModuleLifetimeTest, StartsEveryModuleAndReleasesThemAgain) {
     EXPECT_EQ(KespApplicationVersion(), "1.0.0.0");
     EXPECT_EQ(KespPassword().size(), KespPasswordLength);
     EXPECT_NE(ProgressNotifications, nullptr);
-    SetCachedEcGroup(EC_GROUP_new_by_curve_name(NID_X9_62_prime256v1));
+    SetCachedEcGroup(EcGroupMarker());
     CryptIntegers1 = {1, 2, 3};
   }
   EXPECT_EQ(KespPassword(), "");
@@ -43,22 +42,6 @@ TEST(CryptoModule, ShutDownFreesOnlyARealGroup) {
   EXPECT_EQ(CachedEcGroup(), nullptr);
   ShutDownCrypto();
   EXPECT_EQ(CachedEcGroup(), nullptr);
-}
-
-TEST(CryptoModule, DigestOfEachAsymmetricAlgorithm) {
-  using enum TCryptAsymAlgo;
-  const std::pair<TCryptAsymAlgo, int> cases[] = {
-      {caaES256, NID_sha256},  {caaES384, NID_sha384}, {caaES512, NID_sha512},
-      {caaES256K, NID_sha256}, {caaRS256, NID_sha256}, {caaRS384, NID_sha384},
-      {caaRS512, NID_sha512},  {caaPS256, NID_sha256}, {caaPS384, NID_sha384},
-      {caaPS512, NID_sha512},
-  };
-  for (const auto& [algorithm, nid] : cases) {
-    const EVP_MD* digest = AsymAlgoDigest(algorithm);
-    ASSERT_NE(digest, nullptr);
-    EXPECT_EQ(EVP_MD_get_type(digest), nid) << static_cast<int>(algorithm);
-  }
-  EXPECT_EQ(AsymAlgoDigest(caaEdDSA), nullptr);
 }
 
 TEST(HttpUtilsModule, SchemeIndexedBySecure) {

@@ -1,9 +1,7 @@
 #include "diag/nuvlogging.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <regex>
 #include <vector>
 
@@ -87,19 +85,6 @@ TEST_F(LogLineTest, WithoutConsoleOrHookTheMessageIsDropped) {
   ConsoleAvailable = false;
   EXPECT_NO_THROW(LogLine("lost", LogLevel::CRITICAL));
   EXPECT_EQ(sink_->Take(), "");
-}
-
-TEST_F(LogLineTest, FailedConsoleWriteRaises) {
-  SetLogLineOutput(StandardOutputSink());
-  const testing::ScopedFd full(open("/dev/full", O_WRONLY | O_CLOEXEC));
-  ASSERT_GE(full.Get(), 0);
-  const testing::ScopedStdoutRedirect redirect(full.Get());
-  try {
-    LogLine("no room", LogLevel::ERROR);
-    ADD_FAILURE() << "no exception";
-  } catch (const EOSError& error) {
-    EXPECT_EQ(error.Code(), static_cast<std::uint32_t>(ENOSPC));
-  }
 }
 
 TEST(LogLineFormat, TwoDigitFieldsWithLeadingZerosOnA24HourClock) {

@@ -1,0 +1,173 @@
+// The Windows platform files of the shared environment, against the real system calls.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "common/command_line.h"
+#include "common/kespcommon.h"
+#include "common/language.h"
+#include "common/log_file.h"
+#include "common/log_folder.h"
+#include "common/paths.h"
+#include "common/process_environment.h"
+#include "common/wide_text.h"
+#include "exec/os_error.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh, empty folder under the temporary folder, removed again with what it holds.
+class TemporaryFolder {
+ public:
+  TemporaryFolder()
+      : path_(fs::temp_directory_path() / ("velmora-test-" + std::to_string(GetCurrentProcessId()) +
+                                           "-" + std::to_string(counter_++))) {
+    fs::create_directories(path_);
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const fs::path& Path() const { return path_; }
+  std::string Utf8() const { return Utf8FromWide(path_.wstring()); }
+  std::size_t EntryCount() const {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(path_), fs::directory_iterator()));
+  }
+
+ private:
+  static inline int counter_ = 0;
+  fs::path path_;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(WindowsArguments, WideArgumentsAreRecordedAsUtf8) {
+  const wchar_t* argv[] = {L"C:\\Apps\\velmora.exe", L"--json=C:\\donn\u00e9es\\t\u00e2ches.json",
+                           L"-l", L"\U0001F600"};
+  SetWideProcessArguments(4, argv);
+  EXPECT_EQ(ReadCommandLineOption("json", "j", ""),
+            "C:\\donn\xc3\xa9"
+            "es\\t\xc3\xa2"
+            "ches.json");
+  EXPECT_EQ(ReadCommandLineOption("loglevel", "l", ""), "\xf0\x9f\x98\x80");
+  EXPECT_EQ(ProcessArguments().front(), "C:\\Apps\\velmora.exe");
+  SetProcessArguments(0, nullptr);
+}
+
+TEST(WindowsProcess, ExecutablePathAndEnvironment) {
+  const std::string path = ExecutablePath();
+  ASSERT_GE(path.size(), 3U);
+  EXPECT_EQ(path.substr(1, 2), ":\\") << path;
+  EXPECT_EQ(std::string(LastComponent(path)), "common_tests.exe");
+
+  ASSERT_TRUE(SetEnvironmentVariableW(L"VELMORA_TEST_VALUE", L"caf\u00e9"));
+  const std::vector<std::string> entries = EnvironmentEntries();
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "VELMORA_TEST_VALUE=caf\xc3\xa9"),
+            entries.end());
+  SetEnvironmentVariableW(L"VELMORA_TEST_VALUE", nullptr);
+  EXPECT_EQ(CurrentProcessId(), static_cast<long>(GetCurrentProcessId()));
+}
+
+TEST(WindowsProcess, BaseDirectoryFromTheEnvironmentInAnyCaseElseTheExecutable) {
+  SetProcessArguments(0, nullptr);
+  SetEnvironmentVariableW(L"kespbasedir", nullptr);
+  EXPECT_EQ(BaseDirectory(), std::string(FolderPart(ExecutablePath())) + "\\");
+  ASSERT_TRUE(SetEnvironmentVariableW(L"KespBaseDir", L"E:\\base\\"));
+  EXPECT_EQ(BaseDirectory(), "E:\\base\\");
+  SetEnvironmentVariableW(L"KespBaseDir", nullptr);
+  EXPECT_EQ(JoinPath({"D:\\data", "log"}, false, PathSeparator), "D:\\data\\log");
+}
+
+TEST(WindowsProcess, StandardOutputOfAConsoleProgramStaysAsItIs) {
+  const HANDLE before = GetStdHandle(STD_OUTPUT_HANDLE);
+  EXPECT_TRUE(StandardOutputOpen());
+  EXPECT_EQ(GetStdHandle(STD_OUTPUT_HANDLE), before);
+}
+
+TEST(WindowsLanguage, IdentifiersOfTheUsersLocale) {
+  const LanguageIdentifiers ids = UserLanguageIdentifiers();
+  ASSERT_EQ(ids.Short.size(), 2U);
+  EXPECT_TRUE(std::islower(static_cast<unsigned char>(ids.Short[0])) &&
+              std::islower(static_cast<unsigned char>(ids.Short[1])))
+      << ids.Short;
+  ASSERT_EQ(ids.Full.size(), 5U) << ids.Full;
+  EXPECT_EQ(ids.Full.substr(0, 3), ids.Short + "_");
+  EXPECT_TRUE(std::isupper(static_cast<unsigned char>(ids.Full[3])) &&
+              std::isupper(static_cast<unsigned char>(ids.Full[4])))
+      << ids.Full;
+}
+
+TEST(WindowsErrors, SystemTextOfACodeWithoutTheLineEnd) {
+  const std::string text = SystemErrorText(ERROR_FILE_NOT_FOUND);
+  ASSERT_FALSE(text.empty());
+  EXPECT_NE(text.back(), '\n');
+  EXPECT_NE(text.back(), '\r');
+  EXPECT_EQ(SystemErrorText(0xDEADBEEFU), "");
+}
+
+TEST(WindowsLogFolder, WritabilityTestLeavesNothingAndSkipsTakenNames) {
+  const TemporaryFolder folder;
+  EXPECT_TRUE(IsWritableFolder(folder.Utf8()));
+  EXPECT_TRUE(IsWritableFolder(folder.Utf8() + "\\"));
+  EXPECT_EQ(folder.EntryCount(), 0U);
+  EXPECT_FALSE(IsWritableFolder(folder.Utf8() + "\\log"));
+  EXPECT_FALSE(fs::exists(folder.Path() / "log"));
+
+  std::ofstream(folder.Path() / "tstperm00000.tmp") << "keep me";
+  std::ofstream(folder.Path() / "file") << "x";
+  EXPECT_TRUE(IsWritableFolder(folder.Utf8()));
+  EXPECT_EQ(ReadFile(folder.Path() / "tstperm00000.tmp"), "keep me");
+  EXPECT_EQ(folder.EntryCount(), 2U);
+  EXPECT_FALSE(IsWritableFolder(folder.Utf8() + "\\file"));
+
+  const fs::path accented = folder.Path() / L"journ\u00e9e";
+  fs::create_directories(accented);
+  EXPECT_TRUE(IsWritableFolder(Utf8FromWide(accented.wstring())));
+}
+
+TEST(WindowsLogFolder, DefaultIsTheLogFolderBesideTheExecutable) {
+  const fs::path beside = fs::path(WideFromUtf8(ExecutablePath())).parent_path() / "log";
+  const bool existed = fs::exists(beside);
+  const std::string folder = DefaultLogFolder();
+  EXPECT_EQ(folder, Utf8FromWide(beside.wstring()) + "\\");
+  EXPECT_TRUE(fs::is_directory(beside));
+  if (!existed) {
+    fs::remove_all(beside);
+  }
+}
+
+TEST(WindowsLogFile, AppendsAcrossOpensAndNamesTheFailure) {
+  const TemporaryFolder folder;
+  const std::string path = folder.Utf8() + "\\velmora.log";
+  {
+    LogFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(path, error)) << error;
+    file.Write("first\n");
+  }
+  {
+    LogFile file;
+    std::string error;
+    ASSERT_TRUE(file.Open(path, error)) << error;
+    file.Write("second\n");
+    EXPECT_EQ(ReadFile(folder.Path() / "velmora.log"), "first\nsecond\n");
+  }
+  LogFile missing;
+  std::string error;
+  EXPECT_FALSE(missing.Open(folder.Utf8() + "\\no such folder\\velmora.log", error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace velmora
