@@ -20,7 +20,6 @@ constexpr std::string_view ConnectionBrokeText = "The X11 connection broke";
 std::mutex causeMutex;
 // The last platform warning: it names why the platform could not start.
 std::string platformCause;
-bool displayLossTold = false;
 
 void PrintLine(const std::string& text) {
   std::fprintf(stderr, "velmora: %s\n", text.c_str());
@@ -40,13 +39,15 @@ void HandleQtMessage(QtMsgType type, const QMessageLogContext& context, const QS
       return;
     case QtWarningMsg: {
       LogToFamily(TSynLogInfo::sllWarning, text);
-      const std::lock_guard lock(causeMutex);
       if (category.starts_with("qt.qpa")) {
+        const std::lock_guard lock(causeMutex);
         platformCause = body;
-      } else if (body.starts_with(ConnectionBrokeText) && !displayLossTold) {
-        // Qt ends the program with status 1 right after this warning.
-        displayLossTold = true;
+      } else if (body.starts_with(ConnectionBrokeText)) {
         PrintLine("lost the display: " + body);
+        std::fflush(nullptr);
+        // Qt would call exit(1) next, running the static destructors under a worker that may
+        // still run; the program ends with the same status the way main ends it.
+        std::_Exit(DisplayLostExitStatus);
       }
       return;
     }

@@ -6,8 +6,8 @@
 // The failures of the display are told as one line of the program's own instead of Qt's
 // advice: a session without a display is found before Qt starts, a platform that cannot start
 // (a display that cannot be connected to, a platform plugin that is missing) ends the program
-// with status 2 instead of an abort, and a display lost during the run (Qt then ends the
-// program with status 1) is named before the end.
+// with status 2 instead of an abort, and a display lost during the run is named and ends the
+// program with status 1, as Qt itself would end it.
 #pragma once
 
 #include <span>
@@ -22,7 +22,8 @@ void RouteQtMessages();
 // -platform argument), as the end of a line; the empty text when it may.
 std::string MissingDisplayReason(std::span<const std::string> arguments);
 
-// The status of a program whose window cannot be opened.
+// The status of a program whose window cannot be opened, and of one that lost its display.
 inline constexpr int NoDisplayExitStatus = 2;
+inline constexpr int DisplayLostExitStatus = 1;
 
 }  // namespace velmora
