@@ -13,8 +13,16 @@ bool MessageErrorBox::IgnoreError(const std::string& message) {
   QPushButton* ignore = box.addButton(QStringLiteral("&Ignore"), QMessageBox::AcceptRole);
   box.addButton(QStringLiteral("&End the program"), QMessageBox::DestructiveRole);
   box.setDefaultButton(ignore);
+  showing_ = &box;
   box.exec();
+  showing_ = nullptr;
   return box.clickedButton() == ignore;
+}
+
+void MessageErrorBox::Dismiss() {
+  if (showing_ != nullptr) {
+    showing_->done(QDialog::Rejected);
+  }
 }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 
 #include "app/uvismain.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace velmora {
@@ -14,9 +15,11 @@ class MessageErrorBox : public IErrorBox {
   explicit MessageErrorBox(QWidget* parent = nullptr) : parent_(parent) {}
   void SetParent(QWidget* parent) { parent_ = parent; }
   bool IgnoreError(const std::string& message) override;
+  void Dismiss() override;
 
  private:
   QWidget* parent_;
+  QMessageBox* showing_ = nullptr;  // the box of the IgnoreError that runs
 };
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 // hand-over that runs the operation in place.
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <functional>
 
@@ -22,12 +23,23 @@ class IHandOver {
   // Runs `operation` on the main thread and returns when it has run, raising again what it
   // raised. Raises HandOverClosed, without running it, once the receiver is gone.
   virtual void Run(const std::function<void()>& operation) = 0;
+  // Refuses every later Run; from the receiver's side (the main thread).
+  virtual void Close() = 0;
 };
 
 // Runs the operation in the calling thread (tests, and a caller that is the main thread).
 class DirectHandOver : public IHandOver {
  public:
-  void Run(const std::function<void()>& operation) override { operation(); }
+  void Run(const std::function<void()>& operation) override {
+    if (closed_) {
+      throw HandOverClosed();
+    }
+    operation();
+  }
+  void Close() override { closed_ = true; }
+
+ private:
+  std::atomic<bool> closed_{false};
 };
 
 }  // namespace velmora

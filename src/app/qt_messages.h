@@ -1,12 +1,29 @@
 // Where Qt's own diagnostic messages go. The program prints nothing unless asked, so Qt's
 // debug, info and warning messages (notes about the session's environment, for instance)
-// reach only the diagnostic log when it is on; critical and fatal ones, which explain why the
-// program cannot go on (no display, no platform plugin), also still go to standard error.
+// reach only the diagnostic log when it is on; critical and fatal ones also still go to
+// standard error.
+//
+// The failures of the display are told as one line of the program's own instead of Qt's
+// advice: a session without a display is found before Qt starts, a platform that cannot start
+// (a display that cannot be connected to, a platform plugin that is missing) ends the program
+// with status 2 instead of an abort, and a display lost during the run is named and ends the
+// program with status 1, as Qt itself would end it.
 #pragma once
+
+#include <span>
+#include <string>
 
 namespace velmora {
 
 // Installs the routing for the rest of the process. Call before the application object.
 void RouteQtMessages();
+
+// Why this session cannot show a window (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM and no
+// -platform argument), as the end of a line; the empty text when it may.
+std::string MissingDisplayReason(std::span<const std::string> arguments);
+
+// The status of a program whose window cannot be opened, and of one that lost its display.
+inline constexpr int NoDisplayExitStatus = 2;
+inline constexpr int DisplayLostExitStatus = 1;
 
 }  // namespace velmora

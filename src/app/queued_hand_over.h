@@ -29,7 +29,7 @@ class QueuedHandOver : public IHandOver {
   void Run(const std::function<void()>& operation) override;
   // Main thread: runs the operations waiting, in order. Does nothing once closed.
   void RunPending();
-  void Close();
+  void Close() override;
   bool IsClosed() const;
 
  private:

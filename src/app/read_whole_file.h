@@ -1,12 +1,22 @@
-// Reading a whole file into memory; the platform file holds the system calls.
+// Reading a whole file into memory, up to a limit; the platform file holds the system calls.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace velmora {
 
-// Reads the file named `fileName` (UTF-8) into `contents`. Returns 0, or the system's error
-// number when the file cannot be opened or read; `contents` is then empty.
-int ReadWholeFile(const std::string& fileName, std::string& contents);
+// What ReadWholeFile made of the file.
+struct FileReadResult {
+  int error = 0;          // the system's error number when the file cannot be opened or read
+  bool tooLarge = false;  // it holds more bytes than the limit (or never ends)
+  bool Succeeded() const { return error == 0 && !tooLarge; }
+};
+
+// Reads the file named `fileName` (UTF-8) into `contents`. A file holding more than `limit`
+// bytes, or one that keeps growing past it (a device such as /dev/zero, a pipe that never
+// closes), is refused once the limit is passed instead of being read to the end. On any
+// failure `contents` is empty.
+FileReadResult ReadWholeFile(const std::string& fileName, std::string& contents, std::size_t limit);
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <rapidjson/error/en.h>
 
 #include <charconv>
+#include <iterator>
 #include <system_error>
 
 #include "app/demo_command.h"
@@ -115,6 +116,17 @@ std::string ErrorText(int error) {
   return std::generic_category().message(error);
 }
 
+// "1 GiB", "64 KiB" or "100 bytes": the largest binary unit that divides the size exactly.
+std::string SizeText(std::size_t bytes) {
+  constexpr const char* Units[] = {"bytes", "KiB", "MiB", "GiB", "TiB"};
+  std::size_t unit = 0;
+  while (bytes != 0 && bytes % 1024 == 0 && unit + 1 < std::size(Units)) {
+    bytes /= 1024;
+    ++unit;
+  }
+  return std::to_string(bytes) + " " + Units[unit];
+}
+
 }  // namespace
 
 // --- DocNode ---
@@ -182,19 +194,27 @@ void TaskDocument::Clear() {
   // A fresh document also gives back the pool of the previous one.
   json_ = std::make_unique<rapidjson::Document>();
   text_.reset();
+  loadedNull_ = false;
 }
 
-bool TaskDocument::LoadFromFile(const std::string& fileName, std::string* reason) {
+bool TaskDocument::LoadFromFile(const std::string& fileName, std::string* reason,
+                                std::size_t sizeLimit) {
   mode_ = DocReadMode::Strict;
   Clear();
   if (fileName.empty()) {
     return Fail(reason, "Cannot read the task document: no file name given");
   }
   std::string bytes;
-  if (const int error = ReadWholeFile(fileName, bytes); error != 0) {
-    return Fail(reason, "Cannot read the task document \"" + fileName + "\": " + ErrorText(error));
+  const FileReadResult read = ReadWholeFile(fileName, bytes, sizeLimit);
+  if (read.error != 0) {
+    return Fail(reason,
+                "Cannot read the task document \"" + fileName + "\": " + ErrorText(read.error));
   }
-  return LoadText(std::move(bytes), "The task document \"" + fileName + "\"", reason);
+  const std::string subject = "The task document \"" + fileName + "\"";
+  if (read.tooLarge) {
+    return Fail(reason, subject + " is larger than " + SizeText(sizeLimit));
+  }
+  return LoadText(std::move(bytes), subject, reason);
 }
 
 bool TaskDocument::LoadFromBytes(std::string_view bytes, std::string* reason) {
@@ -230,6 +250,7 @@ bool TaskDocument::LoadText(std::string bytes, const std::string& subject, std::
   }
   if (EqualsIgnoringAsciiCase(std::string_view(bytes).substr(start, 4), "null")) {
     json_->SetObject();
+    loadedNull_ = true;
     return true;
   }
   if (bytes[start] != '{' && bytes[start] != '[') {
@@ -274,6 +295,20 @@ void TaskDocument::BuildDemo() {
 bool TaskDocument::IsUsable() const {
   const DocNode root = Root();
   return root.IsTask() && root.Count() > 0;
+}
+
+std::string TaskDocument::UnusableReason() const {
+  if (IsUsable()) {
+    return {};
+  }
+  if (loadedNull_) {
+    return "is null";
+  }
+  const DocNode root = Root();
+  if (root.IsObject()) {
+    return "is an empty object";
+  }
+  return root.IsArray() ? "is an empty array" : "holds nothing";
 }
 
 DocReadMode TaskDocument::Mode() const {

@@ -80,11 +80,16 @@ class TaskDocument {
   // Empties the value; it keeps its reading mode.
   void Clear();
 
+  // The largest document file that is read; a longer one is refused before it fills memory.
+  static constexpr std::size_t MaxFileSize = std::size_t{1} << 30U;
+
   // Loads `fileName` in strict mode. On failure the document has no members, false comes
   // back and `reason` (when given) holds a one-line explanation naming the file: missing or
-  // unreadable (with the system's text), empty, not a JSON object or array, malformed UTF-16,
-  // or the parser's error with its byte offset. The empty name fails too.
-  bool LoadFromFile(const std::string& fileName, std::string* reason = nullptr);
+  // unreadable (with the system's text), larger than `sizeLimit` bytes, empty, not a JSON
+  // object or array, malformed UTF-16, or the parser's error with its byte offset. The empty
+  // name fails too.
+  bool LoadFromFile(const std::string& fileName, std::string* reason = nullptr,
+                    std::size_t sizeLimit = MaxFileSize);
   // The same from bytes already in memory (the loader's parsing step; used by the fuzzer).
   bool LoadFromBytes(std::string_view bytes, std::string* reason = nullptr);
 
@@ -93,6 +98,9 @@ class TaskDocument {
 
   // An object or array with at least one member or item.
   bool IsUsable() const;
+  // Why the document is not usable, to follow its name in a message: "is null", "is an
+  // empty object", "is an empty array" or "holds nothing"; empty when it is usable.
+  std::string UnusableReason() const;
   DocReadMode Mode() const;
 
   // The top-level value.
@@ -122,6 +130,8 @@ class TaskDocument {
   // The loaded text, parsed in place: the document's strings point into it. Held through a
   // pointer for the same reason (a short std::string keeps its characters inside itself).
   std::unique_ptr<std::string> text_;
+  // The loaded text was null, which is held as an empty object.
+  bool loadedNull_ = false;
 };
 
 // The first command-line argument is exactly "demo" (argument 0 is the program's path).

@@ -64,23 +64,23 @@ void TVisMain::FormCreate() {
   const std::string fileName = ReadCommandLineOption(parts_.Arguments, "json", "j", "");
   std::string reason;
   if (doc_->LoadFromFile(fileName, &reason)) {
+    documentName_ = fileName;
     worker_->Doc = doc_;
     return;
   }
   // Without this line a user who gave no or a bad document would see nothing at all.
-  if (fileName.empty()) {
-    *parts_.ErrorOutput
-        << "velmora: no task document; start with 'velmora demo' or 'velmora --json=FILE'\n";
-  } else {
-    *parts_.ErrorOutput << "velmora: " << reason << '\n';
-  }
-  parts_.ErrorOutput->flush();
+  Report(fileName.empty() ? "no task document; start with 'velmora demo' or 'velmora --json=FILE'"
+                          : reason);
   view_.RequestClose();
 }
 
 void TVisMain::FormShow() {
   view_.ClearLog();
   if (!doc_ || !doc_->IsUsable()) {
+    // A failed load has been reported already.
+    if (doc_ && !documentName_.empty()) {
+      Report(DocumentSubject() + " " + doc_->UnusableReason());
+    }
     view_.RequestClose();
     return;
   }
@@ -88,7 +88,13 @@ void TVisMain::FormShow() {
   view_.SetCaption(doc_->ReadText("title"));
   view_.SetMainCaption(doc_->ReadText("description"));
   mayClose_ = doc_->ReadBoolean("canclose");
-  view_.SetProgressMax(ClampToInt(doc_->ArrayMember("tasks").Count()));
+  const DocNode tasks = doc_->ArrayMember("tasks");
+  view_.SetProgressMax(ClampToInt(tasks.Count()));
+  // The run goes on (and does nothing), but a misspelt member must not look like success.
+  if (!tasks.IsArray()) {
+    noTasksArray_ = true;
+    Report(DocumentSubject() + " has no \"tasks\" array");
+  }
   started_ = true;
   TWorker::Start(std::move(worker_));
 }
@@ -104,10 +110,49 @@ void TVisMain::Show() {
     LogCaughtException(error, "window show");
     setupFailed_ = true;
     started_ = false;
-    if (!parts_.ErrorBox->IgnoreError(error.what())) {
+    Report(error.what());
+    inErrorBox_ = true;
+    const bool ignore = parts_.ErrorBox->IgnoreError(error.what());
+    inErrorBox_ = false;
+    if (!ignore) {
       view_.EndProgram();
     }
   }
+}
+
+void TVisMain::Interrupt() {
+  if (!mayClose_) {
+    Report("not interrupted: the task document does not allow closing before the end");
+    return;
+  }
+  // The window cannot be closed while the error box waits: the interrupt is its choice to end.
+  if (inErrorBox_) {
+    parts_.ErrorBox->Dismiss();
+    return;
+  }
+  view_.RequestClose();
+}
+
+void TVisMain::Terminate(int signalNumber) {
+  if (terminatedBy_ != 0) {
+    return;
+  }
+  terminatedBy_ = signalNumber;
+  mayClose_ = true;
+  parts_.HandOver->Close();
+  if (inErrorBox_) {
+    parts_.ErrorBox->Dismiss();
+  }
+  view_.EndProgram();
+}
+
+void TVisMain::Report(const std::string& text) {
+  *parts_.ErrorOutput << "velmora: " << text << '\n';
+  parts_.ErrorOutput->flush();
+}
+
+std::string TVisMain::DocumentSubject() const {
+  return "The task document \"" + documentName_ + "\"";
 }
 
 bool TVisMain::FormCloseQuery() {
@@ -156,7 +201,10 @@ void TVisMain::WorkerFinished(TWorker& sender) {
 }
 
 int TVisMain::ExitStatus() const {
-  if (!documentUsable_ || setupFailed_) {
+  if (terminatedBy_ != 0) {
+    return SignalBase + terminatedBy_;
+  }
+  if (!documentUsable_ || setupFailed_ || noTasksArray_) {
     return NoDocument;
   }
   return finished_ && allSucceeded_ ? Succeeded : Failed;

@@ -50,6 +50,9 @@ class IErrorBox {
  public:
   virtual ~IErrorBox() = default;
   virtual bool IgnoreError(const std::string& message) = 0;
+  // Closes the box while it is showing (from inside its own loop), as the choice to end the
+  // program; does nothing otherwise, and a box without a loop of its own needs nothing here.
+  virtual void Dismiss() {}
 };
 
 // The keyboard and mouse state of a key-down.
@@ -76,13 +79,14 @@ struct VisMainParts {
   std::shared_ptr<IHandOver> HandOver;
   CommandRunner Runner;
   std::vector<std::string> Arguments;   // the process's arguments, [0] the program
-  std::ostream* ErrorOutput = nullptr;  // where a missing document is reported
+  std::ostream* ErrorOutput = nullptr;  // where document problems and refusals are reported
 };
 
 class TVisMain {
  public:
-  // The exit status of the program once the window has closed.
-  enum ExitCode : int { Succeeded = 0, Failed = 1, NoDocument = 2 };
+  // The exit status of the program once the window has closed; a program ended by signal N
+  // gives SignalBase + N, as a shell reports it.
+  enum ExitCode : int { Succeeded = 0, Failed = 1, NoDocument = 2, SignalBase = 128 };
 
   explicit TVisMain(VisMainParts parts);
   TVisMain(const TVisMain&) = delete;
@@ -95,8 +99,18 @@ class TVisMain {
   bool FormCloseQuery();
   void FormKeyDown(ShiftState shift);
 
-  // FormShow the first time only, with its error shown in the error box.
+  // FormShow the first time only, with its error shown in the error box (and printed on the
+  // error output, for a run that nobody watches).
   void Show();
+
+  // The user's interrupt (Ctrl+C in the terminal): a close request like the window's own.
+  // Refused with one line on the error output while the document forbids closing; allowed,
+  // it closes the window and ends the program, also from inside the error box.
+  void Interrupt();
+  // A request to end from outside (SIGTERM, SIGHUP): the hand-over is closed so that no
+  // further task starts, the program ends, and its exit status is 128 + `signalNumber`.
+  // Stopping the command that runs is the caller's part.
+  void Terminate(int signalNumber);
 
   int ExitStatus() const;
   bool MayClose() const { return mayClose_; }
@@ -107,6 +121,10 @@ class TVisMain {
   void WorkerTaskDone(TWorker& sender);
   void WorkerFinished(TWorker& sender);
   void WorkerTaskException(TWorker& sender);
+  // One line on the error output: "velmora: " and the text.
+  void Report(const std::string& text);
+  // "The task document "NAME"", as the loader's own reasons begin.
+  std::string DocumentSubject() const;
 
   VisMainParts parts_;
   IVisMainView& view_;
@@ -114,10 +132,14 @@ class TVisMain {
   bool mayClose_ = true;
   bool demoMode_ = false;
   std::unique_ptr<TWorker> worker_;  // until started; the thread owns it from then on
+  std::string documentName_;         // the file the document came from, once it has loaded
 
   bool shown_ = false;
   bool documentUsable_ = false;
   bool setupFailed_ = false;
+  bool noTasksArray_ = false;
+  bool inErrorBox_ = false;
+  int terminatedBy_ = 0;
   bool started_ = false;
   bool finished_ = false;
   bool allSucceeded_ = true;

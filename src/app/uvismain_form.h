@@ -37,6 +37,9 @@ class VisMainForm : public QWidget, private IVisMainView {
   int ExitStatus() const { return behaviour_->ExitStatus(); }
   LogView& Log() { return *log_; }
   const Ui::VisMain& Controls() const { return *ui_; }
+  // The process's stop signals, answered as TVisMain says.
+  void Interrupt() { behaviour_->Interrupt(); }
+  void Terminate(int signalNumber) { behaviour_->Terminate(signalNumber); }
 
  protected:
   void showEvent(QShowEvent* event) override;

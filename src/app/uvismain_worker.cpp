@@ -69,13 +69,23 @@ void TWorker::Walk() {
       const std::string commandLine = CurrentTask.ReadText("command");
       LastOutput = runner_(commandLine);
       Synchronize(&TWorker::DoTaskDone);
+    } catch (const HandOverClosed&) {
+      throw;  // the window is gone: the walk ends, this is no failure of the task
     } catch (const Exception& error) {
-      LogCaughtException(error, "worker task");
-      LastError = error.Message();
-      LastOutput.clear();
-      Synchronize(&TWorker::DoTaskException);
+      TaskFailed(error, error.Message());
+    } catch (const std::exception& error) {
+      // A fault below the runner (memory, a library) is this task's failure, not the run's end.
+      const std::string what = error.what();
+      TaskFailed(error, what.empty() ? "Unexpected error" : "Unexpected error: " + what);
     }
   }
+}
+
+void TWorker::TaskFailed(const std::exception& error, std::string message) {
+  LogCaughtException(error, "worker task");
+  LastError = std::move(message);
+  LastOutput.clear();
+  Synchronize(&TWorker::DoTaskException);
 }
 
 void TWorker::Execute() {

@@ -8,6 +8,7 @@
 // anything once the window is gone, which ends the walk.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,7 +19,8 @@
 namespace velmora {
 
 // Runs one command line and returns its standard output; raises an Exception (or a class
-// derived from it) for every failure.
+// derived from it) for every failure. Any other std::exception it lets through fails the task
+// too, with "Unexpected error: " and its text, and the walk goes on.
 using CommandRunner = std::function<std::string(const std::string& commandLine)>;
 
 class TWorker {
@@ -66,6 +68,8 @@ class TWorker {
   // Hands one of the Do* operations to the main thread; the event is tested there.
   void Synchronize(void (TWorker::*operation)());
   void Walk();
+  // Records a task's failure and hands DoTaskException over.
+  void TaskFailed(const std::exception& error, std::string message);
 
   std::shared_ptr<IHandOver> handOver_;
   CommandRunner runner_;

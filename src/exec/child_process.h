@@ -3,7 +3,8 @@
 //
 // Ownership: the object owns the child until it has been reaped. Destroying it while the
 // child may still exist kills the child's process group and reaps it, so no path leaves a
-// running child or a zombie behind.
+// running child or a zombie behind. From its start until just before its reap the child is
+// in the running-children registry, so StopRunningChildren (running_children.h) reaches it.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +66,10 @@ class ChildProcess {
   TProcessHandle Handle() const noexcept { return id_; }
 
  private:
+  // Waits for the end, takes the child out of the running-children registry, then reaps it.
+  // Returns the wait status; nothing when the child could not be reaped.
+  std::optional<int> Reap() noexcept;
+
   TProcessHandle id_ = 0;
   UniqueHandle waitHandle_;
   bool unreaped_ = false;

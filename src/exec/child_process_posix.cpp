@@ -14,6 +14,7 @@
 #include "exec/child_process.h"
 #include "exec/command_words.h"
 #include "exec/os_error.h"
+#include "exec/running_children_posix.h"
 
 extern char** environ;
 
@@ -136,19 +137,28 @@ std::optional<StartFailure> ChildProcess::Start(
     return FailureFor(error);
   }
 
-  pid_t pid = 0;
-  error = posix_spawnp(&pid, argv[0], actions.Get(), attributes.Get(), argv.data(), environ);
+  running_children::StartedChild started;
+  error = running_children::StartRegistered([&](running_children::StartedChild& child) {
+    const int spawnError =
+        posix_spawnp(&child.Pid, argv[0], actions.Get(), attributes.Get(), argv.data(), environ);
+    if (spawnError != 0) {
+      return spawnError;
+    }
+    // Without a pidfd every wait reports failure, which ends polling and falls back to a
+    // blocking reap.
+    const long pidfd = syscall(SYS_pidfd_open, child.Pid, 0);
+    if (pidfd >= 0) {
+      child.Pidfd = static_cast<NativeHandle>(pidfd);
+    }
+    started = child;
+    return 0;
+  });
   if (error != 0) {
     return FailureFor(error);
   }
-  id_ = pid;
+  id_ = started.Pid;
   unreaped_ = true;
-  // Without a pidfd every wait reports failure, which ends polling and falls back to a
-  // blocking reap.
-  const long pidfd = syscall(SYS_pidfd_open, pid, 0);
-  if (pidfd >= 0) {
-    waitHandle_.Reset(static_cast<NativeHandle>(pidfd));
-  }
+  waitHandle_.Reset(started.Pidfd);
   return std::nullopt;
 }
 
@@ -188,21 +198,21 @@ void ChildProcess::Terminate() noexcept {
   const auto pid = static_cast<pid_t>(id_);
   kill(-pid, SIGKILL);
   kill(pid, SIGKILL);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  unreaped_ = false;
-  waitHandle_.Reset();
+  Reap();
 }
 
-std::optional<ExitStatus> ChildProcess::ReadExitStatus() {
-  if (!unreaped_) {
-    return std::nullopt;
+std::optional<int> ChildProcess::Reap() noexcept {
+  const auto pid = static_cast<pid_t>(id_);
+  // Seen ended (or gone) first without reaping: the registry may signal the child until it
+  // lets go of it, and must let go before the process id is free again.
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
   }
+  running_children::Unregister(pid);
   int status = 0;
   pid_t result = 0;
   do {
-    result = waitpid(static_cast<pid_t>(id_), &status, 0);
+    result = waitpid(pid, &status, 0);
   } while (result < 0 && errno == EINTR);
   // Reaped, or gone for good (reaped elsewhere): either way it is no longer ours to signal.
   unreaped_ = false;
@@ -210,11 +220,22 @@ std::optional<ExitStatus> ChildProcess::ReadExitStatus() {
   if (result < 0) {
     return std::nullopt;
   }
-  if (WIFEXITED(status)) {
-    return ExitStatus{static_cast<std::uint32_t>(WEXITSTATUS(status)), ""};
+  return status;
+}
+
+std::optional<ExitStatus> ChildProcess::ReadExitStatus() {
+  if (!unreaped_) {
+    return std::nullopt;
   }
-  if (WIFSIGNALED(status)) {
-    const int signal = WTERMSIG(status);
+  const std::optional<int> status = Reap();
+  if (!status) {
+    return std::nullopt;
+  }
+  if (WIFEXITED(*status)) {
+    return ExitStatus{static_cast<std::uint32_t>(WEXITSTATUS(*status)), ""};
+  }
+  if (WIFSIGNALED(*status)) {
+    const int signal = WTERMSIG(*status);
     const char* description = sigdescr_np(signal);
     return ExitStatus{static_cast<std::uint32_t>(128 + signal),
                       description != nullptr ? description : ""};

@@ -95,4 +95,56 @@ set -o pipefail
 check "closed output: status" 1 "$status"
 check "closed output: lines" "one two three" "$(tr '\n' ' ' <"$work/out" | sed 's/ $//')"
 
+# A file that never ends: refused at 1 GiB, one line, status 2.
+status=0
+run --json=/dev/zero || status=$?
+check "endless file: status" 2 "$status"
+check "endless file: line" 'velmora: The task document "/dev/zero" is larger than 1 GiB' \
+  "$(cat "$work/stderr")"
+
+# No display at all: one line, status 2, instead of Qt's abort.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" demo >"$work/stdout" \
+  2>"$work/stderr" || status=$?
+check "no display: status" 2 "$status"
+check "no display: line" \
+  "velmora: cannot open the window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)" \
+  "$(cat "$work/stderr")"
+
+# A display nobody serves: one line naming it, status 2.
+free_display=500
+while [ -e "/tmp/.X11-unix/X$free_display" ] || [ -e "/tmp/.X$free_display-lock" ]; do
+  free_display=$((free_display + 1))
+done
+status=0
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$free_display" "$program" demo \
+  >"$work/stdout" 2>"$work/stderr" || status=$?
+check "unserved display: status" 2 "$status"
+check "unserved display: line" \
+  "velmora: cannot open the window: could not connect to display :$free_display" \
+  "$(cat "$work/stderr")"
+
+# The X server goes away during a task: status 1 and one line naming the cause.
+Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+printf '{"title":"t","description":"d","canclose":false,"tasks":[%s]}' \
+  "{\"description\":\"a\",\"command\":\"sh -c \\\"echo \$\$ > $work/pid; exec sleep 60\\\"\"}" \
+  >"$work/long.json"
+rm -f "$work/pid"
+QT_QPA_PLATFORM=xcb DISPLAY=":$(cat "$work/display")" timeout 60 "$program" \
+  --json="$work/long.json" >"$work/stdout" 2>"$work/stderr" &
+velmora=$!
+for _ in $(seq 300); do [ -s "$work/pid" ] && break; sleep 0.1; done
+kill "$xvfb"
+wait "$xvfb" || true
+status=0
+wait "$velmora" || status=$?
+# The command is left running, as a close of the window leaves it.
+[ -s "$work/pid" ] && kill "$(cat "$work/pid")" 2>/dev/null || true
+check "lost display: status" 1 "$status"
+check "lost display: line" 1 "$(grep -c '^velmora: lost the display: The X11 connection broke' \
+  "$work/stderr" || true)"
+check "lost display: one line only" 1 "$(wc -l <"$work/stderr")"
+
 exit $((failures > 0))

@@ -129,6 +129,47 @@ TEST(TaskDocumentLoad, FileProblemsGiveReasonsNamingTheFile) {
   EXPECT_FALSE(doc.LoadFromFile(missing));  // no reason wanted
 }
 
+// Refused once past the limit, whatever the file is: a regular file (its size is known at
+// once) or a device that never ends (/dev/zero).
+TEST(TaskDocumentLoad, FilesLargerThanTheLimitAreRefused) {
+  constexpr std::size_t Limit = 100;
+  const std::string exactly = "{\"a\":\"" + std::string(Limit - 8, 'x') + "\"}";
+  ASSERT_EQ(exactly.size(), Limit);
+  const TempFile atLimit(exactly);
+  TaskDocument doc;
+  std::string reason;
+  EXPECT_TRUE(doc.LoadFromFile(atLimit.Path(), &reason, Limit)) << reason;
+
+  const TempFile overLimit(exactly + " ");
+  EXPECT_FALSE(doc.LoadFromFile(overLimit.Path(), &reason, Limit));
+  EXPECT_EQ(reason, "The task document \"" + overLimit.Path() + "\" is larger than 100 bytes");
+  EXPECT_EQ(doc.Root().Count(), 0U);
+
+  EXPECT_FALSE(doc.LoadFromFile("/dev/zero", &reason, std::size_t{1} << 20U));
+  EXPECT_EQ(reason, "The task document \"/dev/zero\" is larger than 1 MiB");
+}
+
+TEST(TaskDocumentLoad, UnusableDocumentsSayWhy) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"{}", "is an empty object"}, {" [ ] ", "is an empty array"},
+      {"null", "is null"},          {"NULL x", "is null"},
+      {R"({"a":1})", ""},           {"[0]", ""},
+  };
+  for (const auto& [json, why] : cases) {
+    SCOPED_TRACE(json);
+    TaskDocument doc;
+    ASSERT_TRUE(doc.LoadFromBytes(json));
+    EXPECT_EQ(doc.UnusableReason(), why);
+  }
+  TaskDocument failed;
+  EXPECT_FALSE(failed.LoadFromBytes("{"));
+  EXPECT_EQ(failed.UnusableReason(), "holds nothing");
+  // A reload starts afresh.
+  ASSERT_TRUE(failed.LoadFromBytes("null"));
+  ASSERT_TRUE(failed.LoadFromBytes("{}"));
+  EXPECT_EQ(failed.UnusableReason(), "is an empty object");
+}
+
 TEST(TaskDocumentLoad, ParseErrorNamesTheByteOffsetInTheFile) {
   struct Case {
     std::string bytes;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -55,9 +56,18 @@ class FakeErrorBox : public IErrorBox {
  public:
   bool IgnoreError(const std::string& message) override {
     messages.push_back(message);
-    return ignore;
+    showing = true;
+    if (whileShown) {
+      whileShown();
+    }
+    showing = false;
+    return ignore && !dismissed;
   }
+  void Dismiss() override { dismissed = dismissed || showing; }
   bool ignore = true;
+  bool showing = false;
+  bool dismissed = false;
+  std::function<void()> whileShown;  // what happens while the box waits (a signal)
   std::vector<std::string> messages;
 };
 
@@ -238,26 +248,34 @@ TEST_F(VisMainFixture, EntryWithoutCommandShowsItsFirstLinesOnly) {
   EXPECT_EQ(view_.currentTask, "a");
 }
 
+// "FILE" in an argument or an expected line stands for the document file's path.
+void ReplaceFile(std::string& text, const std::string& path) {
+  if (const auto at = text.find("FILE"); at != std::string::npos) {
+    text.replace(at, 4, path);
+  }
+}
+
 struct UnusableCase {
   const char* name;
-  std::vector<std::string> arguments;  // "FILE" stands for the document file
-  const char* content;                 // nullptr: no file
-  const char* errorLine;               // the start of what goes to standard error
+  std::vector<std::string> arguments;
+  const char* content;    // nullptr: no file
+  const char* errorLine;  // the start of the one line on standard error
 };
 
 class Unusable : public VisMainFixture, public ::testing::WithParamInterface<UnusableCase> {};
 
-TEST_P(Unusable, ClosesAtOnceWithoutBoxWithStatusTwo) {
+TEST_P(Unusable, ClosesAtOnceWithoutBoxWithStatusTwoAndOneLine) {
   const UnusableCase& c = GetParam();
-  std::vector<std::string> arguments = c.arguments;
   if (c.content != nullptr) {
     file_ = std::make_unique<TempFile>(c.content);
   }
+  const std::string path = file_ ? file_->Path() : "/nonexistent/velmora.json";
+  std::vector<std::string> arguments = c.arguments;
   for (auto& argument : arguments) {
-    if (auto at = argument.find("FILE"); at != std::string::npos) {
-      argument.replace(at, 4, file_ ? file_->Path() : "/nonexistent/velmora.json");
-    }
+    ReplaceFile(argument, path);
   }
+  std::string errorLine = c.errorLine;
+  ReplaceFile(errorLine, path);
   Create(arguments);
   visMain_->Show();
   EXPECT_GE(view_.closeRequests, 1);
@@ -266,8 +284,8 @@ TEST_P(Unusable, ClosesAtOnceWithoutBoxWithStatusTwo) {
   EXPECT_TRUE(view_.log.empty());
   EXPECT_EQ(visMain_->ExitStatus(), TVisMain::NoDocument);
   const std::string printed = errors_.str();
-  EXPECT_EQ(printed.rfind(c.errorLine, 0), 0U) << printed;
-  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), printed.empty() ? 0 : 1);
+  EXPECT_EQ(printed.rfind(errorLine, 0), 0U) << printed;
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -276,12 +294,58 @@ INSTANTIATE_TEST_SUITE_P(
         UnusableCase{"NoArguments", {}, nullptr, "velmora: no task document; start with"},
         UnusableCase{"DemoWrongCase", {"Demo"}, nullptr, "velmora: no task document"},
         UnusableCase{"DemoSecond", {"x", "demo"}, nullptr, "velmora: no task document"},
-        UnusableCase{"MissingFile", {"--json=FILE"}, nullptr, "velmora: "},
-        UnusableCase{"NotJson", {"-j", "FILE"}, "3", "velmora: "},
-        UnusableCase{"EmptyObject", {"--json=FILE"}, "{}", ""},
-        UnusableCase{"EmptyArray", {"--json=FILE"}, "[]", ""},
-        UnusableCase{"Null", {"--json=FILE"}, "null", ""}),
+        UnusableCase{"MissingFile",
+                     {"--json=FILE"},
+                     nullptr,
+                     "velmora: Cannot read the task "
+                     "document \"FILE\": No such file"},
+        UnusableCase{"NotJson", {"-j", "FILE"}, "3", "velmora: The task document \"FILE\" is not"},
+        UnusableCase{"EmptyObject",
+                     {"--json=FILE"},
+                     "{}",
+                     "velmora: The task document \"FILE\" is an empty object\n"},
+        UnusableCase{"EmptyArray",
+                     {"--json=FILE"},
+                     "[]",
+                     "velmora: The task document \"FILE\" is an empty array\n"},
+        UnusableCase{
+            "Null", {"--json=FILE"}, "null", "velmora: The task document \"FILE\" is null\n"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Without a "tasks" array the run does nothing, as an empty list does, but a misspelt member
+// must not pass for success: one line and status 2. An empty list is a run with nothing to do.
+TEST_F(VisMainFixture, DocumentWithoutATasksArrayRunsNothingAndSaysSo) {
+  struct Case {
+    const char* tasks;  // the "tasks" member, or nullptr for none
+    const char* line;
+    int status;
+  };
+  const Case cases[] = {
+      {nullptr, "velmora: The task document \"FILE\" has no \"tasks\" array\n", 2},
+      {R"("tasks":{"description":"a","command":"x"})",
+       "velmora: The task document \"FILE\" has no \"tasks\" array\n", 2},
+      {R"("tasks":"x")", "velmora: The task document \"FILE\" has no \"tasks\" array\n", 2},
+      {R"("Tasks":[])", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tasks != nullptr ? c.tasks : "absent");
+    std::string json = R"({"title":"T","description":"D","canclose":false)";
+    json += c.tasks != nullptr ? std::string(",") + c.tasks + "}" : "}";
+    errors_.str("");
+    view_ = FakeView();
+    CreateWithDocument(json);
+    RunToEnd();
+    std::string line = c.line;
+    ReplaceFile(line, file_->Path());
+    EXPECT_EQ(errors_.str(), line);
+    EXPECT_EQ(visMain_->ExitStatus(), c.status);
+    EXPECT_EQ(view_.caption, "T");
+    EXPECT_EQ(view_.progressMax, 0);
+    EXPECT_TRUE(view_.log.empty());
+    EXPECT_TRUE(errorBox_.messages.empty());
+    handOver_->Close();
+  }
+}
 
 TEST_F(VisMainFixture, FailedLoadNamesTheFile) {
   Create({"--json=/nonexistent/velmora.json"});
@@ -295,6 +359,8 @@ TEST_F(VisMainFixture, StrictReadErrorInShowGoesToTheErrorBox) {
     "command":"x"}]})");
   visMain_->Show();
   EXPECT_EQ(errorBox_.messages, (std::vector<std::string>{"[description] property not found"}));
+  // Printed as well: a run that nobody watches would otherwise wait for ever in silence.
+  EXPECT_EQ(errors_.str(), "velmora: [description] property not found\n");
   EXPECT_EQ(view_.caption, "Only a title");
   EXPECT_EQ(view_.mainCaption, "");
   EXPECT_TRUE(visMain_->MayClose());
@@ -304,6 +370,7 @@ TEST_F(VisMainFixture, StrictReadErrorInShowGoesToTheErrorBox) {
   EXPECT_EQ(visMain_->ExitStatus(), TVisMain::NoDocument);
   visMain_->Show();  // the work runs on the first show only
   EXPECT_EQ(errorBox_.messages.size(), 1U);
+  EXPECT_EQ(errors_.str(), "velmora: [description] property not found\n");
 }
 
 TEST_F(VisMainFixture, ErrorBoxCanEndTheProgram) {
@@ -311,7 +378,9 @@ TEST_F(VisMainFixture, ErrorBoxCanEndTheProgram) {
   CreateWithDocument(R"([{"description":"a","command":"x"}])");
   visMain_->Show();
   EXPECT_EQ(errorBox_.messages, (std::vector<std::string>{"[title] property not found"}));
+  EXPECT_EQ(errors_.str(), "velmora: [title] property not found\n");
   EXPECT_TRUE(view_.ended);
+  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::NoDocument);
 }
 
 TEST_F(VisMainFixture, ClosedBeforeTheEndGivesStatusOne) {
@@ -321,6 +390,116 @@ TEST_F(VisMainFixture, ClosedBeforeTheEndGivesStatusOne) {
   EXPECT_TRUE(visMain_->FormCloseQuery());
   EXPECT_EQ(visMain_->ExitStatus(), TVisMain::Failed);
   handOver_->Close();
+}
+
+// SIGINT: the document's "canclose" decides, as for the window's own close.
+TEST_F(VisMainFixture, InterruptFollowsCanClose) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool release = false;
+  for (const bool canClose : {false, true}) {
+    SCOPED_TRACE(canClose);
+    errors_.str("");
+    view_ = FakeView();
+    release = false;
+    CreateWithDocument(std::string(R"({"title":"","description":"","canclose":)") +
+                           (canClose ? "true" : "false") +
+                           R"(,"tasks":[{"description":"a","command":"x"}]})",
+                       [&](const std::string&) {
+                         std::unique_lock lock(mutex);
+                         changed.wait(lock, [&] { return release; });
+                         return std::string();
+                       });
+    visMain_->Show();
+    visMain_->Interrupt();
+    if (canClose) {
+      EXPECT_EQ(view_.closeRequests, 1);
+      EXPECT_EQ(errors_.str(), "");
+    } else {
+      EXPECT_EQ(view_.closeRequests, 0);
+      EXPECT_EQ(errors_.str(),
+                "velmora: not interrupted: the task document does not allow closing before the "
+                "end\n");
+    }
+    {
+      const std::lock_guard guard(mutex);
+      release = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(mainThread_.PumpUntil([this] { return finished(); }));
+    // Once the run is over an interrupt closes, as the window's close does.
+    const int before = view_.closeRequests;
+    visMain_->Interrupt();
+    EXPECT_EQ(view_.closeRequests, before + 1);
+    handOver_->Close();
+  }
+}
+
+// A signal while the error box waits: an interrupt is the box's choice to end the program; a
+// termination ends it with its own status.
+TEST_F(VisMainFixture, SignalsWhileTheErrorBoxWaitsEndTheProgram) {
+  for (const int signalNumber : {0, 15}) {
+    SCOPED_TRACE(signalNumber);
+    view_ = FakeView();
+    errorBox_ = FakeErrorBox();
+    errorBox_.whileShown = [this, signalNumber] {
+      if (signalNumber == 0) {
+        visMain_->Interrupt();
+      } else {
+        visMain_->Terminate(signalNumber);
+      }
+    };
+    CreateWithDocument(R"({"title":"no description","canclose":false,"tasks":[]})");
+    visMain_->Show();
+    EXPECT_TRUE(errorBox_.dismissed);
+    EXPECT_TRUE(view_.ended);
+    EXPECT_EQ(view_.closeRequests, 0);
+    EXPECT_EQ(visMain_->ExitStatus(), signalNumber == 0 ? TVisMain::NoDocument : 128 + 15);
+  }
+}
+
+// SIGTERM or SIGHUP during a task: no later task starts, the program ends with 128 + N.
+TEST_F(VisMainFixture, TerminateStopsTheWalkAndGivesTheSignalsStatus) {
+  // Shared with the worker, which may outlive this test's scope by a moment.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool running = false;
+    bool release = false;
+    std::vector<std::string> commands;
+  };
+  auto gate = std::make_shared<Gate>();
+  CreateWithDocument(R"({"title":"","description":"","canclose":false,"tasks":[
+    {"description":"a","command":"first"},{"description":"b","command":"second"}]})",
+                     [gate](const std::string& commandLine) {
+                       std::unique_lock lock(gate->mutex);
+                       gate->commands.push_back(commandLine);
+                       gate->running = true;
+                       gate->changed.notify_all();
+                       gate->changed.wait(lock, [&] { return gate->release; });
+                       return std::string();
+                     });
+  visMain_->Show();
+  ASSERT_TRUE(mainThread_.PumpUntil([&] {
+    const std::lock_guard guard(gate->mutex);
+    return gate->running;
+  }));
+  visMain_->Terminate(1);
+  visMain_->Terminate(15);  // a second request changes nothing
+  EXPECT_TRUE(view_.ended);
+  EXPECT_TRUE(visMain_->FormCloseQuery());
+  EXPECT_EQ(visMain_->ExitStatus(), 128 + 1);
+  {
+    const std::lock_guard guard(gate->mutex);
+    gate->release = true;
+  }
+  gate->changed.notify_all();
+  // The worker's next event finds the hand-over closed and ends the walk; the worker then
+  // frees itself and its copy of the runner (the window keeps one).
+  EXPECT_TRUE(mainThread_.PumpUntil([&] { return gate.use_count() == 2; }));
+  const std::lock_guard guard(gate->mutex);
+  EXPECT_EQ(gate->commands, (std::vector<std::string>{"first"}));
+  EXPECT_EQ(view_.log.size(), 3U);  // the first task's start lines only
 }
 
 struct ChordCase {

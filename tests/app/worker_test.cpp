@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -121,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"StartHandlerErrorEndsTheWalk", Tasks({"a", "b", "c"}), 'S', 2, "SDSF", false},
         WalkCase{"DoneHandlerErrorIsTheTasksFailure", Tasks({"a", "b"}), 'D', 1, "SDESDF", true},
         WalkCase{"ExceptionHandlerErrorEndsTheWalk", Tasks({"fail:x", "b"}), 'E', 1, "SEF", false},
-        WalkCase{"ForeignErrorEndsTheWalk", Tasks({"a", "crash", "c"}), 0, 0, "SDSF", false},
+        WalkCase{"ForeignErrorIsTheTasksFailure", Tasks({"a", "crash", "c"}), 0, 0, "SDSESDF",
+                 true},
         WalkCase{"FinishedHandlerErrorIsDropped", Tasks({"a"}), 'F', 1, "SDF", true}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -137,6 +140,51 @@ TEST(Worker, KeepsOutputAndErrorAsTheWalkGoes) {
   EXPECT_EQ(worker->LastError, "second");
   // CurrentTask still refers to the last entry run.
   EXPECT_EQ(worker->CurrentTask.ReadText("command"), "fail:second");
+}
+
+// An error that is no Exception (a library's, the allocator's) fails its task with a clear
+// message; the run goes on.
+TEST(Worker, ForeignErrorsFailTheTaskWithAClearMessage) {
+  struct Silent : std::exception {
+    const char* what() const noexcept override { return ""; }
+  };
+  const std::pair<std::function<void()>, std::string> cases[] = {
+      {[] { throw std::runtime_error("not an Exception"); }, "Unexpected error: not an Exception"},
+      {[] { throw std::bad_alloc(); }, "Unexpected error: std::bad_alloc"},
+      {[] { throw Silent(); }, "Unexpected error"},
+  };
+  for (const auto& [raise, message] : cases) {
+    SCOPED_TRACE(message);
+    auto worker = TWorker::Create(std::make_shared<DirectHandOver>(),
+                                  [&raise = raise](const std::string& commandLine) {
+                                    if (commandLine == "raise") {
+                                      raise();
+                                    }
+                                    return FakeRun(commandLine);
+                                  });
+    Recorder recorder;
+    recorder.Wire(*worker);
+    worker->Doc = Loaded(Tasks({"raise", "b"}));
+    worker->Execute();
+    EXPECT_EQ(recorder.events, "SESDF");
+    EXPECT_EQ(recorder.errors, (std::vector<std::string>{message}));
+  }
+}
+
+// The window going away during a task is no failure of the task: the walk just ends.
+TEST(Worker, HandOverClosedDuringATaskEndsTheWalkQuietly) {
+  auto handOver = std::make_shared<DirectHandOver>();
+  auto worker = TWorker::Create(handOver, [&handOver](const std::string&) {
+    handOver->Close();
+    return std::string("late");
+  });
+  Recorder recorder;
+  recorder.Wire(*worker);
+  worker->Doc = Loaded(Tasks({"a", "b"}));
+  worker->Execute();
+  EXPECT_EQ(recorder.events, "S");
+  EXPECT_EQ(worker->LastError, "");
+  EXPECT_FALSE(worker->WalkCompleted);
 }
 
 TEST(Worker, HandsTheCommandTextToTheRunner) {

@@ -1,16 +1,14 @@
-// Stands in for the program's entry in the log set-up tests: the same start-up order as main,
-// then one raised and caught error. With --driver-levels=1 it also writes one line at each of
+// Stands in for the program's entry in the log set-up tests: the entry's own start-up, then
+// one raised and caught error. With --driver-levels=1 it also writes one line at each of
 // three levels that tell the level sets apart; with --driver-uncaught=1 it ends on an error
 // that nobody catches.
+#include "app/program_start.h"
 #include "common/command_line.h"
 #include "common/errors.h"
 #include "common/log_setup.h"
-#include "diag/module_lifetime.h"
 
 int main(int argc, char** argv) {
-  velmora::SetProcessArguments(argc, argv);
-  const velmora::ModuleLifetime modules;
-  velmora::SetUpLogging();
+  const velmora::ProgramStart start(argc, argv);
   try {
     throw velmora::Exception("driver failure");
   } catch (const velmora::Exception& error) {

@@ -19,6 +19,8 @@
 //   report            print our open descriptors, blocked and ignored signal masks, whether
 //                     we lead our own process group, and the working directory
 //   signal N          die by signal N
+//   trapterm N        from now on exit with code N on SIGTERM
+//   ignoreterm        from now on ignore SIGTERM (so does a grandchild forked later)
 //   exit N            exit with code N at once
 // With no more steps the helper exits with 0.
 #include <dirent.h>
@@ -142,6 +144,12 @@ void Grandchild(unsigned long long milliseconds, bool detach) {
   WriteText(STDOUT_FILENO, std::to_string(pid) + "\n");
 }
 
+volatile std::sig_atomic_t TermExitCode = 0;
+
+void ExitOnTerm(int /*signal*/) {
+  std::_Exit(TermExitCode);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -201,6 +209,12 @@ int main(int argc, char** argv) {
       std::signal(signal, SIG_DFL);
       raise(signal);
       std::_Exit(92);
+    } else if (step == "trapterm") {
+      TermExitCode = static_cast<int>(Number(argument));
+      std::signal(SIGTERM, ExitOnTerm);
+      ++i;
+    } else if (step == "ignoreterm") {
+      std::signal(SIGTERM, SIG_IGN);
     } else if (step == "exit") {
       std::_Exit(static_cast<int>(Number(argument)));
     } else {

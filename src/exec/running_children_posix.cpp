@@ -1,0 +1,116 @@
+#include "exec/running_children_posix.h"
+
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "exec/running_children.h"
+
+namespace velmora {
+namespace running_children {
+namespace {
+
+struct Registry {
+  std::mutex Mutex;
+  bool Stopped = false;
+  std::vector<StartedChild> Children;
+};
+
+// Never destroyed: a worker thread may still start or reap a child while the program exits.
+Registry& TheRegistry() {
+  union Holder {
+    Registry Value;
+    Holder() : Value() {}
+    ~Holder() {}
+  };
+  static Holder holder;
+  return holder.Value;
+}
+
+}  // namespace
+
+int StartRegistered(const std::function<int(StartedChild&)>& start) {
+  Registry& registry = TheRegistry();
+  const std::lock_guard lock(registry.Mutex);
+  if (registry.Stopped) {
+    return ECANCELED;
+  }
+  // Room first, so that a started child is never left out for want of memory.
+  registry.Children.reserve(registry.Children.size() + 1);
+  StartedChild child;
+  const int error = start(child);
+  if (error == 0) {
+    registry.Children.push_back(child);
+  }
+  return error;
+}
+
+void Unregister(pid_t pid) noexcept {
+  Registry& registry = TheRegistry();
+  const std::lock_guard lock(registry.Mutex);
+  auto& children = registry.Children;
+  children.erase(std::remove_if(children.begin(), children.end(),
+                                [pid](const StartedChild& child) { return child.Pid == pid; }),
+                 children.end());
+}
+
+ChildState StateOf(pid_t pid) noexcept {
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    return errno == ECHILD ? ChildState::Gone : ChildState::Running;
+  }
+  return info.si_pid == pid ? ChildState::Ended : ChildState::Running;
+}
+
+void SignalChildAndGroup(const StartedChild& child, int signal) noexcept {
+  if (child.Pidfd == NullHandle ||
+      syscall(SYS_pidfd_send_signal, static_cast<int>(child.Pidfd), signal, nullptr, 0) != 0) {
+    kill(child.Pid, signal);
+  }
+  kill(-child.Pid, signal);
+}
+
+}  // namespace running_children
+
+void StopRunningChildren(std::chrono::milliseconds grace) noexcept {
+  using running_children::ChildState;
+  using running_children::StateOf;
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  running_children::Registry& registry = running_children::TheRegistry();
+  std::unique_lock lock(registry.Mutex);
+  registry.Stopped = true;
+  const auto signalAll = [&registry](int signal) {
+    for (const auto& child : registry.Children) {
+      if (StateOf(child.Pid) != ChildState::Gone) {
+        running_children::SignalChildAndGroup(child, signal);
+      }
+    }
+  };
+  signalAll(SIGTERM);
+  for (;;) {
+    if (std::none_of(registry.Children.begin(), registry.Children.end(),
+                     [](const auto& child) { return StateOf(child.Pid) == ChildState::Running; })) {
+      return;
+    }
+    // Compared in milliseconds: a very long grace must not overflow the clock's own unit.
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    if (waited >= grace) {
+      break;
+    }
+    // The lock is let go so that the runs can reap what has ended.
+    lock.unlock();
+    std::this_thread::sleep_for(std::min(grace - waited, std::chrono::milliseconds(5)));
+    lock.lock();
+  }
+  signalAll(SIGKILL);
+}
+
+}  // namespace velmora
