@@ -11,8 +11,14 @@ VELMORA_BUILD_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
 )
-# Further packages for the sanitizer and fuzzer builds.
-VELMORA_CHECK_PACKAGES=(clang libclang-rt-14-dev)
+# Further packages for the sanitizer and fuzzer builds, and the schema test of the examples.
+VELMORA_CHECK_PACKAGES=(clang libclang-rt-14-dev python3 python3-jsonschema)
+# Further packages for the Debian package (scripts/package.sh) and its tests: the man page,
+# the icon sizes, the package tools and lintian.
+VELMORA_PACKAGE_PACKAGES=(
+  scdoc python3 python3-pil gzip xz-utils dpkg-dev fakeroot file binutils man-db
+  desktop-file-utils lintian
+)
 
 # velmora_install_packages pkg...: installs the packages that are missing, as root, through
 # sudo, or stops and prints the exact apt-get line to run.

@@ -68,5 +68,10 @@ for fuzzer in "$VELMORA_ROOT"/build/fuzz/fuzz/fuzz_*; do
   tail -1 "$work/$name.log"
 done
 
+# Package stage: the Debian package from the release build, then its tests (label package).
+step "Debian package from the release build and its tests"
+bash "$VELMORA_ROOT/scripts/package.sh"
+run_ctest --test-dir "$VELMORA_ROOT/build/release" -L package --output-on-failure
+
 step "summary (debug, asan and tsan runs together; every fuzzer ran clean)"
 echo "tests: $passed passed, $failed failed"
