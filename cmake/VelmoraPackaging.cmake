@@ -93,15 +93,16 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Velmora developers")
-set(CPACK_PACKAGE_CONTACT "Velmora developers <velmora@localhost>")
+# No mailbox exists yet: the reserved top-level domain says so (lintian refuses localhost).
+set(CPACK_PACKAGE_CONTACT "Velmora developers <developers@velmora.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "command runner with an always-on-top progress window")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Velmora reads a JSON task document (a window caption, a description and an
-ordered list of tasks, each a description and a command line) and runs the
-commands one after another as child processes. A small window that stays on top
-shows the task now running and a progress bar, and on demand a log of each
-command's output. A failed task is logged and the run goes on; the exit status
-tells a calling program how the run went.")
+    "Velmora reads a JSON task document (a window caption, a description and
+an ordered list of tasks, each a description and a command line) and runs
+the commands one after another as child processes. A small window that
+stays on top shows the task now running and a progress bar, and on demand
+a log of each command's output. A failed task is logged and the run goes
+on; the exit status tells a calling program how the run went.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -9,14 +9,14 @@ VELMORA_BUILD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   rapidjson-dev libspdlog-dev libssl-dev libelf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core python3
 )
 # Further packages for the sanitizer and fuzzer builds, and the schema test of the examples.
-VELMORA_CHECK_PACKAGES=(clang libclang-rt-14-dev python3 python3-jsonschema)
+VELMORA_CHECK_PACKAGES=(clang libclang-rt-14-dev python3-jsonschema)
 # Further packages for the Debian package (scripts/package.sh) and its tests: the man page,
 # the icon sizes, the package tools and lintian.
 VELMORA_PACKAGE_PACKAGES=(
-  scdoc python3 python3-pil gzip xz-utils dpkg-dev fakeroot file binutils man-db
+  scdoc python3-pil gzip dpkg-dev file binutils man-db
   desktop-file-utils lintian
 )
 

@@ -76,7 +76,7 @@ Entries ManSection(const std::string& heading, bool options) {
   bool inside = false;
   for (const std::string& line : Lines(ReadFile(VELMORA_MAN_PAGE_SOURCE))) {
     if (line.starts_with("# ")) {
-      inside = line == "# " + heading;
+      inside = line.substr(2) == heading;
       continue;
     }
     if (!inside || !line.starts_with('*')) {
@@ -91,7 +91,8 @@ Entries ManSection(const std::string& heading, bool options) {
     std::string names;
     for (auto match = std::sregex_iterator(line.begin(), line.end(), Bold);
          match != std::sregex_iterator(); ++match) {
-      names += " " + (*match)[1].str();
+      names += ' ';
+      names += (*match)[1].str();
     }
     entries.insert(EntryOf(names, true));
   }
