@@ -22,13 +22,11 @@ Options:
                           prints "Logging to FOLDER" first
       --kespbasedir=DIR   base directory (else $kespbasedir, else the
                           program's folder)
-      --report=FILE       write a JSON report when the run ends, however it
-                          ends
-      --console           run with no window: one line per task, "[N/M]
-                          text", and an "EXCEPTION : " line for each failure
+      --report=FILE       write a JSON report of the run, however it ends
+      --console           run with no window, printing "[N/M] description"
+                          for each task and "EXCEPTION : " lines for failures
       --console=log       the same, printing every line of the log area
-      --check             load the document, print what would run, run
-                          nothing
+      --check             print what would run, without running it
   -h, --help              print this text and exit
       --version           print the version and exit
 
