@@ -9,10 +9,16 @@ VELMORA_BUILD_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   rapidjson-dev libspdlog-dev libssl-dev libelf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core python3
 )
-# Further packages for the sanitizer and fuzzer builds.
-VELMORA_CHECK_PACKAGES=(clang libclang-rt-14-dev)
+# Further packages for the sanitizer and fuzzer builds, and the schema test of the examples.
+VELMORA_CHECK_PACKAGES=(clang libclang-rt-14-dev python3-jsonschema)
+# Further packages for the Debian package (scripts/package.sh) and its tests: the man page,
+# the icon sizes, the package tools and lintian.
+VELMORA_PACKAGE_PACKAGES=(
+  scdoc python3-pil gzip dpkg-dev file binutils man-db
+  desktop-file-utils lintian
+)
 # The Windows cross-build and its tests: mingw-w64 with the POSIX thread model (the win32
 # model has no std::thread), Wine to run the tests (wine64 needs the wine launcher beside it),
 # icotool for the program's icon, the header-only libraries and GoogleTest's sources.

@@ -7,7 +7,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 velmora_install_packages "${VELMORA_BUILD_PACKAGES[@]}" "${VELMORA_CHECK_PACKAGES[@]}" \
-  "${VELMORA_WINDOWS_PACKAGES[@]}"
+  "${VELMORA_WINDOWS_PACKAGES[@]}" "${VELMORA_PACKAGE_PACKAGES[@]}"
 cd "$VELMORA_ROOT"
 
 FUZZ_SECONDS="${VELMORA_FUZZ_SECONDS:-10}"
@@ -78,5 +78,10 @@ fi
 wineserver -k >/dev/null 2>&1 || true
 [ "$windows_status" -eq 0 ] || exit "$windows_status"
 
-step "summary (debug, asan, tsan and Windows runs together; every fuzzer ran clean)"
+# Package stage: the Debian package from the release build, then its tests (label package).
+step "Debian package from the release build and its tests"
+bash "$VELMORA_ROOT/scripts/package.sh"
+run_ctest --test-dir "$VELMORA_ROOT/build/release" -L package --output-on-failure
+
+step "summary (debug, asan, tsan, Windows and package runs together; every fuzzer ran clean)"
 echo "tests: $passed passed, $failed failed"
