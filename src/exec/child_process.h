@@ -54,7 +54,9 @@ class ChildProcess {
                                     const std::string& userName, const std::string& domain,
                                     const std::string& password);
 
-  // Waits at most milliseconds for the child to end; returns as soon as it has.
+  // Waits at most milliseconds for the child to end; returns as soon as it has (through its
+  // pidfd), or within a few milliseconds of it where no pidfd could be opened. Failed only
+  // when the platform cannot tell.
   WaitResult Wait(int milliseconds) noexcept;
 
   // Kills the child and everything in its process group, then reaps it.
@@ -66,6 +68,8 @@ class ChildProcess {
   TProcessHandle Handle() const noexcept { return id_; }
 
  private:
+  WaitResult WaitForPidfd(int milliseconds) const noexcept;
+  WaitResult WaitInSteps(int milliseconds) const noexcept;
   // Waits for the end, takes the child out of the running-children registry, then reaps it.
   // Returns the wait status; nothing when the child could not be reaped.
   std::optional<int> Reap() noexcept;

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "exec/child_process.h"
@@ -144,8 +146,8 @@ std::optional<StartFailure> ChildProcess::Start(
     if (spawnError != 0) {
       return spawnError;
     }
-    // Without a pidfd every wait reports failure, which ends polling and falls back to a
-    // blocking reap.
+    // Without a pidfd (ENOSYS on older kernels or under a strict seccomp profile, EMFILE)
+    // Wait looks at the child in short steps instead.
     const long pidfd = syscall(SYS_pidfd_open, child.Pid, 0);
     if (pidfd >= 0) {
       child.Pidfd = static_cast<NativeHandle>(pidfd);
@@ -166,9 +168,10 @@ WaitResult ChildProcess::Wait(int milliseconds) noexcept {
   if (!unreaped_) {
     return WaitResult::Ended;
   }
-  if (!waitHandle_.Valid()) {
-    return WaitResult::Failed;
-  }
+  return waitHandle_.Valid() ? WaitForPidfd(milliseconds) : WaitInSteps(milliseconds);
+}
+
+WaitResult ChildProcess::WaitForPidfd(int milliseconds) const noexcept {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   int remaining = milliseconds;
@@ -187,6 +190,31 @@ WaitResult ChildProcess::Wait(int milliseconds) noexcept {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     remaining = left > 0 ? static_cast<int>(left) : 0;
+  }
+}
+
+WaitResult ChildProcess::WaitInSteps(int milliseconds) const noexcept {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  // Short steps first: most commands end within a few milliseconds.
+  auto step = std::chrono::milliseconds(1);
+  for (;;) {
+    switch (running_children::StateOf(static_cast<pid_t>(id_))) {
+      case running_children::ChildState::Running:
+        break;
+      // Gone: reaped behind our back (SIGCHLD ignored), so it has ended too.
+      case running_children::ChildState::Ended:
+      case running_children::ChildState::Gone:
+        return WaitResult::Ended;
+      case running_children::ChildState::Unknown:
+        return WaitResult::Failed;
+    }
+    const auto now = Clock::now();
+    if (now >= deadline) {
+      return WaitResult::TimedOut;
+    }
+    std::this_thread::sleep_for(std::min<Clock::duration>(step, deadline - now));
+    step = std::min(step * 2, std::chrono::milliseconds(10));
   }
 }
 

@@ -2,8 +2,13 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "common/errors.h"
@@ -185,6 +191,71 @@ TEST(RunCommand, EndOfTheChildIsSeenWithoutWaitingForTheSlice) {
     fastest = std::min(fastest, Clock::now() - start);
   }
   EXPECT_LT(fastest, 50ms);
+}
+
+// Runs body on a thread of its own on which pidfd_open fails with `error`, as it does on older
+// kernels (ENOSYS), under strict seccomp profiles, or with no descriptor left (EMFILE). The
+// seccomp filter lives and dies with that thread (and the threads and children it starts,
+// none of which opens a pidfd). False when the filter could not be set up.
+bool RunWithoutPidfd(int error, const std::function<void()>& body) {
+#if defined(__x86_64__)
+  constexpr std::uint32_t Arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr std::uint32_t Arch = AUDIT_ARCH_AARCH64;
+#else
+  return false;
+#endif
+  bool filtered = false;
+  std::thread thread([&] {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, Arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K,
+                 SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+      return;
+    }
+    errno = 0;
+    filtered = syscall(SYS_pidfd_open, getpid(), 0) < 0 && errno == error;
+    if (filtered) {
+      body();
+    }
+  });
+  thread.join();
+  return filtered;
+}
+
+TEST(RunCommand, WaitsTimesOutAndCancelsWithoutAPidfd) {
+  for (const int error : {ENOSYS, EMFILE}) {
+    const bool ran = RunWithoutPidfd(error, [] {
+      const std::string sleeper = Helper("text partial sleep 4000");
+      auto start = Clock::now();
+      EXPECT_EQ(ExceptionMessage([&] { Exec(sleeper, "", 200); }), "Timeout running " + sleeper);
+      EXPECT_LT(Clock::now() - start, 2s);
+
+      int asked = 0;
+      start = Clock::now();
+      EXPECT_EQ(ExceptionMessage([&] {
+                  Exec(sleeper, "", Hour, {},
+                       [&asked](TProcessHandle, void*) { return ++asked == 3; });
+                }),
+                "Canceled by user: " + sleeper);
+      EXPECT_LT(Clock::now() - start, 2s);
+
+      // The end is still seen within the slice, and the exit code still read.
+      EXPECT_EQ(Exec(Helper("text quick")), "quick");
+      EXPECT_EQ(ExceptionMessage([] { Exec(Helper("stderr e exit 3")); }),
+                "EOSError: System error, (OS Code 3):\r\n : e");
+    });
+    ASSERT_TRUE(ran) << "no seccomp filter for errno " << error;
+  }
 }
 
 TEST(RunCommand, CallbacksRunInOrderAfterEverySliceWithTheHookContext) {
@@ -453,7 +524,7 @@ TEST(RunCommand, RunningOutOfDescriptorsGivesTheMatchingErrorAndLeaksNothing) {
     std::string message;
   };
   // Three pipes; with six spare the pidfd cannot be opened (the child-side ends are still
-  // open then), so the wait fails and the end of the pipes decides: the output still comes.
+  // open then), so the wait looks at the child in steps: the output still comes.
   const std::vector<Case> cases = {
       {0, "Unable to create input Pipe for process"},
       {3, "Unable to create stdout Pipe for process"},
