@@ -35,15 +35,15 @@ struct PipeThreads {
     Error.reset();
   }
 
-  void StopWhenIdle() noexcept {
+  void StopAt(PipeDeadline::Clock::time_point deadline) noexcept {
     if (Writer) {
-      Writer->StopWhenIdle();
+      Writer->StopAt(deadline);
     }
     if (Output) {
-      Output->StopWhenIdle();
+      Output->StopAt(deadline);
     }
     if (Error) {
-      Error->StopWhenIdle();
+      Error->StopAt(deadline);
     }
   }
 };
@@ -75,7 +75,7 @@ void TRunReadPipeThread::WaitFor() {
 void TRunReadPipeThread::Execute() noexcept {
   std::array<char, ChunkSize> chunk;
   for (;;) {
-    const std::size_t count = ReadPipe(pipeHandle_, chunk.data(), chunk.size(), wakeup_);
+    const std::size_t count = ReadPipe(pipeHandle_, chunk.data(), chunk.size(), deadline_);
     if (count == 0) {
       return;
     }
@@ -131,10 +131,10 @@ void TRunWritePipeThread::WaitFor() {
 
 void TRunWritePipeThread::Execute() noexcept {
   PrepareWritingThread(pipeHandle_.Get());
-  // A broken pipe stays broken and a given-up pipe stays full, so the rest is not offered.
+  // A broken pipe stays broken and a deadline stays past, so the rest is not offered.
   for (std::size_t offset = 0; offset < input_.size(); offset += ChunkSize) {
     const std::size_t count = std::min(ChunkSize, input_.size() - offset);
-    if (WritePipe(pipeHandle_.Get(), input_.data() + offset, count, wakeup_) !=
+    if (WritePipe(pipeHandle_.Get(), input_.data() + offset, count, deadline_) !=
         WriteOutcome::Written) {
       break;
     }
@@ -207,9 +207,10 @@ std::string RunCommand(const std::string& CommandLine, const std::string& InputT
       throw Exception("Timeout running " + CommandLine);
     }
 
-    // A failed wait says nothing about the child, so only a seen end bounds the readers.
+    // A failed wait says nothing about the child, so only a seen end bounds the readers:
+    // whatever still holds the pipes (a descendant of the child) gets PipeDrainLimit.
     if (lastWait == WaitResult::Ended) {
-      threads.StopWhenIdle();
+      threads.StopAt(PipeDeadline::Clock::now() + std::chrono::milliseconds(PipeDrainLimit));
     }
     std::string result = threads.Output->TakeCollectedText();
     const std::string errorText = threads.Error->TakeCollectedText();
@@ -219,9 +220,10 @@ std::string RunCommand(const std::string& CommandLine, const std::string& InputT
     }
     return result;
   } catch (...) {
+    // The output is thrown away, so the pipe threads stop at once.
+    threads.StopAt(PipeDeadline::Clock::now());
     // Kills the group and reaps; a no-op once the child has been reaped.
     child.Terminate();
-    threads.StopWhenIdle();
     throw;
   }
 }

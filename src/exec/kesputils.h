@@ -7,10 +7,13 @@
 // output reader and OnCancelQuery may stop the run. Once the child has ended the readers are
 // drained and the output is handed over without a copy.
 //
+// A descendant that outlives the child and keeps its output open, writing to it or not,
+// delays the result by PipeDrainLimit at most; what it writes until then is kept, and it is
+// left running. On a time-out, a cancel or a callback error the output is thrown away: the
+// pipe threads stop at once.
+//
 // On POSIX the command line is split into words with shell quoting rules (see
-// command_words.h) and the first word is looked up on PATH; nothing is expanded. A
-// descendant that outlives the child and keeps its output open (without writing) delays the
-// result by about PipeIdleLimit; it is left running.
+// command_words.h) and the first word is looked up on PATH; nothing is expanded.
 #pragma once
 
 #include <cstdint>
@@ -28,9 +31,12 @@ namespace velmora {
 // The length of one wait slice, in milliseconds.
 inline constexpr int PollInterval = 100;
 
+// How long the pipe threads go on once the child's end has been seen, in milliseconds.
+inline constexpr int PipeDrainLimit = 1000;
+
 // Drains one pipe into memory on a thread of its own, in chunks of up to 4096 bytes, until
-// the pipe ends (or, after StopWhenIdle, stays quiet for PipeIdleLimit). The pipe end stays
-// the caller's and must outlive this object. Output bytes are kept exactly as read.
+// the pipe ends or the time given to StopAt comes. The pipe end stays the caller's and must
+// outlive this object. Output bytes are kept exactly as read.
 class TRunReadPipeThread {
  public:
   // Starts the thread at once. Throws EOSError (no wake-up) or std::system_error (no
@@ -44,8 +50,9 @@ class TRunReadPipeThread {
   NativeHandle PipeHandle() const noexcept { return pipeHandle_; }
   void* HookContext() const noexcept { return hookContext_; }
 
-  // The writing side has ended: from now on also stop when no data comes for PipeIdleLimit.
-  void StopWhenIdle() noexcept { wakeup_.Raise(); }
+  // Stop reading at `deadline` at the latest, even while data keeps coming; what has been read
+  // by then is kept. Any thread may call it; the earliest deadline given counts.
+  void StopAt(PipeDeadline::Clock::time_point deadline) noexcept { deadline_.Set(deadline); }
 
   // Blocks until the thread has ended. Call from the owning thread only.
   void WaitFor();
@@ -64,7 +71,7 @@ class TRunReadPipeThread {
 
   NativeHandle pipeHandle_;
   void* hookContext_;
-  PipeWakeup wakeup_;
+  PipeDeadline deadline_;
   mutable std::mutex mutex_;
   std::string buffer_;
   std::exception_ptr failure_;
@@ -73,7 +80,7 @@ class TRunReadPipeThread {
 
 // Feeds a text into one pipe on a thread of its own, in chunks of up to 4096 bytes, then
 // closes the pipe so that the reader sees the end of its input. A broken pipe ends the
-// writing quietly; after StopWhenIdle a pipe that stays full for PipeIdleLimit is given up.
+// writing quietly; so does the time given to StopAt, whether the pipe is full or not.
 class TRunWritePipeThread {
  public:
   // Takes ownership of pipeHandle and starts the thread at once. Throws like the reader when
@@ -84,7 +91,7 @@ class TRunWritePipeThread {
   // Waits for the thread to end; the pipe is closed by then.
   ~TRunWritePipeThread();
 
-  void StopWhenIdle() noexcept { wakeup_.Raise(); }
+  void StopAt(PipeDeadline::Clock::time_point deadline) noexcept { deadline_.Set(deadline); }
   void WaitFor();
 
  private:
@@ -92,7 +99,7 @@ class TRunWritePipeThread {
 
   UniqueHandle pipeHandle_;
   std::string input_;
-  PipeWakeup wakeup_;
+  PipeDeadline deadline_;
   std::thread thread_;
 };
 

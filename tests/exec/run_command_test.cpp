@@ -378,35 +378,77 @@ TEST(RunCommand, DrainsBothOutputStreamsConcurrently) {
   EXPECT_TRUE(output == Pattern(3000000));
 }
 
-TEST(RunCommand, DescendantHoldingTheOutputOpenDoesNotWedgeTheCall) {
-  for (const char* kind : {"grandchild", "detached"}) {
+// Tickers write "t\n" every 50 ms for 10 s; they end by themselves once the pipe is closed.
+TEST(RunCommand, DescendantHoldingTheOutputOpenDelaysTheResultByTheDrainLimitAtMost) {
+  for (const std::string kind : {"grandchild", "detached", "ticker", "detachedticker"}) {
+    const bool ticks = kind.find("ticker") != std::string::npos;
     exec_test::ProcessReaper reaper;
     const auto start = Clock::now();
-    const std::string output = Exec(Helper(std::string(kind) + " 30000 text done"));
+    const std::string output = Exec(Helper(kind + (ticks ? " 10000" : " 30000") + " text done"));
     const auto took = Clock::now() - start;
     const pid_t grandchild = std::atoi(output.c_str());
     reaper.Watch(grandchild);
-    EXPECT_EQ(output, std::to_string(grandchild) + "\ndone") << kind;
-    EXPECT_LT(took, std::chrono::milliseconds(PipeIdleLimit + 1500)) << kind;
-    ASSERT_GT(grandchild, 0);
-    // Left running: only the child itself was waited for.
-    EXPECT_EQ(kill(grandchild, 0), 0) << kind;
+    ASSERT_GT(grandchild, 0) << kind;
+    const std::string head = std::to_string(grandchild) + "\ndone";
+    ASSERT_EQ(output.substr(0, head.size()), head) << kind;
+    const std::string tail = output.substr(head.size());
+    if (ticks) {
+      // Written after the child's end, within the drain limit: kept.
+      EXPECT_FALSE(tail.empty()) << kind;
+      for (std::size_t i = 0; i < tail.size(); i += 2) {
+        EXPECT_EQ(tail.substr(i, 2), "t\n") << kind;
+      }
+    } else {
+      EXPECT_EQ(tail, "") << kind;
+      // Left running: only the child itself was waited for.
+      EXPECT_EQ(kill(grandchild, 0), 0) << kind;
+    }
+    EXPECT_GE(took, std::chrono::milliseconds(PipeDrainLimit - 100)) << kind;
+    EXPECT_LT(took, std::chrono::milliseconds(PipeDrainLimit + 1500)) << kind;
   }
 }
 
-TEST(RunCommand, TerminatedRunWithADetachedDescendantStillReturns) {
-  exec_test::ProcessReaper reaper;
-  std::string partial;
-  const auto start = Clock::now();
-  const std::string message = ExceptionMessage([&] {
-    Exec(
-        Helper("detached 30000 sleep 30000"), "", Hour,
-        [&partial](TRunReadPipeThread& reader) { partial = reader.PartialText(); },
-        [&partial](TProcessHandle, void*) { return partial.find('\n') != std::string::npos; });
-  });
-  reaper.Watch(std::atoi(partial.c_str()));
-  EXPECT_THAT(message, HasSubstr("Canceled by user: "));
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(PipeIdleLimit + 2000));
+TEST(RunCommand, EndedByTheCallTheRunStopsItsPipeThreadsAtOnceDespiteADescendant) {
+  struct Case {
+    std::string path;
+    std::int64_t timeout;
+    bool cancel;
+    bool pollThrows;
+  };
+  const std::vector<Case> cases = {
+      {"cancel", Hour, true, false},
+      {"time-out", 300, false, false},
+      {"callback error", Hour, false, true},
+  };
+  for (const auto& c : cases) {
+    for (const std::string kind : {"detached", "detachedticker"}) {
+      const std::string command = Helper(kind + " 10000 sleep 30000");
+      exec_test::ProcessReaper reaper;
+      std::string partial;
+      auto lastPoll = Clock::now();
+      const std::string message = ExceptionMessage([&] {
+        Exec(
+            command, "", c.timeout,
+            [&](TRunReadPipeThread& reader) {
+              lastPoll = Clock::now();
+              partial = reader.PartialText();
+              if (c.pollThrows && partial.find('\n') != std::string::npos) {
+                throw Exception("poll");
+              }
+            },
+            [&](TProcessHandle, void*) {
+              return c.cancel && partial.find('\n') != std::string::npos;
+            });
+      });
+      const auto took = Clock::now() - lastPoll;
+      reaper.Watch(std::atoi(partial.c_str()));
+      const std::string expected = c.cancel       ? "Canceled by user: " + command
+                                   : c.pollThrows ? std::string("poll")
+                                                  : "Timeout running " + command;
+      EXPECT_EQ(message, expected) << c.path << ", " << kind;
+      EXPECT_LT(took, 500ms) << c.path << ", " << kind;
+    }
+  }
 }
 
 TEST(RunCommand, ChildGetsOnlyItsStreamsDefaultSignalsAndItsOwnGroup) {
