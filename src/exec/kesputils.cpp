@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <new>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "common/errors.h"
+#include "exec/os_error.h"
 
 namespace velmora {
 namespace {
@@ -48,6 +51,43 @@ struct PipeThreads {
   }
 };
 
+// A thread that cannot start is an operating-system failure like any other.
+template <typename Body>
+std::thread StartPipeThread(Body body) {
+  try {
+    return std::thread(std::move(body));
+  } catch (const std::system_error& error) {
+    const auto code = static_cast<std::uint32_t>(error.code().value());
+    throw EOSError(
+        FormatOSErrorMessage(code, "Unable to start a pipe thread: " + SystemErrorText(code)),
+        code);
+  }
+}
+
+// An error raised by one of the caller's callbacks, carried through RunCommand's own error
+// handling so that it reaches the caller unchanged.
+struct CallbackError {
+  std::exception_ptr Error;
+};
+
+template <typename Call>
+auto CallBack(const Call& call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (...) {
+    throw CallbackError{std::current_exception()};
+  }
+}
+
+std::string Collect(TRunReadPipeThread& reader, const char* stream,
+                    const std::string& commandLine) {
+  try {
+    return reader.TakeCollectedText();
+  } catch (const std::bad_alloc&) {
+    throw Exception(std::string("Out of memory collecting the ") + stream + " of " + commandLine);
+  }
+}
+
 EOSError ExitCodeError(const ExitStatus& status, const std::string& errorText) {
   try {
     return EOSError(FormatOSErrorMessage(status.Code, status.SystemText + " : " + errorText),
@@ -60,7 +100,9 @@ EOSError ExitCodeError(const ExitStatus& status, const std::string& errorText) {
 }  // namespace
 
 TRunReadPipeThread::TRunReadPipeThread(NativeHandle pipeHandle, void* hookContext)
-    : pipeHandle_(pipeHandle), hookContext_(hookContext), thread_([this] { Execute(); }) {}
+    : pipeHandle_(pipeHandle), hookContext_(hookContext) {
+  thread_ = StartPipeThread([this] { Execute(); });
+}
 
 TRunReadPipeThread::~TRunReadPipeThread() {
   WaitFor();
@@ -115,9 +157,9 @@ std::string TRunReadPipeThread::TakeCollectedText() {
 }
 
 TRunWritePipeThread::TRunWritePipeThread(UniqueHandle pipeHandle, std::string inputText)
-    : pipeHandle_(std::move(pipeHandle)),
-      input_(std::move(inputText)),
-      thread_([this] { Execute(); }) {}
+    : pipeHandle_(std::move(pipeHandle)), input_(std::move(inputText)) {
+  thread_ = StartPipeThread([this] { Execute(); });
+}
 
 TRunWritePipeThread::~TRunWritePipeThread() {
   WaitFor();
@@ -142,11 +184,14 @@ void TRunWritePipeThread::Execute() noexcept {
   pipeHandle_.Reset();
 }
 
-std::string RunCommand(const std::string& CommandLine, const std::string& InputText,
-                       std::int64_t Timeout, const std::string& UserName, const std::string& Domain,
-                       const std::string& Password, const TOnPoll& OnPoll,
-                       const std::string& WorkingDirectory, const TOnCancelQuery& OnCancelQuery,
-                       void* HookContext) {
+namespace {
+
+// RunCommand but for turning its own failures into the system's errors.
+std::string RunChild(const std::string& CommandLine, const std::string& InputText,
+                     std::int64_t Timeout, const std::string& UserName, const std::string& Domain,
+                     const std::string& Password, const TOnPoll& OnPoll,
+                     const std::string& WorkingDirectory, const TOnCancelQuery& OnCancelQuery,
+                     void* HookContext) {
   // Declared in reverse so that the output pipe's read end is closed before the error pipe's.
   PipeEnds error;
   PipeEnds output;
@@ -194,9 +239,9 @@ std::string RunCommand(const std::string& CommandLine, const std::string& InputT
     for (;;) {
       lastWait = child.Wait(PollInterval);
       if (OnPoll) {
-        OnPoll(*threads.Output);
+        CallBack([&] { OnPoll(*threads.Output); });
       }
-      if (OnCancelQuery && OnCancelQuery(child.Handle(), HookContext)) {
+      if (OnCancelQuery && CallBack([&] { return OnCancelQuery(child.Handle(), HookContext); })) {
         throw Exception("Canceled by user: " + CommandLine);
       }
       if (lastWait != WaitResult::TimedOut || MillisecondsSince(startTime) > Timeout) {
@@ -212,8 +257,8 @@ std::string RunCommand(const std::string& CommandLine, const std::string& InputT
     if (lastWait == WaitResult::Ended) {
       threads.StopAt(PipeDeadline::Clock::now() + std::chrono::milliseconds(PipeDrainLimit));
     }
-    std::string result = threads.Output->TakeCollectedText();
-    const std::string errorText = threads.Error->TakeCollectedText();
+    std::string result = Collect(*threads.Output, "standard output", CommandLine);
+    const std::string errorText = Collect(*threads.Error, "standard error", CommandLine);
     const std::optional<ExitStatus> status = child.ReadExitStatus();
     if (status && status->Code != 0) {
       throw ExitCodeError(*status, errorText);
@@ -225,6 +270,31 @@ std::string RunCommand(const std::string& CommandLine, const std::string& InputT
     // Kills the group and reaps; a no-op once the child has been reaped.
     child.Terminate();
     throw;
+  }
+}
+
+}  // namespace
+
+std::string RunCommand(const std::string& CommandLine, const std::string& InputText,
+                       std::int64_t Timeout, const std::string& UserName, const std::string& Domain,
+                       const std::string& Password, const TOnPoll& OnPoll,
+                       const std::string& WorkingDirectory, const TOnCancelQuery& OnCancelQuery,
+                       void* HookContext) {
+  // Every failure of the run itself becomes an Exception, so that the caller can count the
+  // task as failed and go on; a callback's error is the caller's own and passes unchanged.
+  try {
+    return RunChild(CommandLine, InputText, Timeout, UserName, Domain, Password, OnPoll,
+                    WorkingDirectory, OnCancelQuery, HookContext);
+  } catch (const CallbackError& error) {
+    std::rethrow_exception(error.Error);
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw Exception("Out of memory running " + CommandLine);
+  } catch (const std::system_error& error) {
+    ThrowOSError(static_cast<std::uint32_t>(error.code().value()));
+  } catch (const std::exception& error) {
+    throw Exception("Unable to run " + CommandLine + ": " + error.what());
   }
 }
 

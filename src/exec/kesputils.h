@@ -39,8 +39,7 @@ inline constexpr int PipeDrainLimit = 1000;
 // outlive this object. Output bytes are kept exactly as read.
 class TRunReadPipeThread {
  public:
-  // Starts the thread at once. Throws EOSError (no wake-up) or std::system_error (no
-  // thread) when it cannot be started.
+  // Starts the thread at once. Throws EOSError with the errno when it cannot be started.
   TRunReadPipeThread(NativeHandle pipeHandle, void* hookContext);
   TRunReadPipeThread(const TRunReadPipeThread&) = delete;
   TRunReadPipeThread& operator=(const TRunReadPipeThread&) = delete;
@@ -62,7 +61,7 @@ class TRunReadPipeThread {
 
   // Wait for the end, then return the whole content: CollectedText copies it, while
   // TakeCollectedText hands the buffer over and leaves the reader empty. Either rethrows a
-  // failure to store the data (std::bad_alloc).
+  // failure to store the data (std::bad_alloc); the pipe was drained all the same.
   std::string CollectedText();
   std::string TakeCollectedText();
 
@@ -110,10 +109,16 @@ using TOnCancelQuery = std::function<bool(TProcessHandle, void*)>;
 //   Exception "Unable to create input Pipe for process" (and stdout / stderr);
 //   EOSError with the errno of a failed start (ENOENT for no program word, EINVAL for an
 //     unclosed quote, ENOSYS for a non-empty UserName, which is not supported here);
+//   EOSError with the errno when a pipe thread cannot start;
 //   whatever OnPoll or OnCancelQuery throws, unchanged;
 //   Exception "Canceled by user: " + CommandLine when OnCancelQuery returns true;
 //   Exception "Timeout running " + CommandLine;
+//   Exception "Out of memory collecting the standard output of " + CommandLine (or "standard
+//     error");
 //   EOSError with the exit code X when it is not 0 (128 + N for death by signal N).
+// Any other failure of the run itself is an Exception as well ("Out of memory running " +
+// CommandLine, for one), never another type: only the callbacks' errors are passed on as
+// they are.
 // Cancel, time-out and callback errors first kill the child's process group. Every path
 // ends the pipe threads and closes every descriptor the call created. Password is never
 // stored or shown.

@@ -5,6 +5,7 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -591,6 +592,116 @@ TEST(RunCommand, RunningOutOfDescriptorsGivesTheMatchingErrorAndLeaksNothing) {
     EXPECT_EQ(exec_test::OpenDescriptors(), descriptors) << c.spare << " spare descriptors";
   }
   EXPECT_EQ(exec_test::ThreadsOnceSettled(threads), threads);
+}
+
+// Makes every thread started without attributes ask for a stack that cannot be had, so that
+// starting one fails with EAGAIN.
+class ThreadStartsFail {
+ public:
+  ThreadStartsFail() {
+    pthread_getattr_default_np(&previous_);
+    pthread_attr_t impossible;
+    pthread_attr_init(&impossible);
+    pthread_attr_setstacksize(&impossible, std::size_t{1} << 62);
+    pthread_setattr_default_np(&impossible);
+    pthread_attr_destroy(&impossible);
+  }
+  ThreadStartsFail(const ThreadStartsFail&) = delete;
+  ThreadStartsFail& operator=(const ThreadStartsFail&) = delete;
+  ~ThreadStartsFail() {
+    pthread_setattr_default_np(&previous_);
+    pthread_attr_destroy(&previous_);
+  }
+
+ private:
+  pthread_attr_t previous_{};
+};
+
+TEST(RunCommand, PipeThreadThatCannotStartIsAnEOSErrorAndTheChildIsEnded) {
+  EXPECT_EQ(Exec(Helper("text warm")), "warm");
+  const std::size_t descriptors = exec_test::OpenDescriptors();
+  // With an input text the writer is the first thread to start, without one the output reader.
+  for (const std::string input : {"", "some input"}) {
+    std::string message;
+    const auto start = Clock::now();
+    {
+      const ThreadStartsFail failing;
+      message = ExceptionMessage([&] { Exec(Helper("sleep 10000"), input); });
+    }
+    EXPECT_EQ(message,
+              "EOSError: System error, (OS Code 11):\r\nUnable to start a pipe thread: Resource "
+              "temporarily unavailable")
+        << "input '" << input << "'";
+    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_EQ(exec_test::OpenDescriptors(), descriptors);
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+  }
+}
+
+// Caps the process's address space at its present size plus `room` bytes.
+class AddressSpaceLimit {
+ public:
+  explicit AddressSpaceLimit(std::size_t room) {
+    getrlimit(RLIMIT_AS, &previous_);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::size_t sizeKiB = 0;
+    while (std::getline(status, line)) {
+      if (line.rfind("VmSize:", 0) == 0) {
+        sizeKiB = std::stoull(line.substr(7));
+      }
+    }
+    rlimit tight = previous_;
+    tight.rlim_cur = static_cast<rlim_t>(sizeKiB * 1024 + room);
+    setrlimit(RLIMIT_AS, &tight);
+  }
+  AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+  AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &previous_); }
+
+ private:
+  rlimit previous_{};
+};
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+constexpr bool Sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool Sanitized = false;
+#endif
+
+TEST(RunCommand, RunningOutOfMemoryIsAnExceptionThatSaysSo) {
+  if (Sanitized) {
+    GTEST_SKIP() << "sanitizer allocators end the process instead of throwing std::bad_alloc";
+  }
+  constexpr std::size_t MiB = std::size_t{1} << 20;
+  const std::string output = Helper("bytes " + std::to_string(512 * MiB));
+  const std::string error = Helper("stderrbytes " + std::to_string(512 * MiB) + " exit 1");
+  const std::string counter = Helper("count");
+  struct Case {
+    std::string commandLine;
+    std::size_t inputSize;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {output, 0, "Out of memory collecting the standard output of " + output},
+      {error, 0, "Out of memory collecting the standard error of " + error},
+      // The input text is copied for the writer thread.
+      {counter, 256 * MiB, "Out of memory running " + counter},
+  };
+  for (const auto& c : cases) {
+    const std::string input(c.inputSize, 'i');
+    std::string message;
+    {
+      const AddressSpaceLimit limit(192 * MiB);
+      message = ExceptionMessage([&] { Exec(c.commandLine, input); });
+    }
+    EXPECT_EQ(message, c.message);
+  }
+  EXPECT_EQ(Exec(Helper("text fine")), "fine");
 }
 
 TEST(RunCommand, NoPathLeavesADescriptorThreadOrChildBehind) {
