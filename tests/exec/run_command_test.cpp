@@ -538,25 +538,44 @@ TEST(RunCommand, WorksWhenTheProgramRunsWithItsStandardStreamsClosed) {
   EXPECT_EQ(failure, "EOSError: System error, (OS Code 1):\r\n : y");
 }
 
-// Lowers the descriptor limit so that only `spare` more descriptors can be opened.
-class DescriptorLimit {
+// Lowers one soft resource limit of the process while the object lives.
+class SoftLimit {
  public:
-  explicit DescriptorLimit(std::size_t spare) {
-    getrlimit(RLIMIT_NOFILE, &previous_);
-    // A new descriptor takes the lowest free number; ours are contiguous from 0.
-    const int lowestFree = dup(STDIN_FILENO);
-    close(lowestFree);
+  SoftLimit(int resource, rlim_t value) : resource_(resource) {
+    getrlimit(resource_, &previous_);
     rlimit tight = previous_;
-    tight.rlim_cur = static_cast<rlim_t>(lowestFree) + spare;
-    setrlimit(RLIMIT_NOFILE, &tight);
+    tight.rlim_cur = value;
+    setrlimit(resource_, &tight);
   }
-  DescriptorLimit(const DescriptorLimit&) = delete;
-  DescriptorLimit& operator=(const DescriptorLimit&) = delete;
-  ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &previous_); }
+  SoftLimit(const SoftLimit&) = delete;
+  SoftLimit& operator=(const SoftLimit&) = delete;
+  ~SoftLimit() { setrlimit(resource_, &previous_); }
 
  private:
+  int resource_;
   rlimit previous_{};
 };
+
+// A descriptor limit that lets only `spare` more descriptors be opened.
+rlim_t DescriptorsWithSpare(std::size_t spare) {
+  // A new descriptor takes the lowest free number; ours are contiguous from 0.
+  const int lowestFree = dup(STDIN_FILENO);
+  close(lowestFree);
+  return static_cast<rlim_t>(lowestFree) + spare;
+}
+
+// An address-space limit of the present size plus `room` bytes.
+rlim_t AddressSpaceWithRoom(std::size_t room) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  std::size_t sizeKiB = 0;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) {
+      sizeKiB = std::stoull(line.substr(7));
+    }
+  }
+  return static_cast<rlim_t>(sizeKiB * 1024 + room);
+}
 
 TEST(RunCommand, RunningOutOfDescriptorsGivesTheMatchingErrorAndLeaksNothing) {
   EXPECT_EQ(Exec(Helper("text warm")), "warm");
@@ -578,7 +597,7 @@ TEST(RunCommand, RunningOutOfDescriptorsGivesTheMatchingErrorAndLeaksNothing) {
     std::string output;
     std::exception_ptr failure;
     {
-      const DescriptorLimit limit(c.spare);
+      const SoftLimit limit(RLIMIT_NOFILE, DescriptorsWithSpare(c.spare));
       // Only catch here: sanitizer runtimes need descriptors to check the exception's type.
       try {
         output = Exec(Helper("text x"));
@@ -640,31 +659,6 @@ TEST(RunCommand, PipeThreadThatCannotStartIsAnEOSErrorAndTheChildIsEnded) {
   }
 }
 
-// Caps the process's address space at its present size plus `room` bytes.
-class AddressSpaceLimit {
- public:
-  explicit AddressSpaceLimit(std::size_t room) {
-    getrlimit(RLIMIT_AS, &previous_);
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    std::size_t sizeKiB = 0;
-    while (std::getline(status, line)) {
-      if (line.rfind("VmSize:", 0) == 0) {
-        sizeKiB = std::stoull(line.substr(7));
-      }
-    }
-    rlimit tight = previous_;
-    tight.rlim_cur = static_cast<rlim_t>(sizeKiB * 1024 + room);
-    setrlimit(RLIMIT_AS, &tight);
-  }
-  AddressSpaceLimit(const AddressSpaceLimit&) = delete;
-  AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
-  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &previous_); }
-
- private:
-  rlimit previous_{};
-};
-
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool Sanitized = true;
 #elif defined(__has_feature)
@@ -696,7 +690,7 @@ TEST(RunCommand, RunningOutOfMemoryIsAnExceptionThatSaysSo) {
     const std::string input(c.inputSize, 'i');
     std::string message;
     {
-      const AddressSpaceLimit limit(192 * MiB);
+      const SoftLimit limit(RLIMIT_AS, AddressSpaceWithRoom(192 * MiB));
       message = ExceptionMessage([&] { Exec(c.commandLine, input); });
     }
     EXPECT_EQ(message, c.message);
