@@ -47,8 +47,10 @@ class ChildProcess {
 
   // Starts commandLine directly (no shell) with the given standard streams and nothing else
   // open, in workingDirectory (empty: the current one). A non-empty userName asks for a start
-  // under that account. Returns the failure, or nothing once the child runs. The streams stay
-  // the caller's. Throws only std::bad_alloc.
+  // under that account. Returns the failure, or nothing once the child runs: EINVAL for a
+  // command line that does not split or a zero byte in either text, ECANCELED once
+  // StopRunningChildren has been called. The streams stay the caller's. Throws only
+  // std::bad_alloc.
   std::optional<StartFailure> Start(const std::string& commandLine, const StdStreams& streams,
                                     const std::string& workingDirectory,
                                     const std::string& userName, const std::string& domain,

@@ -79,6 +79,10 @@ std::optional<StartFailure> ChildProcess::Start(
                         "Starting a command under another account is not supported on this "
                         "system"};
   }
+  // A zero byte would cut the folder's name short and run the child somewhere else.
+  if (workingDirectory.find('\0') != std::string::npos) {
+    return FailureFor(EINVAL);
+  }
   auto words = SplitCommandWords(commandLine);
   if (!words) {
     return FailureFor(EINVAL);

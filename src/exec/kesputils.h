@@ -108,7 +108,9 @@ using TOnCancelQuery = std::function<bool(TProcessHandle, void*)>;
 // Errors, in the order they can occur:
 //   Exception "Unable to create input Pipe for process" (and stdout / stderr);
 //   EOSError with the errno of a failed start (ENOENT for no program word, EINVAL for an
-//     unclosed quote, ENOSYS for a non-empty UserName, which is not supported here);
+//     unclosed quote or a zero byte in CommandLine or WorkingDirectory, ENOSYS for a
+//     non-empty UserName, which is not supported here, ECANCELED once StopRunningChildren
+//     has been called);
 //   EOSError with the errno when a pipe thread cannot start;
 //   whatever OnPoll or OnCancelQuery throws, unchanged;
 //   Exception "Canceled by user: " + CommandLine when OnCancelQuery returns true;

@@ -118,6 +118,7 @@ std::string NotExecutable() {
 
 TEST(RunCommand, StartFailuresCarryTheErrnoAndItsText) {
   const std::string missing = "System error, (OS Code 2):\r\nNo such file or directory";
+  const std::string invalid = "System error, (OS Code 22):\r\nInvalid argument";
   struct Case {
     std::string commandLine;
     std::string workingDirectory;
@@ -129,7 +130,10 @@ TEST(RunCommand, StartFailuresCarryTheErrnoAndItsText) {
       {" \t ", "", 2, missing},
       {"velmora-no-such-program-here --flag", "", 2, missing},
       {"/no/such/dir/prog", "", 2, missing},
-      {Helper("text 'unclosed"), "", 22, "System error, (OS Code 22):\r\nInvalid argument"},
+      {Helper("text 'unclosed"), "", 22, invalid},
+      // A zero byte would cut the command line or the folder short.
+      {Helper("text x") + std::string(1, '\0') + "y", "", 22, invalid},
+      {Helper("text x"), std::string("/\0tmp", 5), 22, invalid},
       {NotExecutable(), "", 13, "System error, (OS Code 13):\r\nPermission denied"},
       {Helper("text x"), "/no/such/working/dir", 2, missing},
   };
