@@ -64,6 +64,17 @@ class SpawnAttributes {
   int error_ = 0;
 };
 
+// The signal's name as strsignal gives it, without strsignal's shared buffer.
+std::string SignalDescription(int signal) {
+  if (const char* description = sigdescr_np(signal)) {
+    return description;
+  }
+  if (signal >= SIGRTMIN && signal <= SIGRTMAX) {
+    return "Real-time signal " + std::to_string(signal - SIGRTMIN);
+  }
+  return "Unknown signal " + std::to_string(signal);
+}
+
 }  // namespace
 
 ChildProcess::~ChildProcess() {
@@ -227,9 +238,7 @@ void ChildProcess::Terminate() noexcept {
     return;
   }
   // The child leads its own group until it is reaped, so the group id cannot have been reused.
-  const auto pid = static_cast<pid_t>(id_);
-  kill(-pid, SIGKILL);
-  kill(pid, SIGKILL);
+  running_children::SignalChildAndGroup({static_cast<pid_t>(id_), waitHandle_.Get()}, SIGKILL);
   Reap();
 }
 
@@ -268,9 +277,7 @@ std::optional<ExitStatus> ChildProcess::ReadExitStatus() {
   }
   if (WIFSIGNALED(*status)) {
     const int signal = WTERMSIG(*status);
-    const char* description = sigdescr_np(signal);
-    return ExitStatus{static_cast<std::uint32_t>(128 + signal),
-                      description != nullptr ? description : ""};
+    return ExitStatus{static_cast<std::uint32_t>(128 + signal), SignalDescription(signal)};
   }
   return std::nullopt;
 }

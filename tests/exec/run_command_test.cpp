@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -95,12 +96,15 @@ TEST(RunCommand, NonZeroExitCodeRaisesEOSErrorWithStandardError) {
 }
 
 TEST(RunCommand, DeathBySignalGivesCode128PlusSignalWithItsDescription) {
-  const EOSError killed = RunExpectingOSError(Helper("stderr last signal 9"));
-  EXPECT_EQ(killed.Code(), 137U);
-  EXPECT_EQ(killed.Message(), "System error, (OS Code 137):\r\nKilled : last");
-  const EOSError terminated = RunExpectingOSError(Helper("signal 15"));
-  EXPECT_EQ(terminated.Code(), 143U);
-  EXPECT_EQ(terminated.Message(), "System error, (OS Code 143):\r\nTerminated : ");
+  ASSERT_STREQ(strsignal(SIGRTMIN + 3), "Real-time signal 3");
+  for (const int signal : {SIGKILL, SIGTERM, SIGHUP, SIGRTMIN + 3, SIGRTMAX}) {
+    const EOSError error =
+        RunExpectingOSError(Helper("stderr last signal " + std::to_string(signal)));
+    const auto code = static_cast<std::uint32_t>(128 + signal);
+    EXPECT_EQ(error.Code(), code);
+    EXPECT_EQ(error.Message(), "System error, (OS Code " + std::to_string(code) + "):\r\n" +
+                                   strsignal(signal) + " : last");
+  }
 }
 
 // A file that exists but may not be executed.
