@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool plain = line.find_first_of("'\"\\") == std::string_view::npos;
   bool inWord = false;
   for (const char c : line) {
-    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    // A carriage return is an ordinary character.
+    const bool blank = c == ' ' || c == '\t' || c == '\n';
     if (!blank && !inWord) {
       ++plainCount;
     }

@@ -47,14 +47,18 @@ class ChildProcess {
 
   // Starts commandLine directly (no shell) with the given standard streams and nothing else
   // open, in workingDirectory (empty: the current one). A non-empty userName asks for a start
-  // under that account. Returns the failure, or nothing once the child runs. The streams stay
-  // the caller's. Throws only std::bad_alloc.
+  // under that account. Returns the failure, or nothing once the child runs: EINVAL for a
+  // command line that does not split or a zero byte in either text, ECANCELED once
+  // StopRunningChildren has been called. The streams stay the caller's. Throws only
+  // std::bad_alloc.
   std::optional<StartFailure> Start(const std::string& commandLine, const StdStreams& streams,
                                     const std::string& workingDirectory,
                                     const std::string& userName, const std::string& domain,
                                     const std::string& password);
 
-  // Waits at most milliseconds for the child to end; returns as soon as it has.
+  // Waits at most milliseconds for the child to end; returns as soon as it has (through its
+  // pidfd), or within a few milliseconds of it where no pidfd could be opened. Failed only
+  // when the platform cannot tell.
   WaitResult Wait(int milliseconds) noexcept;
 
   // Kills the child and everything in its process group, then reaps it.
@@ -66,6 +70,8 @@ class ChildProcess {
   TProcessHandle Handle() const noexcept { return id_; }
 
  private:
+  WaitResult WaitForPidfd(int milliseconds) const noexcept;
+  WaitResult WaitInSteps(int milliseconds) const noexcept;
   // Waits for the end, takes the child out of the running-children registry, then reaps it.
   // Returns the wait status; nothing when the child could not be reaped.
   std::optional<int> Reap() noexcept;

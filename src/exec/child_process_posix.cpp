@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "exec/child_process.h"
@@ -62,6 +64,17 @@ class SpawnAttributes {
   int error_ = 0;
 };
 
+// The signal's name as strsignal gives it, without strsignal's shared buffer.
+std::string SignalDescription(int signal) {
+  if (const char* description = sigdescr_np(signal)) {
+    return description;
+  }
+  if (signal >= SIGRTMIN && signal <= SIGRTMAX) {
+    return "Real-time signal " + std::to_string(signal - SIGRTMIN);
+  }
+  return "Unknown signal " + std::to_string(signal);
+}
+
 }  // namespace
 
 ChildProcess::~ChildProcess() {
@@ -76,6 +89,10 @@ std::optional<StartFailure> ChildProcess::Start(
     return StartFailure{static_cast<std::uint32_t>(ENOSYS),
                         "Starting a command under another account is not supported on this "
                         "system"};
+  }
+  // A zero byte would cut the folder's name short and run the child somewhere else.
+  if (workingDirectory.find('\0') != std::string::npos) {
+    return FailureFor(EINVAL);
   }
   auto words = SplitCommandWords(commandLine);
   if (!words) {
@@ -144,8 +161,8 @@ std::optional<StartFailure> ChildProcess::Start(
     if (spawnError != 0) {
       return spawnError;
     }
-    // Without a pidfd every wait reports failure, which ends polling and falls back to a
-    // blocking reap.
+    // Without a pidfd (ENOSYS on older kernels or under a strict seccomp profile, EMFILE)
+    // Wait looks at the child in short steps instead.
     const long pidfd = syscall(SYS_pidfd_open, child.Pid, 0);
     if (pidfd >= 0) {
       child.Pidfd = static_cast<NativeHandle>(pidfd);
@@ -166,9 +183,10 @@ WaitResult ChildProcess::Wait(int milliseconds) noexcept {
   if (!unreaped_) {
     return WaitResult::Ended;
   }
-  if (!waitHandle_.Valid()) {
-    return WaitResult::Failed;
-  }
+  return waitHandle_.Valid() ? WaitForPidfd(milliseconds) : WaitInSteps(milliseconds);
+}
+
+WaitResult ChildProcess::WaitForPidfd(int milliseconds) const noexcept {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   int remaining = milliseconds;
@@ -190,14 +208,37 @@ WaitResult ChildProcess::Wait(int milliseconds) noexcept {
   }
 }
 
+WaitResult ChildProcess::WaitInSteps(int milliseconds) const noexcept {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  // Short steps first: most commands end within a few milliseconds.
+  auto step = std::chrono::milliseconds(1);
+  for (;;) {
+    switch (running_children::StateOf(static_cast<pid_t>(id_))) {
+      case running_children::ChildState::Running:
+        break;
+      // Gone: reaped behind our back (SIGCHLD ignored), so it has ended too.
+      case running_children::ChildState::Ended:
+      case running_children::ChildState::Gone:
+        return WaitResult::Ended;
+      case running_children::ChildState::Unknown:
+        return WaitResult::Failed;
+    }
+    const auto now = Clock::now();
+    if (now >= deadline) {
+      return WaitResult::TimedOut;
+    }
+    std::this_thread::sleep_for(std::min<Clock::duration>(step, deadline - now));
+    step = std::min(step * 2, std::chrono::milliseconds(10));
+  }
+}
+
 void ChildProcess::Terminate() noexcept {
   if (!unreaped_) {
     return;
   }
   // The child leads its own group until it is reaped, so the group id cannot have been reused.
-  const auto pid = static_cast<pid_t>(id_);
-  kill(-pid, SIGKILL);
-  kill(pid, SIGKILL);
+  running_children::SignalChildAndGroup({static_cast<pid_t>(id_), waitHandle_.Get()}, SIGKILL);
   Reap();
 }
 
@@ -236,9 +277,7 @@ std::optional<ExitStatus> ChildProcess::ReadExitStatus() {
   }
   if (WIFSIGNALED(*status)) {
     const int signal = WTERMSIG(*status);
-    const char* description = sigdescr_np(signal);
-    return ExitStatus{static_cast<std::uint32_t>(128 + signal),
-                      description != nullptr ? description : ""};
+    return ExitStatus{static_cast<std::uint32_t>(128 + signal), SignalDescription(signal)};
   }
   return std::nullopt;
 }

@@ -4,7 +4,12 @@ namespace velmora {
 namespace {
 
 bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  return c == ' ' || c == '\t' || c == '\n';
+}
+
+// The characters that a backslash escapes inside "...".
+bool EscapedInDoubleQuotes(char c) {
+  return c == '$' || c == '`' || c == '"' || c == '\\';
 }
 
 }  // namespace
@@ -22,6 +27,11 @@ std::optional<std::vector<std::string>> SplitCommandWords(std::string_view comma
   const std::size_t size = commandLine.size();
   while (i < size) {
     const char c = commandLine[i++];
+    // A backslash-newline joins the lines: it is no character at all.
+    if (c == '\\' && i < size && commandLine[i] == '\n') {
+      ++i;
+      continue;
+    }
     if (IsBlank(c)) {
       if (inWord) {
         words.push_back(std::move(word));
@@ -57,7 +67,10 @@ std::optional<std::vector<std::string>> SplitCommandWords(std::string_view comma
             return std::nullopt;
           }
           const char next = commandLine[i++];
-          if (next != '"' && next != '\\') {
+          if (next == '\n') {
+            continue;
+          }
+          if (!EscapedInDoubleQuotes(next)) {
             word += '\\';
           }
           word += next;

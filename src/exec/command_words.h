@@ -1,9 +1,12 @@
 // Splits a command line into the program name and its arguments with POSIX shell quoting.
 //
-// Blanks (space, tab, carriage return, line feed) separate words. Outside quotes a backslash
-// takes the next character literally. '...' is literal. Inside "..." only \" and \\ are
-// escapes; any other backslash stays as it is. Quoted parts join the word around them, and ''
-// or "" makes an empty word. Nothing is expanded: $, *, |, > and the like are plain characters.
+// Blanks (space, tab, line feed) separate words; a carriage return is an ordinary character.
+// A backslash-newline outside '...' joins the lines: both characters go. Outside quotes a
+// backslash takes the next character literally. '...' is literal. Inside "..." a backslash
+// escapes only $, `, ", \ and the newline; any other backslash stays as it is. Quoted parts
+// join the word around them, and '' or "" makes an empty word. Nothing is expanded: $, *, |,
+// > and the like are plain characters, and # starts no comment. A line feed separates words
+// here, where a shell would end the command.
 #pragma once
 
 #include <optional>

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <new>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "common/errors.h"
+#include "exec/os_error.h"
 
 namespace velmora {
 namespace {
@@ -35,18 +38,55 @@ struct PipeThreads {
     Error.reset();
   }
 
-  void StopWhenIdle() noexcept {
+  void StopAt(PipeDeadline::Clock::time_point deadline) noexcept {
     if (Writer) {
-      Writer->StopWhenIdle();
+      Writer->StopAt(deadline);
     }
     if (Output) {
-      Output->StopWhenIdle();
+      Output->StopAt(deadline);
     }
     if (Error) {
-      Error->StopWhenIdle();
+      Error->StopAt(deadline);
     }
   }
 };
+
+// A thread that cannot start is an operating-system failure like any other.
+template <typename Body>
+std::thread StartPipeThread(Body body) {
+  try {
+    return std::thread(std::move(body));
+  } catch (const std::system_error& error) {
+    const auto code = static_cast<std::uint32_t>(error.code().value());
+    throw EOSError(
+        FormatOSErrorMessage(code, "Unable to start a pipe thread: " + SystemErrorText(code)),
+        code);
+  }
+}
+
+// An error raised by one of the caller's callbacks, carried through RunCommand's own error
+// handling so that it reaches the caller unchanged.
+struct CallbackError {
+  std::exception_ptr Error;
+};
+
+template <typename Call>
+auto CallBack(const Call& call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (...) {
+    throw CallbackError{std::current_exception()};
+  }
+}
+
+std::string Collect(TRunReadPipeThread& reader, const char* stream,
+                    const std::string& commandLine) {
+  try {
+    return reader.TakeCollectedText();
+  } catch (const std::bad_alloc&) {
+    throw Exception(std::string("Out of memory collecting the ") + stream + " of " + commandLine);
+  }
+}
 
 EOSError ExitCodeError(const ExitStatus& status, const std::string& errorText) {
   try {
@@ -60,7 +100,9 @@ EOSError ExitCodeError(const ExitStatus& status, const std::string& errorText) {
 }  // namespace
 
 TRunReadPipeThread::TRunReadPipeThread(NativeHandle pipeHandle, void* hookContext)
-    : pipeHandle_(pipeHandle), hookContext_(hookContext), thread_([this] { Execute(); }) {}
+    : pipeHandle_(pipeHandle), hookContext_(hookContext) {
+  thread_ = StartPipeThread([this] { Execute(); });
+}
 
 TRunReadPipeThread::~TRunReadPipeThread() {
   WaitFor();
@@ -75,7 +117,7 @@ void TRunReadPipeThread::WaitFor() {
 void TRunReadPipeThread::Execute() noexcept {
   std::array<char, ChunkSize> chunk;
   for (;;) {
-    const std::size_t count = ReadPipe(pipeHandle_, chunk.data(), chunk.size(), wakeup_);
+    const std::size_t count = ReadPipe(pipeHandle_, chunk.data(), chunk.size(), deadline_);
     if (count == 0) {
       return;
     }
@@ -115,9 +157,9 @@ std::string TRunReadPipeThread::TakeCollectedText() {
 }
 
 TRunWritePipeThread::TRunWritePipeThread(UniqueHandle pipeHandle, std::string inputText)
-    : pipeHandle_(std::move(pipeHandle)),
-      input_(std::move(inputText)),
-      thread_([this] { Execute(); }) {}
+    : pipeHandle_(std::move(pipeHandle)), input_(std::move(inputText)) {
+  thread_ = StartPipeThread([this] { Execute(); });
+}
 
 TRunWritePipeThread::~TRunWritePipeThread() {
   WaitFor();
@@ -131,10 +173,10 @@ void TRunWritePipeThread::WaitFor() {
 
 void TRunWritePipeThread::Execute() noexcept {
   PrepareWritingThread(pipeHandle_.Get());
-  // A broken pipe stays broken and a given-up pipe stays full, so the rest is not offered.
+  // A broken pipe stays broken and a deadline stays past, so the rest is not offered.
   for (std::size_t offset = 0; offset < input_.size(); offset += ChunkSize) {
     const std::size_t count = std::min(ChunkSize, input_.size() - offset);
-    if (WritePipe(pipeHandle_.Get(), input_.data() + offset, count, wakeup_) !=
+    if (WritePipe(pipeHandle_.Get(), input_.data() + offset, count, deadline_) !=
         WriteOutcome::Written) {
       break;
     }
@@ -142,11 +184,14 @@ void TRunWritePipeThread::Execute() noexcept {
   pipeHandle_.Reset();
 }
 
-std::string RunCommand(const std::string& CommandLine, const std::string& InputText,
-                       std::int64_t Timeout, const std::string& UserName, const std::string& Domain,
-                       const std::string& Password, const TOnPoll& OnPoll,
-                       const std::string& WorkingDirectory, const TOnCancelQuery& OnCancelQuery,
-                       void* HookContext) {
+namespace {
+
+// RunCommand but for turning its own failures into the system's errors.
+std::string RunChild(const std::string& CommandLine, const std::string& InputText,
+                     std::int64_t Timeout, const std::string& UserName, const std::string& Domain,
+                     const std::string& Password, const TOnPoll& OnPoll,
+                     const std::string& WorkingDirectory, const TOnCancelQuery& OnCancelQuery,
+                     void* HookContext) {
   // Declared in reverse so that the output pipe's read end is closed before the error pipe's.
   PipeEnds error;
   PipeEnds output;
@@ -194,9 +239,9 @@ std::string RunCommand(const std::string& CommandLine, const std::string& InputT
     for (;;) {
       lastWait = child.Wait(PollInterval);
       if (OnPoll) {
-        OnPoll(*threads.Output);
+        CallBack([&] { OnPoll(*threads.Output); });
       }
-      if (OnCancelQuery && OnCancelQuery(child.Handle(), HookContext)) {
+      if (OnCancelQuery && CallBack([&] { return OnCancelQuery(child.Handle(), HookContext); })) {
         throw Exception("Canceled by user: " + CommandLine);
       }
       if (lastWait != WaitResult::TimedOut || MillisecondsSince(startTime) > Timeout) {
@@ -207,22 +252,49 @@ std::string RunCommand(const std::string& CommandLine, const std::string& InputT
       throw Exception("Timeout running " + CommandLine);
     }
 
-    // A failed wait says nothing about the child, so only a seen end bounds the readers.
+    // A failed wait says nothing about the child, so only a seen end bounds the readers:
+    // whatever still holds the pipes (a descendant of the child) gets PipeDrainLimit.
     if (lastWait == WaitResult::Ended) {
-      threads.StopWhenIdle();
+      threads.StopAt(PipeDeadline::Clock::now() + std::chrono::milliseconds(PipeDrainLimit));
     }
-    std::string result = threads.Output->TakeCollectedText();
-    const std::string errorText = threads.Error->TakeCollectedText();
+    std::string result = Collect(*threads.Output, "standard output", CommandLine);
+    const std::string errorText = Collect(*threads.Error, "standard error", CommandLine);
     const std::optional<ExitStatus> status = child.ReadExitStatus();
     if (status && status->Code != 0) {
       throw ExitCodeError(*status, errorText);
     }
     return result;
   } catch (...) {
+    // The output is thrown away, so the pipe threads stop at once.
+    threads.StopAt(PipeDeadline::Clock::now());
     // Kills the group and reaps; a no-op once the child has been reaped.
     child.Terminate();
-    threads.StopWhenIdle();
     throw;
+  }
+}
+
+}  // namespace
+
+std::string RunCommand(const std::string& CommandLine, const std::string& InputText,
+                       std::int64_t Timeout, const std::string& UserName, const std::string& Domain,
+                       const std::string& Password, const TOnPoll& OnPoll,
+                       const std::string& WorkingDirectory, const TOnCancelQuery& OnCancelQuery,
+                       void* HookContext) {
+  // Every failure of the run itself becomes an Exception, so that the caller can count the
+  // task as failed and go on; a callback's error is the caller's own and passes unchanged.
+  try {
+    return RunChild(CommandLine, InputText, Timeout, UserName, Domain, Password, OnPoll,
+                    WorkingDirectory, OnCancelQuery, HookContext);
+  } catch (const CallbackError& error) {
+    std::rethrow_exception(error.Error);
+  } catch (const Exception&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw Exception("Out of memory running " + CommandLine);
+  } catch (const std::system_error& error) {
+    ThrowOSError(static_cast<std::uint32_t>(error.code().value()));
+  } catch (const std::exception& error) {
+    throw Exception("Unable to run " + CommandLine + ": " + error.what());
   }
 }
 

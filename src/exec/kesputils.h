@@ -7,10 +7,13 @@
 // output reader and OnCancelQuery may stop the run. Once the child has ended the readers are
 // drained and the output is handed over without a copy.
 //
+// A descendant that outlives the child and keeps its output open, writing to it or not,
+// delays the result by PipeDrainLimit at most; what it writes until then is kept, and it is
+// left running. On a time-out, a cancel or a callback error the output is thrown away: the
+// pipe threads stop at once.
+//
 // On POSIX the command line is split into words with shell quoting rules (see
-// command_words.h) and the first word is looked up on PATH; nothing is expanded. A
-// descendant that outlives the child and keeps its output open (without writing) delays the
-// result by about PipeIdleLimit; it is left running.
+// command_words.h) and the first word is looked up on PATH; nothing is expanded.
 #pragma once
 
 #include <cstdint>
@@ -28,13 +31,15 @@ namespace velmora {
 // The length of one wait slice, in milliseconds.
 inline constexpr int PollInterval = 100;
 
+// How long the pipe threads go on once the child's end has been seen, in milliseconds.
+inline constexpr int PipeDrainLimit = 1000;
+
 // Drains one pipe into memory on a thread of its own, in chunks of up to 4096 bytes, until
-// the pipe ends (or, after StopWhenIdle, stays quiet for PipeIdleLimit). The pipe end stays
-// the caller's and must outlive this object. Output bytes are kept exactly as read.
+// the pipe ends or the time given to StopAt comes. The pipe end stays the caller's and must
+// outlive this object. Output bytes are kept exactly as read.
 class TRunReadPipeThread {
  public:
-  // Starts the thread at once. Throws EOSError (no wake-up) or std::system_error (no
-  // thread) when it cannot be started.
+  // Starts the thread at once. Throws EOSError with the errno when it cannot be started.
   TRunReadPipeThread(NativeHandle pipeHandle, void* hookContext);
   TRunReadPipeThread(const TRunReadPipeThread&) = delete;
   TRunReadPipeThread& operator=(const TRunReadPipeThread&) = delete;
@@ -44,8 +49,9 @@ class TRunReadPipeThread {
   NativeHandle PipeHandle() const noexcept { return pipeHandle_; }
   void* HookContext() const noexcept { return hookContext_; }
 
-  // The writing side has ended: from now on also stop when no data comes for PipeIdleLimit.
-  void StopWhenIdle() noexcept { wakeup_.Raise(); }
+  // Stop reading at `deadline` at the latest, even while data keeps coming; what has been read
+  // by then is kept. Any thread may call it; the earliest deadline given counts.
+  void StopAt(PipeDeadline::Clock::time_point deadline) noexcept { deadline_.Set(deadline); }
 
   // Blocks until the thread has ended. Call from the owning thread only.
   void WaitFor();
@@ -55,7 +61,7 @@ class TRunReadPipeThread {
 
   // Wait for the end, then return the whole content: CollectedText copies it, while
   // TakeCollectedText hands the buffer over and leaves the reader empty. Either rethrows a
-  // failure to store the data (std::bad_alloc).
+  // failure to store the data (std::bad_alloc); the pipe was drained all the same.
   std::string CollectedText();
   std::string TakeCollectedText();
 
@@ -64,7 +70,7 @@ class TRunReadPipeThread {
 
   NativeHandle pipeHandle_;
   void* hookContext_;
-  PipeWakeup wakeup_;
+  PipeDeadline deadline_;
   mutable std::mutex mutex_;
   std::string buffer_;
   std::exception_ptr failure_;
@@ -73,7 +79,7 @@ class TRunReadPipeThread {
 
 // Feeds a text into one pipe on a thread of its own, in chunks of up to 4096 bytes, then
 // closes the pipe so that the reader sees the end of its input. A broken pipe ends the
-// writing quietly; after StopWhenIdle a pipe that stays full for PipeIdleLimit is given up.
+// writing quietly; so does the time given to StopAt, whether the pipe is full or not.
 class TRunWritePipeThread {
  public:
   // Takes ownership of pipeHandle and starts the thread at once. Throws like the reader when
@@ -84,7 +90,7 @@ class TRunWritePipeThread {
   // Waits for the thread to end; the pipe is closed by then.
   ~TRunWritePipeThread();
 
-  void StopWhenIdle() noexcept { wakeup_.Raise(); }
+  void StopAt(PipeDeadline::Clock::time_point deadline) noexcept { deadline_.Set(deadline); }
   void WaitFor();
 
  private:
@@ -92,7 +98,7 @@ class TRunWritePipeThread {
 
   UniqueHandle pipeHandle_;
   std::string input_;
-  PipeWakeup wakeup_;
+  PipeDeadline deadline_;
   std::thread thread_;
 };
 
@@ -102,11 +108,19 @@ using TOnCancelQuery = std::function<bool(TProcessHandle, void*)>;
 // Errors, in the order they can occur:
 //   Exception "Unable to create input Pipe for process" (and stdout / stderr);
 //   EOSError with the errno of a failed start (ENOENT for no program word, EINVAL for an
-//     unclosed quote, ENOSYS for a non-empty UserName, which is not supported here);
+//     unclosed quote or a zero byte in CommandLine or WorkingDirectory, ENOSYS for a
+//     non-empty UserName, which is not supported here, ECANCELED once StopRunningChildren
+//     has been called);
+//   EOSError with the errno when a pipe thread cannot start;
 //   whatever OnPoll or OnCancelQuery throws, unchanged;
 //   Exception "Canceled by user: " + CommandLine when OnCancelQuery returns true;
 //   Exception "Timeout running " + CommandLine;
+//   Exception "Out of memory collecting the standard output of " + CommandLine (or "standard
+//     error");
 //   EOSError with the exit code X when it is not 0 (128 + N for death by signal N).
+// Any other failure of the run itself is an Exception as well ("Out of memory running " +
+// CommandLine, for one), never another type: only the callbacks' errors are passed on as
+// they are.
 // Cancel, time-out and callback errors first kill the child's process group. Every path
 // ends the pipe threads and closes every descriptor the call created. Password is never
 // stored or shown.

@@ -4,9 +4,11 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <limits>
 
 #include "exec/os_error.h"
 #include "exec/pipe_io.h"
@@ -18,26 +20,35 @@ int Fd(NativeHandle handle) {
   return static_cast<int>(handle);
 }
 
-// Waits for events on the pipe and, until it has fired, on the wake-up. Returns the poll
-// result for the pipe alone: > 0 ready, 0 idle for PipeIdleLimit after the wake-up, < 0 error.
-int WaitForPipe(int pipe, short events, int wakeup, bool& woken) {
+// Waits for events on the pipe, and for the deadline. Returns > 0 ready, 0 the deadline has
+// come, < 0 error.
+int WaitForPipe(int pipe, short events, const PipeDeadline& deadline) {
   for (;;) {
-    pollfd fds[2] = {{pipe, events, 0}, {wakeup, POLLIN, 0}};
-    const int result = poll(fds, woken ? 1U : 2U, woken ? PipeIdleLimit : -1);
-    if (result < 0) {
-      if (errno == EINTR) {
-        continue;
+    const auto until = deadline.Get();
+    int timeout = -1;
+    if (until) {
+      const auto now = PipeDeadline::Clock::now();
+      if (now >= *until) {
+        return 0;
       }
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - now).count();
+      timeout = static_cast<int>(std::min<std::int64_t>(left, std::numeric_limits<int>::max()));
+    }
+    // Once set, the deadline's own descriptor stays ready: only the pipe is watched then.
+    pollfd fds[2] = {{pipe, events, 0}, {Fd(deadline.Handle()), POLLIN, 0}};
+    const int result = poll(fds, until ? 1U : 2U, timeout);
+    if (result < 0 && errno != EINTR) {
       return -1;
     }
-    if (result == 0) {
-      return 0;
-    }
-    if (fds[0].revents != 0) {
+    if (result > 0 && fds[0].revents != 0) {
       return 1;
     }
-    woken = true;
   }
+}
+
+bool DeadlineHasCome(const PipeDeadline& deadline) {
+  const auto until = deadline.Get();
+  return until && PipeDeadline::Clock::now() >= *until;
 }
 
 }  // namespace
@@ -52,7 +63,7 @@ bool CreatePipe(PipeEnds& ends) noexcept {
   return true;
 }
 
-PipeWakeup::PipeWakeup() {
+PipeDeadline::PipeDeadline() : deadline_(std::numeric_limits<Clock::rep>::max()) {
   const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (fd < 0) {
     ThrowOSError(static_cast<std::uint32_t>(errno));
@@ -60,17 +71,28 @@ PipeWakeup::PipeWakeup() {
   handle_.Reset(fd);
 }
 
-void PipeWakeup::Raise() noexcept {
-  // The counter is never read back, so the event stays set for every later wait.
+void PipeDeadline::Set(Clock::time_point deadline) noexcept {
+  const Clock::rep wanted = deadline.time_since_epoch().count();
+  Clock::rep current = deadline_.load();
+  while (wanted < current && !deadline_.compare_exchange_weak(current, wanted)) {
+  }
+  // The counter is never read back, so the descriptor stays ready for every later wait.
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t written = write(Fd(handle_.Get()), &one, sizeof one);
 }
 
+std::optional<PipeDeadline::Clock::time_point> PipeDeadline::Get() const noexcept {
+  const Clock::rep value = deadline_.load();
+  if (value == std::numeric_limits<Clock::rep>::max()) {
+    return std::nullopt;
+  }
+  return Clock::time_point(Clock::duration(value));
+}
+
 std::size_t ReadPipe(NativeHandle pipe, char* buffer, std::size_t size,
-                     const PipeWakeup& wakeup) noexcept {
-  bool woken = false;
+                     const PipeDeadline& deadline) noexcept {
   for (;;) {
-    if (WaitForPipe(Fd(pipe), POLLIN, Fd(wakeup.Handle()), woken) <= 0) {
+    if (WaitForPipe(Fd(pipe), POLLIN, deadline) <= 0) {
       return 0;
     }
     const ssize_t count = read(Fd(pipe), buffer, size);
@@ -97,9 +119,12 @@ void PrepareWritingThread(NativeHandle pipe) noexcept {
 }
 
 WriteOutcome WritePipe(NativeHandle pipe, const char* data, std::size_t size,
-                       const PipeWakeup& wakeup) noexcept {
-  bool woken = false;
+                       const PipeDeadline& deadline) noexcept {
   while (size > 0) {
+    // Checked before every write: a reader that keeps taking data must not keep us either.
+    if (DeadlineHasCome(deadline)) {
+      return WriteOutcome::GaveUp;
+    }
     const ssize_t count = write(Fd(pipe), data, size);
     if (count >= 0) {
       data += count;
@@ -121,7 +146,7 @@ WriteOutcome WritePipe(NativeHandle pipe, const char* data, std::size_t size,
       }
       return WriteOutcome::Broken;
     }
-    const int ready = WaitForPipe(Fd(pipe), POLLOUT, Fd(wakeup.Handle()), woken);
+    const int ready = WaitForPipe(Fd(pipe), POLLOUT, deadline);
     if (ready == 0) {
       return WriteOutcome::GaveUp;
     }

@@ -64,7 +64,7 @@ void Unregister(pid_t pid) noexcept {
 ChildState StateOf(pid_t pid) noexcept {
   siginfo_t info{};
   if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
-    return errno == ECHILD ? ChildState::Gone : ChildState::Running;
+    return errno == ECHILD ? ChildState::Gone : ChildState::Unknown;
   }
   return info.si_pid == pid ? ChildState::Ended : ChildState::Running;
 }
@@ -96,8 +96,10 @@ void StopRunningChildren(std::chrono::milliseconds grace) noexcept {
   };
   signalAll(SIGTERM);
   for (;;) {
-    if (std::none_of(registry.Children.begin(), registry.Children.end(),
-                     [](const auto& child) { return StateOf(child.Pid) == ChildState::Running; })) {
+    if (std::all_of(registry.Children.begin(), registry.Children.end(), [](const auto& child) {
+          const ChildState state = StateOf(child.Pid);
+          return state == ChildState::Ended || state == ChildState::Gone;
+        })) {
       return;
     }
     // Compared in milliseconds: a very long grace must not overflow the clock's own unit.

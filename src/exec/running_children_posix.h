@@ -22,8 +22,9 @@ struct StartedChild {
 
 enum class ChildState {
   Running,
-  Ended,  // a zombie: ended, not reaped yet
-  Gone,   // no longer our child: reaped, also by the kernel when SIGCHLD is ignored
+  Ended,    // a zombie: ended, not reaped yet
+  Gone,     // no longer our child: reaped, also by the kernel when SIGCHLD is ignored
+  Unknown,  // the look failed
 };
 
 // Calls `start` under the registry's lock and registers the child it fills in when it

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -89,17 +90,60 @@ TEST(TRunReadPipeThread, DestructionWaitsForTheEndOfThePipe) {
   EXPECT_GE(waited, 300ms);
 }
 
-TEST(TRunReadPipeThread, StopWhenIdleEndsAQuietPipeThatStaysOpen) {
+// Writes a short line every 2 ms until told to stop, so that the pipe never goes quiet.
+class BusyWriter {
+ public:
+  explicit BusyWriter(NativeHandle pipe)
+      : thread_([this, pipe] {
+          while (!stop_.load()) {
+            WriteAll(pipe, "busy\n");
+            std::this_thread::sleep_for(2ms);
+          }
+        }) {}
+  BusyWriter(const BusyWriter&) = delete;
+  BusyWriter& operator=(const BusyWriter&) = delete;
+  ~BusyWriter() {
+    stop_.store(true);
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST(TRunReadPipeThread, StopAtEndsAtTheDeadlineWhetherDataKeepsComingOrNot) {
+  for (const bool busy : {false, true}) {
+    PipeEnds pipe = MakePipe();
+    TRunReadPipeThread reader(pipe.Read.Get(), nullptr);
+    WriteAll(pipe.Write.Get(), "before\n");
+    std::optional<BusyWriter> writer;
+    if (busy) {
+      writer.emplace(pipe.Write.Get());
+    }
+    const auto start = Clock::now();
+    reader.StopAt(start + 300ms);
+    // A later, farther deadline does not put the earlier one off.
+    reader.StopAt(start + 1h);
+    reader.WaitFor();
+    const auto waited = Clock::now() - start;
+    const std::string text = reader.TakeCollectedText();
+    EXPECT_EQ(text.substr(0, 7), "before\n") << busy;
+    EXPECT_EQ(text.size() > 7, busy) << "what came until the deadline is kept";
+    EXPECT_GE(waited, 290ms) << busy;
+    EXPECT_LT(waited, 1500ms) << busy;
+  }
+}
+
+TEST(TRunReadPipeThread, StopAtNowEndsABusyPipeAtOnce) {
   PipeEnds pipe = MakePipe();
   TRunReadPipeThread reader(pipe.Read.Get(), nullptr);
-  WriteAll(pipe.Write.Get(), "before");
+  const BusyWriter writer(pipe.Write.Get());
+  std::this_thread::sleep_for(50ms);
   const auto start = Clock::now();
-  reader.StopWhenIdle();
+  reader.StopAt(start);
   reader.WaitFor();
-  const auto waited = Clock::now() - start;
-  EXPECT_EQ(reader.TakeCollectedText(), "before");
-  EXPECT_GE(waited, std::chrono::milliseconds(PipeIdleLimit - 100));
-  EXPECT_LT(waited, std::chrono::milliseconds(PipeIdleLimit + 1500));
+  EXPECT_LT(Clock::now() - start, 200ms);
 }
 
 TEST(TRunWritePipeThread, EmptyInputClosesThePipeAtOnce) {
@@ -128,19 +172,35 @@ TEST(TRunWritePipeThread, BrokenPipeEndsTheWriterWithoutSigpipe) {
   EXPECT_FALSE(sigismember(&pending, SIGPIPE));
 }
 
-TEST(TRunWritePipeThread, StopWhenIdleGivesUpOnAPipeThatStaysFull) {
-  PipeEnds pipe = MakePipe();
-  std::optional<TRunWritePipeThread> writer;
-  writer.emplace(std::move(pipe.Write), std::string(4 << 20, 'x'));
-  std::this_thread::sleep_for(50ms);
-  const auto start = Clock::now();
-  writer->StopWhenIdle();
-  writer.reset();
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(PipeIdleLimit + 1500));
-  // The writer closed its end: what is in the pipe is followed by the end of the data.
-  const std::string left = ReadToEnd(pipe.Read.Get());
-  EXPECT_GT(left.size(), 0U);
-  EXPECT_LT(left.size(), std::size_t{4} << 20);
+TEST(TRunWritePipeThread, StopAtGivesUpAtTheDeadlineEvenWhileTheReaderTakesData) {
+  for (const bool reading : {false, true}) {
+    PipeEnds pipe = MakePipe();
+    std::optional<TRunWritePipeThread> writer;
+    writer.emplace(std::move(pipe.Write), std::string(64 << 20, 'x'));
+    std::this_thread::sleep_for(50ms);  // let the writer fill the pipe and block
+    std::atomic<bool> stop{false};
+    std::size_t taken = 0;
+    std::thread slowReader([&] {
+      char buffer[1024];
+      while (reading && !stop.load()) {
+        const ssize_t n = read(static_cast<int>(pipe.Read.Get()), buffer, sizeof buffer);
+        taken += n > 0 ? static_cast<std::size_t>(n) : 0;
+        std::this_thread::sleep_for(1ms);
+      }
+    });
+    const auto start = Clock::now();
+    writer->StopAt(start + 300ms);
+    writer.reset();
+    const auto waited = Clock::now() - start;
+    stop.store(true);
+    slowReader.join();
+    EXPECT_GE(waited, 290ms) << reading;
+    EXPECT_LT(waited, 1500ms) << reading;
+    // The writer closed its end: what is in the pipe is followed by the end of the data.
+    const std::string left = ReadToEnd(pipe.Read.Get());
+    EXPECT_GT(left.size(), 0U) << reading;
+    EXPECT_LT(taken + left.size(), std::size_t{64} << 20) << reading;
+  }
 }
 
 }  // namespace

@@ -2,17 +2,25 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "common/errors.h"
@@ -88,12 +96,15 @@ TEST(RunCommand, NonZeroExitCodeRaisesEOSErrorWithStandardError) {
 }
 
 TEST(RunCommand, DeathBySignalGivesCode128PlusSignalWithItsDescription) {
-  const EOSError killed = RunExpectingOSError(Helper("stderr last signal 9"));
-  EXPECT_EQ(killed.Code(), 137U);
-  EXPECT_EQ(killed.Message(), "System error, (OS Code 137):\r\nKilled : last");
-  const EOSError terminated = RunExpectingOSError(Helper("signal 15"));
-  EXPECT_EQ(terminated.Code(), 143U);
-  EXPECT_EQ(terminated.Message(), "System error, (OS Code 143):\r\nTerminated : ");
+  ASSERT_STREQ(strsignal(SIGRTMIN + 3), "Real-time signal 3");
+  for (const int signal : {SIGKILL, SIGTERM, SIGHUP, SIGRTMIN + 3, SIGRTMAX}) {
+    const EOSError error =
+        RunExpectingOSError(Helper("stderr last signal " + std::to_string(signal)));
+    const auto code = static_cast<std::uint32_t>(128 + signal);
+    EXPECT_EQ(error.Code(), code);
+    EXPECT_EQ(error.Message(), "System error, (OS Code " + std::to_string(code) + "):\r\n" +
+                                   strsignal(signal) + " : last");
+  }
 }
 
 // A file that exists but may not be executed.
@@ -111,6 +122,7 @@ std::string NotExecutable() {
 
 TEST(RunCommand, StartFailuresCarryTheErrnoAndItsText) {
   const std::string missing = "System error, (OS Code 2):\r\nNo such file or directory";
+  const std::string invalid = "System error, (OS Code 22):\r\nInvalid argument";
   struct Case {
     std::string commandLine;
     std::string workingDirectory;
@@ -122,7 +134,10 @@ TEST(RunCommand, StartFailuresCarryTheErrnoAndItsText) {
       {" \t ", "", 2, missing},
       {"velmora-no-such-program-here --flag", "", 2, missing},
       {"/no/such/dir/prog", "", 2, missing},
-      {Helper("text 'unclosed"), "", 22, "System error, (OS Code 22):\r\nInvalid argument"},
+      {Helper("text 'unclosed"), "", 22, invalid},
+      // A zero byte would cut the command line or the folder short.
+      {Helper("text x") + std::string(1, '\0') + "y", "", 22, invalid},
+      {Helper("text x"), std::string("/\0tmp", 5), 22, invalid},
       {NotExecutable(), "", 13, "System error, (OS Code 13):\r\nPermission denied"},
       {Helper("text x"), "/no/such/working/dir", 2, missing},
   };
@@ -185,6 +200,71 @@ TEST(RunCommand, EndOfTheChildIsSeenWithoutWaitingForTheSlice) {
     fastest = std::min(fastest, Clock::now() - start);
   }
   EXPECT_LT(fastest, 50ms);
+}
+
+// Runs body on a thread of its own on which pidfd_open fails with `error`, as it does on older
+// kernels (ENOSYS), under strict seccomp profiles, or with no descriptor left (EMFILE). The
+// seccomp filter lives and dies with that thread (and the threads and children it starts,
+// none of which opens a pidfd). False when the filter could not be set up.
+bool RunWithoutPidfd(int error, const std::function<void()>& body) {
+#if defined(__x86_64__)
+  constexpr std::uint32_t Arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr std::uint32_t Arch = AUDIT_ARCH_AARCH64;
+#else
+  return false;
+#endif
+  bool filtered = false;
+  std::thread thread([&] {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, Arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K,
+                 SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+      return;
+    }
+    errno = 0;
+    filtered = syscall(SYS_pidfd_open, getpid(), 0) < 0 && errno == error;
+    if (filtered) {
+      body();
+    }
+  });
+  thread.join();
+  return filtered;
+}
+
+TEST(RunCommand, WaitsTimesOutAndCancelsWithoutAPidfd) {
+  for (const int error : {ENOSYS, EMFILE}) {
+    const bool ran = RunWithoutPidfd(error, [] {
+      const std::string sleeper = Helper("text partial sleep 4000");
+      auto start = Clock::now();
+      EXPECT_EQ(ExceptionMessage([&] { Exec(sleeper, "", 200); }), "Timeout running " + sleeper);
+      EXPECT_LT(Clock::now() - start, 2s);
+
+      int asked = 0;
+      start = Clock::now();
+      EXPECT_EQ(ExceptionMessage([&] {
+                  Exec(sleeper, "", Hour, {},
+                       [&asked](TProcessHandle, void*) { return ++asked == 3; });
+                }),
+                "Canceled by user: " + sleeper);
+      EXPECT_LT(Clock::now() - start, 2s);
+
+      // The end is still seen within the slice, and the exit code still read.
+      EXPECT_EQ(Exec(Helper("text quick")), "quick");
+      EXPECT_EQ(ExceptionMessage([] { Exec(Helper("stderr e exit 3")); }),
+                "EOSError: System error, (OS Code 3):\r\n : e");
+    });
+    ASSERT_TRUE(ran) << "no seccomp filter for errno " << error;
+  }
 }
 
 TEST(RunCommand, CallbacksRunInOrderAfterEverySliceWithTheHookContext) {
@@ -307,35 +387,77 @@ TEST(RunCommand, DrainsBothOutputStreamsConcurrently) {
   EXPECT_TRUE(output == Pattern(3000000));
 }
 
-TEST(RunCommand, DescendantHoldingTheOutputOpenDoesNotWedgeTheCall) {
-  for (const char* kind : {"grandchild", "detached"}) {
+// Tickers write "t\n" every 50 ms for 10 s; they end by themselves once the pipe is closed.
+TEST(RunCommand, DescendantHoldingTheOutputOpenDelaysTheResultByTheDrainLimitAtMost) {
+  for (const std::string kind : {"grandchild", "detached", "ticker", "detachedticker"}) {
+    const bool ticks = kind.find("ticker") != std::string::npos;
     exec_test::ProcessReaper reaper;
     const auto start = Clock::now();
-    const std::string output = Exec(Helper(std::string(kind) + " 30000 text done"));
+    const std::string output = Exec(Helper(kind + (ticks ? " 10000" : " 30000") + " text done"));
     const auto took = Clock::now() - start;
     const pid_t grandchild = std::atoi(output.c_str());
     reaper.Watch(grandchild);
-    EXPECT_EQ(output, std::to_string(grandchild) + "\ndone") << kind;
-    EXPECT_LT(took, std::chrono::milliseconds(PipeIdleLimit + 1500)) << kind;
-    ASSERT_GT(grandchild, 0);
-    // Left running: only the child itself was waited for.
-    EXPECT_EQ(kill(grandchild, 0), 0) << kind;
+    ASSERT_GT(grandchild, 0) << kind;
+    const std::string head = std::to_string(grandchild) + "\ndone";
+    ASSERT_EQ(output.substr(0, head.size()), head) << kind;
+    const std::string tail = output.substr(head.size());
+    if (ticks) {
+      // Written after the child's end, within the drain limit: kept.
+      EXPECT_FALSE(tail.empty()) << kind;
+      for (std::size_t i = 0; i < tail.size(); i += 2) {
+        EXPECT_EQ(tail.substr(i, 2), "t\n") << kind;
+      }
+    } else {
+      EXPECT_EQ(tail, "") << kind;
+      // Left running: only the child itself was waited for.
+      EXPECT_EQ(kill(grandchild, 0), 0) << kind;
+    }
+    EXPECT_GE(took, std::chrono::milliseconds(PipeDrainLimit - 100)) << kind;
+    EXPECT_LT(took, std::chrono::milliseconds(PipeDrainLimit + 1500)) << kind;
   }
 }
 
-TEST(RunCommand, TerminatedRunWithADetachedDescendantStillReturns) {
-  exec_test::ProcessReaper reaper;
-  std::string partial;
-  const auto start = Clock::now();
-  const std::string message = ExceptionMessage([&] {
-    Exec(
-        Helper("detached 30000 sleep 30000"), "", Hour,
-        [&partial](TRunReadPipeThread& reader) { partial = reader.PartialText(); },
-        [&partial](TProcessHandle, void*) { return partial.find('\n') != std::string::npos; });
-  });
-  reaper.Watch(std::atoi(partial.c_str()));
-  EXPECT_THAT(message, HasSubstr("Canceled by user: "));
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(PipeIdleLimit + 2000));
+TEST(RunCommand, EndedByTheCallTheRunStopsItsPipeThreadsAtOnceDespiteADescendant) {
+  struct Case {
+    std::string path;
+    std::int64_t timeout;
+    bool cancel;
+    bool pollThrows;
+  };
+  const std::vector<Case> cases = {
+      {"cancel", Hour, true, false},
+      {"time-out", 300, false, false},
+      {"callback error", Hour, false, true},
+  };
+  for (const auto& c : cases) {
+    for (const std::string kind : {"detached", "detachedticker"}) {
+      const std::string command = Helper(kind + " 10000 sleep 30000");
+      exec_test::ProcessReaper reaper;
+      std::string partial;
+      auto lastPoll = Clock::now();
+      const std::string message = ExceptionMessage([&] {
+        Exec(
+            command, "", c.timeout,
+            [&](TRunReadPipeThread& reader) {
+              lastPoll = Clock::now();
+              partial = reader.PartialText();
+              if (c.pollThrows && partial.find('\n') != std::string::npos) {
+                throw Exception("poll");
+              }
+            },
+            [&](TProcessHandle, void*) {
+              return c.cancel && partial.find('\n') != std::string::npos;
+            });
+      });
+      const auto took = Clock::now() - lastPoll;
+      reaper.Watch(std::atoi(partial.c_str()));
+      const std::string expected = c.cancel       ? "Canceled by user: " + command
+                                   : c.pollThrows ? std::string("poll")
+                                                  : "Timeout running " + command;
+      EXPECT_EQ(message, expected) << c.path << ", " << kind;
+      EXPECT_LT(took, 500ms) << c.path << ", " << kind;
+    }
+  }
 }
 
 TEST(RunCommand, ChildGetsOnlyItsStreamsDefaultSignalsAndItsOwnGroup) {
@@ -424,25 +546,44 @@ TEST(RunCommand, WorksWhenTheProgramRunsWithItsStandardStreamsClosed) {
   EXPECT_EQ(failure, "EOSError: System error, (OS Code 1):\r\n : y");
 }
 
-// Lowers the descriptor limit so that only `spare` more descriptors can be opened.
-class DescriptorLimit {
+// Lowers one soft resource limit of the process while the object lives.
+class SoftLimit {
  public:
-  explicit DescriptorLimit(std::size_t spare) {
-    getrlimit(RLIMIT_NOFILE, &previous_);
-    // A new descriptor takes the lowest free number; ours are contiguous from 0.
-    const int lowestFree = dup(STDIN_FILENO);
-    close(lowestFree);
+  SoftLimit(int resource, rlim_t value) : resource_(resource) {
+    getrlimit(resource_, &previous_);
     rlimit tight = previous_;
-    tight.rlim_cur = static_cast<rlim_t>(lowestFree) + spare;
-    setrlimit(RLIMIT_NOFILE, &tight);
+    tight.rlim_cur = value;
+    setrlimit(resource_, &tight);
   }
-  DescriptorLimit(const DescriptorLimit&) = delete;
-  DescriptorLimit& operator=(const DescriptorLimit&) = delete;
-  ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &previous_); }
+  SoftLimit(const SoftLimit&) = delete;
+  SoftLimit& operator=(const SoftLimit&) = delete;
+  ~SoftLimit() { setrlimit(resource_, &previous_); }
 
  private:
+  int resource_;
   rlimit previous_{};
 };
+
+// A descriptor limit that lets only `spare` more descriptors be opened.
+rlim_t DescriptorsWithSpare(std::size_t spare) {
+  // A new descriptor takes the lowest free number; ours are contiguous from 0.
+  const int lowestFree = dup(STDIN_FILENO);
+  close(lowestFree);
+  return static_cast<rlim_t>(lowestFree) + spare;
+}
+
+// An address-space limit of the present size plus `room` bytes.
+rlim_t AddressSpaceWithRoom(std::size_t room) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  std::size_t sizeKiB = 0;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) {
+      sizeKiB = std::stoull(line.substr(7));
+    }
+  }
+  return static_cast<rlim_t>(sizeKiB * 1024 + room);
+}
 
 TEST(RunCommand, RunningOutOfDescriptorsGivesTheMatchingErrorAndLeaksNothing) {
   EXPECT_EQ(Exec(Helper("text warm")), "warm");
@@ -453,7 +594,7 @@ TEST(RunCommand, RunningOutOfDescriptorsGivesTheMatchingErrorAndLeaksNothing) {
     std::string message;
   };
   // Three pipes; with six spare the pidfd cannot be opened (the child-side ends are still
-  // open then), so the wait fails and the end of the pipes decides: the output still comes.
+  // open then), so the wait looks at the child in steps: the output still comes.
   const std::vector<Case> cases = {
       {0, "Unable to create input Pipe for process"},
       {3, "Unable to create stdout Pipe for process"},
@@ -464,7 +605,7 @@ TEST(RunCommand, RunningOutOfDescriptorsGivesTheMatchingErrorAndLeaksNothing) {
     std::string output;
     std::exception_ptr failure;
     {
-      const DescriptorLimit limit(c.spare);
+      const SoftLimit limit(RLIMIT_NOFILE, DescriptorsWithSpare(c.spare));
       // Only catch here: sanitizer runtimes need descriptors to check the exception's type.
       try {
         output = Exec(Helper("text x"));
@@ -478,6 +619,91 @@ TEST(RunCommand, RunningOutOfDescriptorsGivesTheMatchingErrorAndLeaksNothing) {
     EXPECT_EQ(exec_test::OpenDescriptors(), descriptors) << c.spare << " spare descriptors";
   }
   EXPECT_EQ(exec_test::ThreadsOnceSettled(threads), threads);
+}
+
+// Makes every thread started without attributes ask for a stack that cannot be had, so that
+// starting one fails with EAGAIN.
+class ThreadStartsFail {
+ public:
+  ThreadStartsFail() {
+    pthread_getattr_default_np(&previous_);
+    pthread_attr_t impossible;
+    pthread_attr_init(&impossible);
+    pthread_attr_setstacksize(&impossible, std::size_t{1} << 62);
+    pthread_setattr_default_np(&impossible);
+    pthread_attr_destroy(&impossible);
+  }
+  ThreadStartsFail(const ThreadStartsFail&) = delete;
+  ThreadStartsFail& operator=(const ThreadStartsFail&) = delete;
+  ~ThreadStartsFail() {
+    pthread_setattr_default_np(&previous_);
+    pthread_attr_destroy(&previous_);
+  }
+
+ private:
+  pthread_attr_t previous_{};
+};
+
+TEST(RunCommand, PipeThreadThatCannotStartIsAnEOSErrorAndTheChildIsEnded) {
+  EXPECT_EQ(Exec(Helper("text warm")), "warm");
+  const std::size_t descriptors = exec_test::OpenDescriptors();
+  // With an input text the writer is the first thread to start, without one the output reader.
+  for (const std::string input : {"", "some input"}) {
+    std::string message;
+    const auto start = Clock::now();
+    {
+      const ThreadStartsFail failing;
+      message = ExceptionMessage([&] { Exec(Helper("sleep 10000"), input); });
+    }
+    EXPECT_EQ(message,
+              "EOSError: System error, (OS Code 11):\r\nUnable to start a pipe thread: Resource "
+              "temporarily unavailable")
+        << "input '" << input << "'";
+    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_EQ(exec_test::OpenDescriptors(), descriptors);
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+constexpr bool Sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool Sanitized = false;
+#endif
+
+TEST(RunCommand, RunningOutOfMemoryIsAnExceptionThatSaysSo) {
+  if (Sanitized) {
+    GTEST_SKIP() << "sanitizer allocators end the process instead of throwing std::bad_alloc";
+  }
+  constexpr std::size_t MiB = std::size_t{1} << 20;
+  const std::string output = Helper("bytes " + std::to_string(512 * MiB));
+  const std::string error = Helper("stderrbytes " + std::to_string(512 * MiB) + " exit 1");
+  const std::string counter = Helper("count");
+  struct Case {
+    std::string commandLine;
+    std::size_t inputSize;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {output, 0, "Out of memory collecting the standard output of " + output},
+      {error, 0, "Out of memory collecting the standard error of " + error},
+      // The input text is copied for the writer thread.
+      {counter, 256 * MiB, "Out of memory running " + counter},
+  };
+  for (const auto& c : cases) {
+    const std::string input(c.inputSize, 'i');
+    std::string message;
+    {
+      const SoftLimit limit(RLIMIT_AS, AddressSpaceWithRoom(192 * MiB));
+      message = ExceptionMessage([&] { Exec(c.commandLine, input); });
+    }
+    EXPECT_EQ(message, c.message);
+  }
+  EXPECT_EQ(Exec(Helper("text fine")), "fine");
 }
 
 TEST(RunCommand, NoPathLeavesADescriptorThreadOrChildBehind) {

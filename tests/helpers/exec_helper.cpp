@@ -14,6 +14,9 @@
 //   grandchild MS     fork a process that holds standard output and error open for MS
 //                     milliseconds in our process group; print its pid and a line feed
 //   detached MS       the same, but the grandchild first leaves our process group (setsid)
+//   ticker MS         like grandchild, but the grandchild writes "t\n" to standard output
+//                     every 50 milliseconds while it lives
+//   detachedticker MS the same, out of our process group
 //   env NAME          print the value of environment variable NAME
 //   mark PATH         create the file PATH
 //   report            print our open descriptors, blocked and ignored signal masks, whether
@@ -129,7 +132,7 @@ void Report() {
   WriteText(STDOUT_FILENO, report.str());
 }
 
-void Grandchild(unsigned long long milliseconds, bool detach) {
+void Grandchild(unsigned long long milliseconds, bool detach, bool tick) {
   const pid_t pid = fork();
   if (pid < 0) {
     std::_Exit(91);
@@ -138,7 +141,13 @@ void Grandchild(unsigned long long milliseconds, bool detach) {
     if (detach) {
       setsid();
     }
-    Sleep(milliseconds);
+    constexpr unsigned long long TickEvery = 50;
+    for (unsigned long long lived = 0; tick && lived + TickEvery <= milliseconds;
+         lived += TickEvery) {
+      Sleep(TickEvery);
+      WriteText(STDOUT_FILENO, "t\n");
+    }
+    Sleep(tick ? milliseconds % TickEvery : milliseconds);
     std::_Exit(0);
   }
   WriteText(STDOUT_FILENO, std::to_string(pid) + "\n");
@@ -192,8 +201,10 @@ int main(int argc, char** argv) {
     } else if (step == "sleep") {
       Sleep(Number(argument));
       ++i;
-    } else if (step == "grandchild" || step == "detached") {
-      Grandchild(Number(argument), step == "detached");
+    } else if (step == "grandchild" || step == "detached" || step == "ticker" ||
+               step == "detachedticker") {
+      Grandchild(Number(argument), step.rfind("detached", 0) == 0,
+                 step.find("ticker") != std::string::npos);
       ++i;
     } else if (step == "env") {
       const char* value = std::getenv(argument);
