@@ -13,6 +13,8 @@ VELMORA_BUILD_PACKAGES=(
 )
 # Further packages for the sanitizer and fuzzer builds.
 VELMORA_CHECK_PACKAGES=(clang libclang-rt-14-dev)
+# Further packages for the whole-program benchmark scripts under bench/.
+VELMORA_BENCH_PACKAGES=(time xvfb xauth)
 
 # velmora_install_packages pkg...: installs the packages that are missing, as root, through
 # sudo, or stops and prints the exact apt-get line to run.
