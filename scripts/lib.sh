@@ -26,6 +26,8 @@ VELMORA_WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix wine wine64 icoutils
   rapidjson-dev libspdlog-dev libfmt-dev googletest
 )
+# Further packages for the whole-program benchmark scripts under bench/.
+VELMORA_BENCH_PACKAGES=(time xvfb xauth)
 
 # velmora_install_packages pkg...: installs the packages that are missing, as root, through
 # sudo, or stops and prints the exact apt-get line to run.
