@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "common/command_line.h"
+#include "app/document_source.h"
 #include "common/errors.h"
 #include "common/log_setup.h"
 

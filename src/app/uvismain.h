@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/document_source.h"
 #include "app/hand_over.h"
 #include "app/run_report.h"
 #include "app/task_document.h"

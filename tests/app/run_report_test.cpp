@@ -352,6 +352,25 @@ TEST_F(RunReportFixture, DemonstrationRunHasNoDocumentFile) {
   EXPECT_EQ(report["tasks"].Size(), 4U);
 }
 
+// The done handler can fail after the success was recorded; the task then counts as failed.
+TEST(RunReportRecord, AFailureAfterTheSuccessReplacesIt) {
+  auto doc = std::make_shared<TaskDocument>();
+  ASSERT_TRUE(doc->LoadFromBytes(R"({"tasks":[{"description":"a","command":"c"}]})"));
+  RunReport report("unused.json");
+  report.SetDocument("tasks.json", false, doc);
+  report.TaskStarted(doc->ArrayMember("tasks").Item(0));
+  report.TaskSucceeded("out");
+  report.TaskFailed("Out of memory", nullptr);
+  rapidjson::Document parsed;
+  parsed.Parse(report.ToJson({RunOutcome::Completed, 1, ""}).c_str());
+  ASSERT_TRUE(parsed.IsObject());
+  const auto& task = parsed["tasks"][0];
+  EXPECT_EQ(Text(task["status"]), "failed");
+  EXPECT_EQ(Text(task["error"]), "Out of memory");
+  EXPECT_TRUE(task["exit_code"].IsNull());
+  EXPECT_TRUE(task["output"].IsNull());
+}
+
 // A scratch folder, removed with what it holds.
 class ScratchFolder {
  public:
