@@ -20,12 +20,12 @@ void ConsoleRun::Loop::Quit() {
 
 ConsoleRun::ConsoleRun(ConsoleMode mode, std::vector<std::string> arguments, CommandRunner runner,
                        std::ostream& errorOutput)
-    : loop_(context_),
+    : loop_(*this),
       view_(mode, StandardOutputSink(), StandardOutputIsTerminal(), ConsoleWidth(), loop_) {
-  handOver_ = std::make_shared<QueuedHandOver>([this] {
-    QMetaObject::invokeMethod(
-        &context_, [this] { handOver_->RunPending(); }, Qt::QueuedConnection);
-  });
+  // A call by name, as the window's: the event is made inside Qt, and the operation itself
+  // travels under the hand-over's own lock.
+  handOver_ = std::make_shared<QueuedHandOver>(
+      [this] { QMetaObject::invokeMethod(this, "RunHandOver", Qt::QueuedConnection); });
   view_.SetCloseQuery([this] {
     if (!behaviour_->FormCloseQuery()) {
       return false;
@@ -44,6 +44,10 @@ ConsoleRun::ConsoleRun(ConsoleMode mode, std::vector<std::string> arguments, Com
 
 ConsoleRun::~ConsoleRun() {
   handOver_->Close();
+}
+
+void ConsoleRun::RunHandOver() {
+  handOver_->RunPending();
 }
 
 int ConsoleRun::Exec() {

@@ -17,12 +17,14 @@
 
 namespace velmora {
 
-class ConsoleRun {
+class ConsoleRun : public QObject {
+  Q_OBJECT
+
  public:
   // Runs FormCreate. An application object must exist; `errorOutput` must outlive the run.
   ConsoleRun(ConsoleMode mode, std::vector<std::string> arguments, CommandRunner runner,
              std::ostream& errorOutput);
-  ~ConsoleRun();
+  ~ConsoleRun() override;
   ConsoleRun(const ConsoleRun&) = delete;
   ConsoleRun& operator=(const ConsoleRun&) = delete;
 
@@ -32,6 +34,9 @@ class ConsoleRun {
   // The process's stop signals, answered as TVisMain says.
   void Interrupt();
   void Terminate(int signalNumber);
+
+ private slots:
+  void RunHandOver();
 
  private:
   class Loop : public IConsoleLoop {
@@ -44,7 +49,6 @@ class ConsoleRun {
     QObject& context_;
   };
 
-  QObject context_;  // receives the queued calls on the main thread
   Loop loop_;
   ConsoleView view_;
   ConsoleErrorBox errorBox_;

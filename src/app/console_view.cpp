@@ -22,7 +22,11 @@ bool IsContinuationByte(char c) {
 }  // namespace
 
 std::string TaskStartLine(int step, int maximum, std::string_view description) {
-  std::string line = "[" + std::to_string(step) + "/" + std::to_string(maximum) + "] ";
+  std::string line = "[";
+  line += std::to_string(step);
+  line += '/';
+  line += std::to_string(maximum);
+  line += "] ";
   line.reserve(line.size() + description.size());
   for (std::size_t i = 0; i < description.size(); ++i) {
     const char c = description[i];

@@ -329,6 +329,22 @@ TEST_F(ConsoleProgramTest, CtrlCFollowsCanClose) {
   }
 }
 
+// SIGTERM in the console as in the window: the running command's group is asked to stop, no
+// later task starts, the status is 128 + 15.
+TEST_F(ConsoleProgramTest, TermStopsTheRunningCommand) {
+  const std::string first =
+      R"(sh -c \"echo $$ > DIR/pid; trap 'echo term >> DIR/marks; exit 0' TERM; )"
+      R"(touch DIR/started; sleep 30 & wait\")";
+  const std::string second = R"(sh -c \"echo second >> DIR/marks\")";
+  Start({"--console", "--json=" + Document(false, {{"first", first}, {"second", second}})});
+  ASSERT_TRUE(WaitFor([this] { return Marked("started"); }));
+  kill(pid_, SIGTERM);
+  EXPECT_EQ(Wait(), 128 + SIGTERM);
+  EXPECT_EQ(Marks(), "term\n");
+  EXPECT_EQ(Out(), "[1/2] first\n");
+  EXPECT_EQ(Errors(), "");
+}
+
 // A reader of the console lines that goes away stops the lines, not the run.
 TEST_F(ConsoleProgramTest, AReaderThatGoesAwayStopsOnlyTheLines) {
   const std::string mark = R"(sh -c \"echo x >> DIR/marks\")";
