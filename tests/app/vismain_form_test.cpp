@@ -30,11 +30,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/elided_label.h"
-#include "app/error_box.h"
-#include "app/log_view.h"
-#include "app/text_head.h"
-#include "app/uvismain_form.h"
+#include "app/qt_form/elided_label.h"
+#include "app/qt_form/error_box.h"
+#include "app/qt_form/log_view.h"
+#include "app/qt_form/text_head.h"
+#include "app/qt_form/uvismain_form.h"
 #include "common/errors.h"
 #include "ui_uvismain.h"
 

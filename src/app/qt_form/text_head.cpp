@@ -1,4 +1,4 @@
-#include "app/text_head.h"
+#include "app/qt_form/text_head.h"
 
 #include <algorithm>
 #include <cstddef>

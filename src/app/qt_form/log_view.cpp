@@ -1,4 +1,4 @@
-#include "app/log_view.h"
+#include "app/qt_form/log_view.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

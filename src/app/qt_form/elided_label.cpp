@@ -1,10 +1,10 @@
-#include "app/elided_label.h"
+#include "app/qt_form/elided_label.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 #include <QResizeEvent>
 
-#include "app/text_head.h"
+#include "app/qt_form/text_head.h"
 
 namespace velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/qt_messages.h"
+#include "app/qt_form/qt_messages.h"
 
 #include <QString>
 #include <QtGlobal>

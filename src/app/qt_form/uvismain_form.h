@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log_view.h"
+#include "app/qt_form/log_view.h"
 #include "app/queued_hand_over.h"
 #include "app/uvismain.h"
 

@@ -1,4 +1,4 @@
-#include "app/console_run.h"
+#include "app/qt_form/console_run.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "app/error_box.h"
+#include "app/qt_form/error_box.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "app/uvismain_form.h"
+#include "app/qt_form/uvismain_form.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <utility>
 
-#include "app/text_head.h"
+#include "app/qt_form/text_head.h"
 #include "ui_uvismain.h"
 
 namespace velmora {
