@@ -64,12 +64,7 @@ class ConsoleHarness {
   ConsoleHarness() = default;
   ConsoleHarness(const ConsoleHarness&) = delete;
   ConsoleHarness& operator=(const ConsoleHarness&) = delete;
-  ~ConsoleHarness() {
-    if (handOver_) {
-      handOver_->Close();
-    }
-    std::filesystem::remove(file_);
-  }
+  ~ConsoleHarness() { std::filesystem::remove(file_); }
 
   // Runs `json` as the task document until the view ends the loop; the exit status.
   int Run(const std::string& json, ConsoleMode mode, bool terminal = false, int width = 80) {
@@ -80,18 +75,15 @@ class ConsoleHarness {
     std::ofstream(file_, std::ios::binary) << json;
 
     view_ = std::make_unique<ConsoleView>(mode, sink, terminal, width, loop_);
-    handOver_ = queue_.MakeHandOver();
-    view_->SetCloseQuery([this] {
-      if (!visMain_->FormCloseQuery()) {
-        return false;
-      }
-      handOver_->Close();
-      return true;
-    });
+    view_->SetCloseQuery([this] { return visMain_->FormCloseQuery(); });
     VisMainParts parts;
     parts.View = view_.get();
     parts.ErrorBox = &errorBox_;
-    parts.HandOver = handOver_;
+    parts.WakeMainThread = queue_.WakeFor([this] {
+      if (visMain_) {
+        visMain_->RunHandOver();
+      }
+    });
     parts.Runner = [this](const std::string& commandLine) {
       ++commandsRun;
       return FakeRun(commandLine);
@@ -118,7 +110,6 @@ class ConsoleHarness {
   ConsoleErrorBox errorBox_;
   std::filesystem::path file_;
   std::unique_ptr<ConsoleView> view_;
-  std::shared_ptr<QueuedHandOver> handOver_;
   std::unique_ptr<TVisMain> visMain_;
 };
 

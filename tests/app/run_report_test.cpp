@@ -289,7 +289,7 @@ TEST_F(RunReportFixture, EndedWhileATaskRuns) {
     } else {
       visMain_->Interrupt();
       ASSERT_EQ(view_.closeRequests, 1);
-      handOver_->Close();  // what the form does once the close is allowed
+      EXPECT_TRUE(visMain_->FormCloseQuery());  // the form's answer to the request
     }
     const rapidjson::Document report = Report();
     EXPECT_EQ(Text(report["outcome"]), c.outcome);

@@ -22,32 +22,25 @@ ConsoleRun::ConsoleRun(ConsoleMode mode, std::vector<std::string> arguments, Com
                        std::ostream& errorOutput)
     : loop_(*this),
       view_(mode, StandardOutputSink(), StandardOutputIsTerminal(), ConsoleWidth(), loop_) {
+  view_.SetCloseQuery([this] { return behaviour_->FormCloseQuery(); });
   // A call by name, as the window's: the event is made inside Qt, and the operation itself
   // travels under the hand-over's own lock.
-  handOver_ = std::make_shared<QueuedHandOver>(
-      [this] { QMetaObject::invokeMethod(this, "RunHandOver", Qt::QueuedConnection); });
-  view_.SetCloseQuery([this] {
-    if (!behaviour_->FormCloseQuery()) {
-      return false;
-    }
-    handOver_->Close();
-    return true;
-  });
+  const auto wake = [this] {
+    QMetaObject::invokeMethod(this, "RunHandOver", Qt::QueuedConnection);
+  };
   behaviour_ = std::make_unique<TVisMain>(VisMainParts{.View = &view_,
                                                        .ErrorBox = &errorBox_,
-                                                       .HandOver = handOver_,
+                                                       .WakeMainThread = wake,
                                                        .Runner = std::move(runner),
                                                        .Arguments = std::move(arguments),
                                                        .ErrorOutput = &errorOutput});
   behaviour_->FormCreate();
 }
 
-ConsoleRun::~ConsoleRun() {
-  handOver_->Close();
-}
+ConsoleRun::~ConsoleRun() = default;
 
 void ConsoleRun::RunHandOver() {
-  handOver_->RunPending();
+  behaviour_->RunHandOver();
 }
 
 int ConsoleRun::Exec() {

@@ -1,6 +1,6 @@
 // The run without a window: TVisMain over a ConsoleView on standard output, in the event loop
 // of the Qt application object (a QCoreApplication, or the application that could not open a
-// display), with the same queued hand-over as the window's. The close of the window becomes
+// display), woken as the window is. The close of the window becomes
 // the end of the loop.
 #pragma once
 
@@ -12,7 +12,6 @@
 
 #include "app/console_mode.h"
 #include "app/console_view.h"
-#include "app/queued_hand_over.h"
 #include "app/uvismain.h"
 
 namespace velmora {
@@ -54,7 +53,6 @@ class ConsoleRun : public QObject {
   Loop loop_;
   ConsoleView view_;
   ConsoleErrorBox errorBox_;
-  std::shared_ptr<QueuedHandOver> handOver_;
   std::unique_ptr<TVisMain> behaviour_;
 };
 

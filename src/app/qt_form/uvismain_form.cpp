@@ -78,14 +78,14 @@ VisMainForm::VisMainForm(std::vector<std::string> arguments, CommandRunner runne
                  Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
   log_ = std::make_unique<LogView>(ui_->MemoLog);
-  // A call by name: the event is made inside Qt, and the operation itself travels under the
-  // hand-over's own lock.
-  handOver_ = std::make_shared<QueuedHandOver>(
-      [this] { QMetaObject::invokeMethod(this, "RunHandOver", Qt::QueuedConnection); });
   VisMainParts parts;
   parts.View = this;
   parts.ErrorBox = &errorBox;
-  parts.HandOver = handOver_;
+  // A call by name: the event is made inside Qt, and the operation itself travels under the
+  // hand-over's own lock.
+  parts.WakeMainThread = [this] {
+    QMetaObject::invokeMethod(this, "RunHandOver", Qt::QueuedConnection);
+  };
   parts.Runner = std::move(runner);
   parts.Arguments = std::move(arguments);
   parts.ErrorOutput = &errorOutput;
@@ -93,12 +93,10 @@ VisMainForm::VisMainForm(std::vector<std::string> arguments, CommandRunner runne
   behaviour_->FormCreate();
 }
 
-VisMainForm::~VisMainForm() {
-  handOver_->Close();
-}
+VisMainForm::~VisMainForm() = default;
 
 void VisMainForm::RunHandOver() {
-  handOver_->RunPending();
+  behaviour_->RunHandOver();
 }
 
 void VisMainForm::showEvent(QShowEvent* event) {
@@ -113,7 +111,6 @@ void VisMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  handOver_->Close();
   event->accept();
 }
 

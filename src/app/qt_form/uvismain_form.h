@@ -1,9 +1,8 @@
 // The Qt form of the progress window: it draws what TVisMain asks for and forwards the
 // window's events to it. The layout comes from uvismain.ui.
 //
-// The worker reaches this form only through a QueuedHandOver that wakes the form with a
-// queued call; the hand-over is closed as soon as a close is allowed and again when the form is
-// destroyed, so a worker still running afterwards never touches the form.
+// The worker reaches this form only through TVisMain's hand-over, which wakes the form with a
+// queued call.
 #pragma once
 
 #include <QWidget>
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include "app/qt_form/log_view.h"
-#include "app/queued_hand_over.h"
 #include "app/uvismain.h"
 
 namespace Ui {
@@ -67,7 +65,6 @@ class VisMainForm : public QWidget, private IVisMainView {
 
   std::unique_ptr<Ui::VisMain> ui_;
   std::unique_ptr<LogView> log_;
-  std::shared_ptr<QueuedHandOver> handOver_;
   std::unique_ptr<TVisMain> behaviour_;
 };
 
