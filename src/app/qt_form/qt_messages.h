@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "app/window_entry.h"
+
 namespace velmora {
 
 // Installs the routing for the rest of the process. Call before the application object.
@@ -20,9 +22,5 @@ void RouteQtMessages();
 // The first warning of Qt's platform start ("could not connect to display :5", say); empty
 // when there was none.
 std::string PlatformFailureCause();
-
-// The status of a program whose window cannot be opened, and of one that lost its display.
-inline constexpr int NoDisplayExitStatus = 2;
-inline constexpr int DisplayLostExitStatus = 1;
 
 }  // namespace velmora
