@@ -5,10 +5,8 @@
 #include <QString>
 #include <QTextCursor>
 #include <chrono>
+#include <string_view>
 #include <utility>
-#include <vector>
-
-#include "app/log_memory.h"
 
 namespace velmora {
 namespace {
@@ -19,79 +17,6 @@ constexpr std::chrono::milliseconds TickBudget(10);
 // insertion: the editor lays out the paragraph an insertion ends in and keeps that layout, so a
 // few lines at a time would cost a layout for nearly every paragraph.
 constexpr std::chrono::milliseconds GatherDelay(30);
-// How much of a line is shown before its pages are given back.
-constexpr std::size_t ReleaseStep = 4 * LogView::SliceBytes;
-
-bool IsContinuationByte(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
-}
-
-// The end of the slice that starts at `begin`: at most SliceBytes further, moved back so that
-// it splits neither a UTF-8 sequence nor a CR LF pair.
-std::size_t SliceEnd(const std::string& text, std::size_t begin) {
-  std::size_t end = begin + LogView::SliceBytes;
-  if (end >= text.size()) {
-    return text.size();
-  }
-  std::size_t cut = end;
-  for (int back = 0; back < 3 && cut > begin + 1 && IsContinuationByte(text[cut]); ++back) {
-    --cut;
-  }
-  if (IsContinuationByte(text[cut])) {
-    cut = end;  // not a valid sequence anyway
-  }
-  if (cut > begin + 1 && text[cut - 1] == '\r' && text[cut] == '\n') {
-    --cut;
-  }
-  return cut;
-}
-
-QString Decode(const char* data, std::size_t size) {
-  QString text = QString::fromUtf8(data, static_cast<qsizetype>(size));
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return text;
-}
-
-// Cuts the text into the editor's paragraphs. A paragraph holds up to LinesPerBlock lines
-// (the breaks inside it become line separators): one paragraph per line would cost the editor
-// more than the text itself. It also holds at most MaxBlockChars characters, and a longer line
-// goes on in a new paragraph: the editor lays a paragraph out whole after every insertion, so a
-// line of a megabyte without a break would hold the window up for seconds. `block` carries
-// the counts from slice to slice.
-QString GroupLines(QString text, LogView::BlockFill& block) {
-  std::vector<qsizetype> cuts;
-  QChar* data = text.data();
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (data[i] == u'\n') {
-      if (++block.lines < LogView::LinesPerBlock && block.chars < LogView::MaxBlockChars) {
-        data[i] = QChar::LineSeparator;
-        ++block.chars;
-      } else {
-        block = {};
-      }
-      continue;
-    }
-    // Never between the two halves of a surrogate pair.
-    if (block.chars >= LogView::MaxBlockChars && !data[i].isLowSurrogate()) {
-      cuts.push_back(i);
-      block = {};
-    }
-    ++block.chars;
-  }
-  if (cuts.empty()) {
-    return text;
-  }
-  QString grouped;
-  grouped.reserve(text.size() + static_cast<qsizetype>(cuts.size()));
-  qsizetype from = 0;
-  for (const qsizetype cut : cuts) {
-    grouped.append(QStringView(text).mid(from, cut - from));
-    grouped.append(u'\n');
-    from = cut;
-  }
-  grouped.append(QStringView(text).mid(from));
-  return grouped;
-}
 
 }  // namespace
 
@@ -102,18 +27,14 @@ LogView::LogView(QPlainTextEdit* editor, QObject* parent) : QObject(parent), edi
 }
 
 void LogView::Clear() {
-  queue_.clear();
+  slices_.Clear();
   timer_.stop();
   editor_->clear();
-  documentEmpty_ = true;
-  block_ = {};
 }
 
 void LogView::AppendLine(std::string text) {
   // A line of a slice or more has nothing to wait for.
-  const bool large = text.size() >= SliceBytes;
-  queue_.push_back(Line{.text = std::move(text)});
-  if (large) {
+  if (slices_.Append(std::move(text))) {
     timer_.start(0);
   } else if (!timer_.isActive()) {
     timer_.start(GatherDelay);
@@ -121,7 +42,7 @@ void LogView::AppendLine(std::string text) {
 }
 
 void LogView::Flush() {
-  while (!queue_.empty()) {
+  while (slices_.Pending()) {
     MoveOneSlice();
   }
   timer_.stop();
@@ -131,53 +52,23 @@ void LogView::ShowSlice() {
   const auto start = std::chrono::steady_clock::now();
   do {
     MoveOneSlice();
-  } while (!queue_.empty() && std::chrono::steady_clock::now() - start < TickBudget);
-  if (!queue_.empty()) {
+  } while (slices_.Pending() && std::chrono::steady_clock::now() - start < TickBudget);
+  if (slices_.Pending()) {
     timer_.start(0);
   }
 }
 
 void LogView::MoveOneSlice() {
-  if (queue_.empty()) {
+  if (!slices_.Pending()) {
     return;
   }
-  // The lines that fit whole into one slice go in together; a longer line comes alone, a
-  // slice at a time.
-  QString batch;
-  std::size_t taken = 0;
-  while (!queue_.empty()) {
-    Line& line = queue_.front();
-    const std::size_t rest = line.text.size() - line.offset;
-    if (taken > 0 && taken + rest + 1 > SliceBytes) {
-      break;
-    }
-    if (!line.started) {
-      if (!documentEmpty_) {
-        batch += u'\n';
-      }
-      line.started = true;
-      documentEmpty_ = false;
-    }
-    const std::size_t end = SliceEnd(line.text, line.offset);
-    batch += Decode(line.text.data() + line.offset, end - line.offset);
-    taken += end - line.offset + 1;
-    line.offset = end;
-    if (line.offset < line.text.size()) {
-      if (line.offset - line.released >= ReleaseStep) {
-        ReleaseReadMemory(line.text.data() + line.released, line.offset - line.released);
-        line.released = line.offset;
-      }
-      break;
-    }
-    queue_.pop_front();
-  }
-
+  const std::string_view slice = slices_.Next();
   QScrollBar* bar = editor_->verticalScrollBar();
   const bool followEnd = bar->value() == bar->maximum();
   QTextCursor cursor(editor_->document());
   cursor.movePosition(QTextCursor::End);
   cursor.beginEditBlock();
-  cursor.insertText(GroupLines(std::move(batch), block_));
+  cursor.insertText(QString::fromUtf8(slice.data(), static_cast<qsizetype>(slice.size())));
   cursor.endEditBlock();
   if (followEnd) {
     bar->setValue(bar->maximum());
