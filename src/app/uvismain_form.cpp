@@ -78,6 +78,7 @@ VisMainForm::VisMainForm(std::vector<std::string> arguments, CommandRunner runne
                  Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
   log_ = std::make_unique<LogView>(ui_->MemoLog);
+  logMenu_ = std::make_unique<LogSaveMenu>(ui_->MemoLog, *log_);
   // A call by name: the event is made inside Qt, and the operation itself travels under the
   // hand-over's own lock.
   handOver_ = std::make_shared<QueuedHandOver>(

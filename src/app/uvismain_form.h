@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/log_save.h"
 #include "app/log_view.h"
 #include "app/queued_hand_over.h"
 #include "app/uvismain.h"
@@ -36,6 +37,7 @@ class VisMainForm : public QWidget, private IVisMainView {
   const TVisMain& Behaviour() const { return *behaviour_; }
   int ExitStatus() const { return behaviour_->ExitStatus(); }
   LogView& Log() { return *log_; }
+  LogSaveMenu& LogMenu() { return *logMenu_; }
   const Ui::VisMain& Controls() const { return *ui_; }
   // The process's stop signals, answered as TVisMain says.
   void Interrupt() { behaviour_->Interrupt(); }
@@ -67,6 +69,7 @@ class VisMainForm : public QWidget, private IVisMainView {
 
   std::unique_ptr<Ui::VisMain> ui_;
   std::unique_ptr<LogView> log_;
+  std::unique_ptr<LogSaveMenu> logMenu_;
   std::shared_ptr<QueuedHandOver> handOver_;
   std::unique_ptr<TVisMain> behaviour_;
 };
