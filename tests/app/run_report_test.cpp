@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/report_file.h"
+#include "app/atomic_file.h"
 #include "app/report_output.h"
 #include "app/utf8_text.h"
 #include "app/vismain_fixture.h"
@@ -403,12 +403,12 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
-TEST(ReportFile, ReplacesTheTargetWholeAndLeavesNothingElse) {
+TEST(AtomicFile, ReplacesTheTargetWholeAndLeavesNothingElse) {
   const ScratchFolder folder;
   const fs::path target = folder.Path() / "report.json";
   std::ofstream(target) << std::string(100, 'o');
   {
-    ReportFile file(target.string());
+    AtomicFile file(target.string(), "cannot write the report");
     file.Write("new ");
     file.Write("text");
     EXPECT_EQ(ReadFile(target), std::string(100, 'o'));  // not before the commit
@@ -421,19 +421,19 @@ TEST(ReportFile, ReplacesTheTargetWholeAndLeavesNothingElse) {
   EXPECT_EQ(status.st_mode & 0777U, 0600U);
 }
 
-TEST(ReportFile, WithoutACommitTheTargetStaysAsItWas) {
+TEST(AtomicFile, WithoutACommitTheTargetStaysAsItWas) {
   const ScratchFolder folder;
   const fs::path target = folder.Path() / "report.json";
   std::ofstream(target) << "old";
   {
-    ReportFile file(target.string());
+    AtomicFile file(target.string(), "cannot write the report");
     file.Write("half of it");
   }
   EXPECT_EQ(ReadFile(target), "old");
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.json"});
 }
 
-TEST(ReportFile, AFolderThatCannotTakeItNamesTheFileAndTheReason) {
+TEST(AtomicFile, AFolderThatCannotTakeItNamesTheFileAndTheReason) {
   const ScratchFolder folder;
   struct Case {
     std::string target;
@@ -446,7 +446,7 @@ TEST(ReportFile, AFolderThatCannotTakeItNamesTheFileAndTheReason) {
   };
   for (const Case& c : cases) {
     try {
-      const ReportFile file(c.target);
+      const AtomicFile file(c.target, "cannot write the report");
       ADD_FAILURE() << "no error for " << c.target;
     } catch (const Exception& error) {
       EXPECT_EQ(error.Message(), "cannot write the report \"" + c.target + "\": " + c.reason);

@@ -78,6 +78,7 @@ VisMainForm::VisMainForm(std::vector<std::string> arguments, CommandRunner runne
                  Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
   log_ = std::make_unique<LogView>(ui_->MemoLog);
+  logMenu_ = std::make_unique<LogSaveMenu>(ui_->MemoLog, *log_);
   VisMainParts parts;
   parts.View = this;
   parts.ErrorBox = &errorBox;

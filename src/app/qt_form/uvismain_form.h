@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/qt_form/log_save.h"
 #include "app/qt_form/log_view.h"
 #include "app/uvismain.h"
 
@@ -34,6 +35,7 @@ class VisMainForm : public QWidget, private IVisMainView {
   const TVisMain& Behaviour() const { return *behaviour_; }
   int ExitStatus() const { return behaviour_->ExitStatus(); }
   LogView& Log() { return *log_; }
+  LogSaveMenu& LogMenu() { return *logMenu_; }
   const Ui::VisMain& Controls() const { return *ui_; }
   // The process's stop signals, answered as TVisMain says.
   void Interrupt() { behaviour_->Interrupt(); }
@@ -65,6 +67,7 @@ class VisMainForm : public QWidget, private IVisMainView {
 
   std::unique_ptr<Ui::VisMain> ui_;
   std::unique_ptr<LogView> log_;
+  std::unique_ptr<LogSaveMenu> logMenu_;
   std::unique_ptr<TVisMain> behaviour_;
 };
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "app/report_file.h"
+#include "app/atomic_file.h"
 #include "common/errors.h"
 #include "exec/os_error.h"
 
@@ -23,7 +23,8 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-ReportFile::ReportFile(std::string target) : target_(std::move(target)) {
+AtomicFile::AtomicFile(std::string target, std::string failure)
+    : target_(std::move(target)), failure_(std::move(failure)) {
   if (target_.empty()) {
     Fail("no file name given");
   }
@@ -44,22 +45,22 @@ ReportFile::ReportFile(std::string target) : target_(std::move(target)) {
   temporary_ = std::move(pattern);
 }
 
-ReportFile::~ReportFile() {
+AtomicFile::~AtomicFile() {
   if (!committed_) {
     file_.Reset();
     ::unlink(temporary_.c_str());
   }
 }
 
-void ReportFile::Fail(int error) const {
+void AtomicFile::Fail(int error) const {
   Fail(SystemErrorText(static_cast<std::uint32_t>(error)));
 }
 
-void ReportFile::Fail(const std::string& reason) const {
-  throw Exception("cannot write the report \"" + target_ + "\": " + reason);
+void AtomicFile::Fail(const std::string& reason) const {
+  throw Exception(failure_ + " \"" + target_ + "\": " + reason);
 }
 
-void ReportFile::Write(std::string_view bytes) {
+void AtomicFile::Write(std::string_view bytes) {
   const auto descriptor = static_cast<int>(file_.Get());
   while (!bytes.empty()) {
     const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
@@ -73,7 +74,7 @@ void ReportFile::Write(std::string_view bytes) {
   }
 }
 
-void ReportFile::Commit() {
+void AtomicFile::Commit() {
   if (::fsync(static_cast<int>(file_.Get())) != 0) {
     Fail(errno);
   }
@@ -85,7 +86,7 @@ void ReportFile::Commit() {
     Fail(errno);
   }
   committed_ = true;
-  // The rename itself reaches the disk with the folder; the report is in place either way.
+  // The rename itself reaches the disk with the folder; the file is in place either way.
   const UniqueHandle folder(::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.Valid()) {
     ::fsync(static_cast<int>(folder.Get()));
