@@ -176,23 +176,25 @@ std::optional<StartFailure> ChildProcess::Start(
   }
 
   running_children::StartedChild started;
-  error = running_children::StartRegistered([&](running_children::StartedChild& child) {
-    const int spawnError =
-        posix_spawnp(&child.Pid, argv[0], actions.Get(), attributes.Get(), argv.data(), environ);
-    if (spawnError != 0) {
-      return spawnError;
-    }
-    // Without a pidfd (ENOSYS on older kernels or under a strict seccomp profile, EMFILE)
-    // Wait looks at the child in short steps instead.
-    const long pidfd = syscall(SYS_pidfd_open, child.Pid, 0);
-    if (pidfd >= 0) {
-      child.Pidfd = static_cast<NativeHandle>(pidfd);
-    }
-    started = child;
-    return 0;
-  });
-  if (error != 0) {
-    return FailureFor(error);
+  const std::optional<std::uint32_t> failure =
+      running_children::Registry::Instance().StartRegistered(
+          ECANCELED, [&](running_children::StartedChild& child) -> std::optional<std::uint32_t> {
+            const int spawnError = posix_spawnp(&child.Pid, argv[0], actions.Get(),
+                                                attributes.Get(), argv.data(), environ);
+            if (spawnError != 0) {
+              return static_cast<std::uint32_t>(spawnError);
+            }
+            // Without a pidfd (ENOSYS on older kernels or under a strict seccomp profile, EMFILE)
+            // Wait looks at the child in short steps instead.
+            const long pidfd = syscall(SYS_pidfd_open, child.Pid, 0);
+            if (pidfd >= 0) {
+              child.Pidfd = static_cast<NativeHandle>(pidfd);
+            }
+            started = child;
+            return std::nullopt;
+          });
+  if (failure) {
+    return FailureFor(static_cast<int>(*failure));
   }
   state_->Pid = started.Pid;
   state_->Unreaped = true;

@@ -31,7 +31,8 @@ inline std::string Helper(const std::string& steps) {
 inline std::string Helper(std::initializer_list<std::string> arguments) {
   std::string line = QuoteArgument(HelperPath());
   for (const std::string& argument : arguments) {
-    line += " " + QuoteArgument(argument);
+    line += ' ';
+    line += QuoteArgument(argument);
   }
   return line;
 }

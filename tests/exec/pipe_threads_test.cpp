@@ -189,9 +189,10 @@ TEST(TRunWritePipeThread, StopAtGivesUpAtTheDeadlineEvenWhileTheReaderTakesData)
     slowReader.join();
     EXPECT_GE(waited, 290ms) << reading;
     EXPECT_LT(waited, 1500ms) << reading;
-    // The writer closed its end: what is in the pipe is followed by the end of the data.
+    // The writer closed its end: what is in the pipe is followed by the end of the data (with
+    // a reader taking data the pipe may hold nothing by then).
     const std::string left = ReadToEnd(pipe.Read.Get());
-    EXPECT_GT(left.size(), 0U) << reading;
+    EXPECT_TRUE(reading || !left.empty());
     EXPECT_LT(taken + left.size(), std::size_t{64} << 20) << reading;
   }
 }

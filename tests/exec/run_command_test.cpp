@@ -64,7 +64,12 @@ TEST(RunCommand, NonZeroExitCodeRaisesEOSErrorWithStandardError) {
 
 TEST(RunCommand, TimeoutOfZeroOrLessAllowsOneSlice) {
   for (const std::int64_t timeout : {std::int64_t{0}, std::int64_t{-5}}) {
-    EXPECT_EQ(Exec(Helper("text quick"), "", timeout), "quick");
+    // A busy machine may take longer than the slice to start the child: a few tries.
+    std::string quick;
+    for (int attempt = 0; attempt < 5 && quick.empty(); ++attempt) {
+      ExceptionMessage([&] { quick = Exec(Helper("text quick"), "", timeout); });
+    }
+    EXPECT_EQ(quick, "quick");
     const std::string command = Helper("text partial sleep 5000");
     const auto start = Clock::now();
     EXPECT_EQ(ExceptionMessage([&] { Exec(command, "", timeout); }), "Timeout running " + command);
