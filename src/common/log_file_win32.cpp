@@ -1,31 +1,105 @@
-#include <windows.h>
+#include "common/log_file_win32.h"
 
 #include "common/log_file.h"
-#include "common/wide_text.h"
 #include "exec/os_error.h"
 
 namespace velmora {
+namespace {
 
-bool LogFile::Open(const std::string& path, std::string& error) {
-  // Opened as it is, link or not, so that a link is seen and refused rather than followed.
-  // The handle is not inheritable: child processes never get the log.
-  UniqueHandle file(reinterpret_cast<NativeHandle>(
-      CreateFileW(WideFromUtf8(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)));
-  if (!file.Valid()) {
+constexpr DWORD NotRegular = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
+
+// What the name that could not be opened for the log is, when it is no regular file: opened
+// again as it is, for its attributes only.
+std::string NameProblem(HANDLE folder, const std::string& name) {
+  InFolderOpen how;
+  how.Access = FILE_READ_ATTRIBUTES;
+  how.Share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  how.Disposition = FILE_OPEN;
+  DWORD error = ERROR_SUCCESS;
+  const UniqueHandle opened = OpenInFolder(folder, name, how, error);
+  FILE_ATTRIBUTE_TAG_INFO attributes{};
+  if (!opened.Valid() || !ReadAttributes(reinterpret_cast<HANDLE>(opened.Get()), attributes)) {
+    return {};
+  }
+  if ((attributes.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return ReparsePointText(attributes.ReparseTag);
+  }
+  return (attributes.FileAttributes & NotRegular) != 0 ? "it is not a regular file" : "";
+}
+
+bool ReadFacts(HANDLE file, LogFileFacts& facts) {
+  FILE_ATTRIBUTE_TAG_INFO attributes{};
+  // Not GetFileInformationByHandle: it also reads the file's name, which fails under Wine once
+  // the folder has been renamed.
+  FILE_STANDARD_INFO standard{};
+  if (!ReadAttributes(file, attributes) ||
+      !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) {
+    return false;
+  }
+  const SecurityDescriptor security = SecurityOf(file);
+  if (!security) {
+    return false;
+  }
+  facts.Attributes = attributes.FileAttributes;
+  facts.ReparseTag = attributes.ReparseTag;
+  facts.Type = GetFileType(file);
+  facts.Links = standard.NumberOfLinks;
+  facts.Owner = OwnerOf(security.get());
+  return true;
+}
+
+}  // namespace
+
+std::string LogFileProblem(const LogFileFacts& file, const OurAccounts& us) {
+  if ((file.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return ReparsePointText(file.ReparseTag);
+  }
+  if ((file.Attributes & NotRegular) != 0 || file.Type != FILE_TYPE_DISK) {
+    return "it is not a regular file";
+  }
+  if (!us.Include(file.Owner)) {
+    return "it belongs to another user (" + (file.Owner.empty() ? "no owner" : file.Owner) + ")";
+  }
+  if (file.Links > 1) {
+    return "it has other hard links";
+  }
+  return {};
+}
+
+bool LogFile::Open(const LogFolder& folder, const std::string& name, std::string& error) {
+  file_.Reset();
+  const auto folderHandle = reinterpret_cast<HANDLE>(folder.Handle());
+  const OurAccounts us = CurrentAccounts();
+  const SecurityDescriptor privateSecurity = PrivateDescriptor(us);
+  // Append-only: every write goes to the end, also with another instance appending at once.
+  InFolderOpen how;
+  how.Access = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | READ_CONTROL;
+  how.Share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  how.Disposition = FILE_OPEN_IF;
+  how.Options = FILE_NON_DIRECTORY_FILE;
+  how.Security = privateSecurity.get();
+  DWORD openError = ERROR_SUCCESS;
+  UniqueHandle opened = OpenInFolder(folderHandle, name, how, openError);
+  if (!opened.Valid()) {
+    error = NameProblem(folderHandle, name);
+    if (error.empty()) {
+      error = SystemErrorText(openError);
+    }
+    if (error.empty()) {
+      error = "error " + std::to_string(openError);
+    }
+    return false;
+  }
+  LogFileFacts facts;
+  if (!ReadFacts(reinterpret_cast<HANDLE>(opened.Get()), facts)) {
     error = SystemErrorText(GetLastError());
     return false;
   }
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(file.Get()), &information)) {
-    error = SystemErrorText(GetLastError());
+  error = LogFileProblem(facts, us);
+  if (!error.empty()) {
     return false;
   }
-  if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    error = SystemErrorText(ERROR_CANT_ACCESS_FILE);
-    return false;
-  }
-  file_ = std::move(file);
+  file_ = std::move(opened);
   return true;
 }
 

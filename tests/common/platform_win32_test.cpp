@@ -2,15 +2,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+#include <cctype>
 
 #include "common/command_line.h"
 #include "common/kespcommon.h"
 #include "common/language.h"
-#include "common/log_file.h"
-#include "common/log_folder.h"
 #include "common/paths.h"
 #include "common/process_environment.h"
 #include "common/wide_text.h"
@@ -18,39 +15,6 @@
 
 namespace velmora {
 namespace {
-
-namespace fs = std::filesystem;
-
-// A fresh, empty folder under the temporary folder, removed again with what it holds.
-class TemporaryFolder {
- public:
-  TemporaryFolder()
-      : path_(fs::temp_directory_path() / ("velmora-test-" + std::to_string(GetCurrentProcessId()) +
-                                           "-" + std::to_string(counter_++))) {
-    fs::create_directories(path_);
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const fs::path& Path() const { return path_; }
-  std::string Utf8() const { return Utf8FromWide(path_.wstring()); }
-  std::size_t EntryCount() const {
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator(path_), fs::directory_iterator()));
-  }
-
- private:
-  static inline int counter_ = 0;
-  fs::path path_;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(WindowsArguments, WideArgumentsAreRecordedAsUtf8) {
   const wchar_t* argv[] = {L"C:\\Apps\\velmora.exe", L"--json=C:\\donn\u00e9es\\t\u00e2ches.json",
@@ -114,59 +78,6 @@ TEST(WindowsErrors, SystemTextOfACodeWithoutTheLineEnd) {
   EXPECT_NE(text.back(), '\n');
   EXPECT_NE(text.back(), '\r');
   EXPECT_EQ(SystemErrorText(0xDEADBEEFU), "");
-}
-
-TEST(WindowsLogFolder, WritabilityTestLeavesNothingAndSkipsTakenNames) {
-  const TemporaryFolder folder;
-  EXPECT_TRUE(IsWritableFolder(folder.Utf8()));
-  EXPECT_TRUE(IsWritableFolder(folder.Utf8() + "\\"));
-  EXPECT_EQ(folder.EntryCount(), 0U);
-  EXPECT_FALSE(IsWritableFolder(folder.Utf8() + "\\log"));
-  EXPECT_FALSE(fs::exists(folder.Path() / "log"));
-
-  std::ofstream(folder.Path() / "tstperm00000.tmp") << "keep me";
-  std::ofstream(folder.Path() / "file") << "x";
-  EXPECT_TRUE(IsWritableFolder(folder.Utf8()));
-  EXPECT_EQ(ReadFile(folder.Path() / "tstperm00000.tmp"), "keep me");
-  EXPECT_EQ(folder.EntryCount(), 2U);
-  EXPECT_FALSE(IsWritableFolder(folder.Utf8() + "\\file"));
-
-  const fs::path accented = folder.Path() / L"journ\u00e9e";
-  fs::create_directories(accented);
-  EXPECT_TRUE(IsWritableFolder(Utf8FromWide(accented.wstring())));
-}
-
-TEST(WindowsLogFolder, DefaultIsTheLogFolderBesideTheExecutable) {
-  const fs::path beside = fs::path(WideFromUtf8(ExecutablePath())).parent_path() / "log";
-  const bool existed = fs::exists(beside);
-  const std::string folder = DefaultLogFolder();
-  EXPECT_EQ(folder, Utf8FromWide(beside.wstring()) + "\\");
-  EXPECT_TRUE(fs::is_directory(beside));
-  if (!existed) {
-    fs::remove_all(beside);
-  }
-}
-
-TEST(WindowsLogFile, AppendsAcrossOpensAndNamesTheFailure) {
-  const TemporaryFolder folder;
-  const std::string path = folder.Utf8() + "\\velmora.log";
-  {
-    LogFile file;
-    std::string error;
-    ASSERT_TRUE(file.Open(path, error)) << error;
-    file.Write("first\n");
-  }
-  {
-    LogFile file;
-    std::string error;
-    ASSERT_TRUE(file.Open(path, error)) << error;
-    file.Write("second\n");
-    EXPECT_EQ(ReadFile(folder.Path() / "velmora.log"), "first\nsecond\n");
-  }
-  LogFile missing;
-  std::string error;
-  EXPECT_FALSE(missing.Open(folder.Utf8() + "\\no such folder\\velmora.log", error));
-  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

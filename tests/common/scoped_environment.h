@@ -1,5 +1,6 @@
 // Test helper: environment variables set (or removed) for the object's lifetime, then put back
-// as they were.
+// as they were. On Windows an empty value removes the variable, as the C run-time knows no
+// empty ones; the process's own environment block changes too, so Windows calls see it.
 #pragma once
 
 #include <cstdlib>
@@ -32,11 +33,15 @@ class ScopedEnvironment {
 
  private:
   static void Set(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+    _putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
     if (value) {
       setenv(name.c_str(), value->c_str(), 1);
     } else {
       unsetenv(name.c_str());
     }
+#endif
   }
 
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;

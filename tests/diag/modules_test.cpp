@@ -11,12 +11,24 @@
 namespace velmora {
 namespace {
 
+// The language the start-up must find with LC_ALL set to French. Windows takes it from the
+// user's settings, which no environment variable of the process changes.
+LanguageIdentifiers ExpectedLanguage() {
+#ifdef _WIN32
+  return UserLanguageIdentifiers();
+#else
+  return {"fr", "fr_FR"};
+#endif
+}
+
 TEST(ModuleLifetimeTest, StartsEveryModuleAndReleasesThemAgain) {
   {
     const testing::ScopedEnvironment locale({{"LC_ALL", "fr_FR.UTF-8"}});
+    const LanguageIdentifiers expected = ExpectedLanguage();
+    ASSERT_FALSE(expected.Short.empty());
     const ModuleLifetime modules;
-    EXPECT_EQ(ShortLanguageIdentifier(), "fr");
-    EXPECT_EQ(FullLanguageIdentifier(), "fr_FR");
+    EXPECT_EQ(ShortLanguageIdentifier(), expected.Short);
+    EXPECT_EQ(FullLanguageIdentifier(), expected.Full);
     EXPECT_EQ(KespSettings().Port, 8088);
     EXPECT_EQ(KespSettings().ConfigFolder, BaseDirectory() + "conf.d");
     EXPECT_EQ(KespApplicationVersion(), "1.0.0.0");
