@@ -1,7 +1,12 @@
-// Showing one large command output in the log area, offscreen: the longest time the event
-// loop is held at once, and the peak resident memory added while it is shown (the output text
-// itself included), for the sliced LogView and, as the baseline, the whole text handed to the
-// editor in one call. Each run is a child process, so one cannot reuse the other's memory.
+// The log area, offscreen: the longest time the event loop is held at once, the whole time, and
+// the peak resident memory added (the text itself included), for LogView and a baseline side by
+// side. Each run is a child process, so one cannot reuse the other's memory.
+//
+// Two loads. One large command output: the baseline hands the whole text to the editor in one
+// call. Many tasks of a command that prints nothing, whose six lines arrive as the window gets
+// them (three when a task starts, three when it is done, each group on its own turn of the event
+// loop) while the log area is hidden, as it is in the window; then the log area is shown.
+// The baseline appends each line to the editor as a paragraph of its own.
 //
 // VELMORA_BENCH_MB sets the output's size (default 100).
 #include <benchmark/benchmark.h>
@@ -12,11 +17,15 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/log_view.h"
 
@@ -65,10 +74,9 @@ std::string MakeOutput(std::size_t bytes, std::size_t lineBytes) {
   return text;
 }
 
-// Shows the output in a visible editor and runs the event loop until it is all in, while a
-// zero-delay probe timer measures the gaps between event-loop turns.
-template <typename Show, typename Done>
-Result Measure(QPlainTextEdit& editor, std::string output, Show show, Done done) {
+// Runs the event loop from `start` until `done`, while a zero-delay probe timer measures the
+// gaps between event-loop turns.
+Result Measure(const std::function<void()>& start, const std::function<bool()>& done) {
   Result result;
   QElapsedTimer clock;
   qint64 last = 0;
@@ -85,52 +93,112 @@ Result Measure(QPlainTextEdit& editor, std::string output, Show show, Done done)
   });
   clock.start();
   probe.start();
-  QTimer::singleShot(0, [&] { show(std::move(output)); });
+  QTimer::singleShot(0, start);
   QCoreApplication::exec();
   result.longestStallMs = static_cast<double>(longest) / 1e6;
   result.totalMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-  (void)editor;
   return result;
 }
 
-Result RunInThisProcess(bool sliced, std::size_t lineBytes) {
-  int argc = 1;
-  char name[] = "log_view_bench";
-  char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
+// The window's frame around the log area, which starts hidden or shown.
+struct Window {
+  explicit Window(bool logShown) {
+    frame.resize(541, 187);
+    auto* layout = new QVBoxLayout(&frame);  // owned by the frame
+    layout->addWidget(&editor);
+    editor.setVisible(logShown);
+    frame.show();
+    QCoreApplication::processEvents();
+  }
+  // The editor is declared last: it leaves the frame before the frame goes.
+  QWidget frame;
   QPlainTextEdit editor;
-  editor.resize(531, 87);
-  editor.show();
-  velmora::LogView log(&editor);
-  QCoreApplication::processEvents();
+};
 
+QApplication MakeApplication() {
+  static int argc = 1;
+  static char name[] = "log_view_bench";
+  static char* argv[] = {name, nullptr};
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  return QApplication(argc, argv);
+}
+
+// Resets the peak, runs `body` and adds the peak's increase to its result.
+Result WithPeak(const std::function<Result()>& body) {
   ResetPeak();
   const long before = PeakKb();
-  std::string output = MakeOutput(OutputBytes(), lineBytes);
-  bool shown = false;
-  Result result;
-  if (sliced) {
-    result = Measure(
-        editor, std::move(output), [&](std::string text) { log.AppendLine(std::move(text)); },
-        [&] { return !log.Pending(); });
-  } else {
-    result = Measure(
-        editor, std::move(output),
-        [&](std::string text) {
-          editor.setUndoRedoEnabled(false);
-          editor.appendPlainText(
-              QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-          shown = true;
-        },
-        [&] { return shown; });
-  }
+  Result result = body();
   result.peakIncreaseMb = static_cast<double>(PeakKb() - before) / 1024.0;
   return result;
 }
 
+Result ShowOutput(bool logView, std::size_t lineBytes) {
+  QApplication application = MakeApplication();
+  Window window(true);
+  velmora::LogView log(&window.editor);
+  return WithPeak([&] {
+    std::string output = MakeOutput(OutputBytes(), lineBytes);
+    bool shown = false;
+    if (logView) {
+      return Measure([&] { log.AppendLine(std::move(output)); }, [&] { return !log.Pending(); });
+    }
+    return Measure(
+        [&] {
+          window.editor.setUndoRedoEnabled(false);
+          window.editor.appendPlainText(
+              QString::fromUtf8(output.data(), static_cast<qsizetype>(output.size())));
+          shown = true;
+        },
+        [&] { return shown; });
+  });
+}
+
+// The six lines of one task running `true`, in the two groups in which they arrive.
+std::vector<std::string> TaskGroup(int task, bool started) {
+  if (started) {
+    return {"===================", "TASK " + std::to_string(task) + " : true task",
+            "COMMAND : true"};
+  }
+  return {"Done.", "With result command:", ""};
+}
+
+Result RunTasks(bool logView, int tasks) {
+  QApplication application = MakeApplication();
+  Window window(false);
+  velmora::LogView log(&window.editor);
+  window.editor.setUndoRedoEnabled(false);
+  return WithPeak([&] {
+    int group = 0;
+    int turnsShown = 0;
+    QTimer feeder;
+    feeder.setInterval(0);
+    QObject::connect(&feeder, &QTimer::timeout, [&] {
+      for (std::string& line : TaskGroup(group / 2 + 1, group % 2 == 0)) {
+        if (logView) {
+          log.AppendLine(std::move(line));
+        } else {
+          window.editor.appendPlainText(QString::fromStdString(line));
+        }
+      }
+      if (++group == 2 * tasks) {
+        feeder.stop();
+      }
+    });
+    // Once every line is in, the log area is shown, and a few turns later the run ends: the
+    // longest stall includes showing it.
+    return Measure([&] { feeder.start(); },
+                   [&] {
+                     if (group < 2 * tasks || log.Pending()) {
+                       return false;
+                     }
+                     window.editor.show();
+                     return ++turnsShown > 10;
+                   });
+  });
+}
+
 // Runs one measurement in a child process and reads its result back through a pipe.
-Result RunInChild(bool sliced, std::size_t lineBytes) {
+Result RunInChild(const std::function<Result()>& body) {
   int fds[2];
   if (pipe(fds) != 0) {
     return {};
@@ -138,7 +206,7 @@ Result RunInChild(bool sliced, std::size_t lineBytes) {
   const pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
-    const Result result = RunInThisProcess(sliced, lineBytes);
+    const Result result = body();
     const ssize_t written = write(fds[1], &result, sizeof result);
     _exit(written == static_cast<ssize_t>(sizeof result) ? 0 : 1);
   }
@@ -154,24 +222,42 @@ Result RunInChild(bool sliced, std::size_t lineBytes) {
   return result;
 }
 
-void Report(benchmark::State& state, bool sliced) {
+Result Report(benchmark::State& state, const std::function<Result()>& body) {
   Result result;
   for (auto _ : state) {
-    result = RunInChild(sliced, static_cast<std::size_t>(state.range(0)));
+    result = RunInChild(body);
     state.SetIterationTime(result.totalMs / 1000.0);
   }
-  const double outputMb = static_cast<double>(OutputBytes()) / (1024.0 * 1024.0);
-  state.counters["output_MB"] = outputMb;
   state.counters["longest_stall_ms"] = result.longestStallMs;
   state.counters["peak_rss_increase_MB"] = result.peakIncreaseMb;
+  return result;
+}
+
+void ReportOutput(benchmark::State& state, bool logView) {
+  const auto lineBytes = static_cast<std::size_t>(state.range(0));
+  const Result result = Report(state, [&] { return ShowOutput(logView, lineBytes); });
+  const double outputMb = static_cast<double>(OutputBytes()) / (1024.0 * 1024.0);
+  state.counters["output_MB"] = outputMb;
   state.counters["peak_over_output"] = result.peakIncreaseMb / outputMb;
 }
 
+void ReportTasks(benchmark::State& state, bool logView) {
+  const auto tasks = static_cast<int>(state.range(0));
+  const Result result = Report(state, [&] { return RunTasks(logView, tasks); });
+  state.counters["kB_per_task"] = result.peakIncreaseMb * 1024.0 / tasks;
+}
+
 void BM_LogViewSliced(benchmark::State& state) {
-  Report(state, true);
+  ReportOutput(state, true);
 }
 void BM_BaselineOneAppend(benchmark::State& state) {
-  Report(state, false);
+  ReportOutput(state, false);
+}
+void BM_LogViewTasks(benchmark::State& state) {
+  ReportTasks(state, true);
+}
+void BM_BaselineTasksLinePerParagraph(benchmark::State& state) {
+  ReportTasks(state, false);
 }
 
 // The argument is the line length in bytes: the editor's cost per line weighs more on short
@@ -186,6 +272,17 @@ BENCHMARK(BM_LogViewSliced)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BaselineOneAppend)
     ->Arg(66)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The argument is the number of tasks.
+BENCHMARK(BM_LogViewTasks)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineTasksLinePerParagraph)
+    ->Arg(100000)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

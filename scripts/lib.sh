@@ -11,7 +11,8 @@ VELMORA_BUILD_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core python3
 )
-# Further packages for the sanitizer and fuzzer builds, and the schema test of the examples.
+# Further packages for the sanitizer and fuzzer builds, and the schema tests of the examples
+# and of the run report.
 VELMORA_CHECK_PACKAGES=(clang libclang-rt-14-dev python3-jsonschema)
 # Further packages for the Debian package (scripts/package.sh) and its tests: the man page,
 # the icon sizes, the package tools and lintian.
@@ -26,6 +27,8 @@ VELMORA_WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix wine wine64 icoutils
   rapidjson-dev libspdlog-dev libfmt-dev googletest
 )
+# Further packages for the whole-program benchmark scripts under bench/.
+VELMORA_BENCH_PACKAGES=(time xvfb xauth)
 
 # velmora_install_packages pkg...: installs the packages that are missing, as root, through
 # sudo, or stops and prints the exact apt-get line to run.

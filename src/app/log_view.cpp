@@ -15,6 +15,10 @@ namespace {
 
 // How long one timer tick may keep the event loop busy.
 constexpr std::chrono::milliseconds TickBudget(10);
+// How long a line may wait for the lines that follow it, so that they reach the document in one
+// insertion: the editor lays out the paragraph an insertion ends in and keeps that layout, so a
+// few lines at a time would cost a layout for nearly every paragraph.
+constexpr std::chrono::milliseconds GatherDelay(30);
 // How much of a line is shown before its pages are given back.
 constexpr std::size_t ReleaseStep = 4 * LogView::SliceBytes;
 
@@ -93,7 +97,7 @@ QString GroupLines(QString text, LogView::BlockFill& block) {
 
 LogView::LogView(QPlainTextEdit* editor, QObject* parent) : QObject(parent), editor_(editor) {
   editor_->setUndoRedoEnabled(false);
-  timer_.setInterval(0);
+  timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &LogView::ShowSlice);
 }
 
@@ -106,9 +110,13 @@ void LogView::Clear() {
 }
 
 void LogView::AppendLine(std::string text) {
+  // A line of a slice or more has nothing to wait for.
+  const bool large = text.size() >= SliceBytes;
   queue_.push_back(Line{.text = std::move(text)});
-  if (!timer_.isActive()) {
-    timer_.start();
+  if (large) {
+    timer_.start(0);
+  } else if (!timer_.isActive()) {
+    timer_.start(GatherDelay);
   }
 }
 
@@ -124,8 +132,8 @@ void LogView::ShowSlice() {
   do {
     MoveOneSlice();
   } while (!queue_.empty() && std::chrono::steady_clock::now() - start < TickBudget);
-  if (queue_.empty()) {
-    timer_.stop();
+  if (!queue_.empty()) {
+    timer_.start(0);
   }
 }
 
@@ -133,31 +141,44 @@ void LogView::MoveOneSlice() {
   if (queue_.empty()) {
     return;
   }
-  Line& line = queue_.front();
+  // The lines that fit whole into one slice go in together; a longer line comes alone, a
+  // slice at a time.
+  QString batch;
+  std::size_t taken = 0;
+  while (!queue_.empty()) {
+    Line& line = queue_.front();
+    const std::size_t rest = line.text.size() - line.offset;
+    if (taken > 0 && taken + rest + 1 > SliceBytes) {
+      break;
+    }
+    if (!line.started) {
+      if (!documentEmpty_) {
+        batch += u'\n';
+      }
+      line.started = true;
+      documentEmpty_ = false;
+    }
+    const std::size_t end = SliceEnd(line.text, line.offset);
+    batch += Decode(line.text.data() + line.offset, end - line.offset);
+    taken += end - line.offset + 1;
+    line.offset = end;
+    if (line.offset < line.text.size()) {
+      if (line.offset - line.released >= ReleaseStep) {
+        ReleaseReadMemory(line.text.data() + line.released, line.offset - line.released);
+        line.released = line.offset;
+      }
+      break;
+    }
+    queue_.pop_front();
+  }
+
   QScrollBar* bar = editor_->verticalScrollBar();
   const bool followEnd = bar->value() == bar->maximum();
-
   QTextCursor cursor(editor_->document());
   cursor.movePosition(QTextCursor::End);
   cursor.beginEditBlock();
-  if (!line.started) {
-    if (!documentEmpty_) {
-      cursor.insertBlock();
-    }
-    line.started = true;
-    documentEmpty_ = false;
-    block_ = {};
-  }
-  const std::size_t end = SliceEnd(line.text, line.offset);
-  cursor.insertText(GroupLines(Decode(line.text.data() + line.offset, end - line.offset), block_));
+  cursor.insertText(GroupLines(std::move(batch), block_));
   cursor.endEditBlock();
-  line.offset = end;
-  if (line.offset >= line.text.size()) {
-    queue_.pop_front();
-  } else if (line.offset - line.released >= ReleaseStep) {
-    ReleaseReadMemory(line.text.data() + line.released, line.offset - line.released);
-    line.released = line.offset;
-  }
   if (followEnd) {
     bar->setValue(bar->maximum());
   }

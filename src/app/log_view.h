@@ -1,14 +1,16 @@
 // Feeds a QPlainTextEdit with log lines of any size without freezing the window.
 //
-// Appended lines wait in a queue, in order; a zero-delay timer moves them into the document
-// in slices (at most SliceBytes of input, cut only between UTF-8 characters and never inside
-// a CR LF pair) so that the event loop runs between slices. Every slice is decoded on its
-// own: an invalid byte shows as U+FFFD while the queued text stays as it was given. CR LF
-// becomes a line break; the breaks inside one appended text are mostly line separators, so the
-// document holds a paragraph per group of lines (its cost per paragraph outweighs short lines),
-// and a very long line is cut into several paragraphs, which the editor lays out quickly. The
-// editor's undo stack is switched off, since it would keep a second copy of everything shown, and
-// the pages of a long line already shown are given back while the rest of it is still being read.
+// Appended lines wait in a queue, in order. A single-shot timer moves them into the document in
+// slices (at most SliceBytes of input, cut only between UTF-8 characters and never inside a CR
+// LF pair) so that the event loop runs between slices; it first waits a little, so that lines
+// arriving together go into the document in one insertion. Every line, and every slice of a
+// long one, is decoded on its own: an invalid byte shows as U+FFFD while the queued text stays as
+// it was given. CR LF becomes a line break. The editor's cost per paragraph outweighs short
+// lines, so consecutive lines, whether given in one text or one by one, share a paragraph in
+// groups (the breaks inside it are line separators), and a very long line is cut into several
+// paragraphs, which the editor lays out quickly. The editor's undo stack is switched off, since
+// it would keep a second copy of everything shown, and the pages of a long line already shown are
+// given back while the rest of it is still being read.
 #pragma once
 
 #include <QObject>
@@ -56,7 +58,8 @@ class LogView : public QObject {
   };
 
   void ShowSlice();
-  // Moves at most SliceBytes of the queue's head into the document.
+  // Moves the queue's head into the document: the whole lines that fit into SliceBytes, or one
+  // slice of a longer line.
   void MoveOneSlice();
 
   QPlainTextEdit* editor_;

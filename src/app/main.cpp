@@ -16,9 +16,11 @@
 #include <optional>
 #include <string>
 
+#include "app/document_check.h"
 #include "app/error_box.h"
 #include "app/program_start.h"
 #include "app/qt_messages.h"
+#include "app/report_output.h"
 #include "app/signal_watch.h"
 #include "app/task_command.h"
 #include "app/uvismain_form.h"
@@ -66,7 +68,7 @@ int RunWindow(int& argc, char** argv, velmora::SignalWatch& watch) {
   }
   visMain.show();
   QApplication::exec();
-  return visMain.ExitStatus();
+  return velmora::FinishRunReport(visMain.Behaviour(), std::cerr);
 }
 
 }  // namespace
@@ -76,8 +78,13 @@ int main(int argc, char** argv) {
   {
     velmora::ProgramStart start(argc, argv);
     velmora::RouteQtMessages();
-    if (const std::string reason = velmora::MissingDisplayReason(velmora::ProcessArguments());
-        !reason.empty()) {
+    if (velmora::IsCheckRun(velmora::ProcessArguments())) {
+      status = velmora::RunDocumentCheck(velmora::ProcessArguments(), std::cout, std::cerr);
+    } else if (!velmora::PrepareRunReport(velmora::ProcessArguments(), std::cerr)) {
+      status = velmora::ReportFailedExitStatus;
+    } else if (const std::string reason =
+                   velmora::MissingDisplayReason(velmora::ProcessArguments());
+               !reason.empty()) {
       std::cerr << "velmora: " << reason << std::endl;
       status = velmora::NoDisplayExitStatus;
     } else {

@@ -183,6 +183,44 @@ DocNode DocNode::ArrayMember(std::string_view name) const {
   return DocNode(member != nullptr && member->IsArray() ? member : nullptr, mode_);
 }
 
+DocKind DocNode::Kind() const {
+  if (value_ == nullptr) {
+    return DocKind::Absent;
+  }
+  switch (value_->GetType()) {
+    case rapidjson::kNullType:
+      return DocKind::Null;
+    case rapidjson::kFalseType:
+    case rapidjson::kTrueType:
+      return DocKind::Boolean;
+    case rapidjson::kNumberType:
+      return DocKind::Number;
+    case rapidjson::kStringType:
+      return DocKind::Text;
+    case rapidjson::kObjectType:
+      return DocKind::Object;
+    case rapidjson::kArrayType:
+      break;
+  }
+  return DocKind::Array;
+}
+
+std::string DocNode::Text() const {
+  return value_ == nullptr ? std::string() : TextOf(*value_);
+}
+
+DocNode DocNode::Member(std::string_view name) const {
+  return DocNode(FindMemberIgnoringCase(value_, name), mode_);
+}
+
+std::optional<std::string> DocNode::FindText(std::string_view name) const {
+  const DocNode member = Member(name);
+  if (member.Kind() == DocKind::Absent) {
+    return std::nullopt;
+  }
+  return member.Text();
+}
+
 // --- TaskDocument ---
 
 TaskDocument::TaskDocument() : json_(std::make_unique<rapidjson::Document>()) {}

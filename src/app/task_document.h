@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ class EDocVariant : public Exception {
 };
 
 enum class DocReadMode { Lenient, Strict };
+
+// What a member holds, for a caller that must tell an absent member from one of another kind.
+enum class DocKind { Absent, Null, Boolean, Number, Text, Object, Array };
 
 // A read-only reference to one value inside a TaskDocument (a task entry, the tasks array).
 // A default-constructed node refers to nothing and reads like an absent value.
@@ -59,6 +63,16 @@ class DocNode {
   bool ReadBoolean(std::string_view name) const;
   // The member as an array when it is one; otherwise an empty array. Never raises.
   DocNode ArrayMember(std::string_view name) const;
+
+  // What this node refers to; Absent when it refers to nothing.
+  DocKind Kind() const;
+  // The value itself read as text, as ReadText reads a member; the empty text for nothing.
+  std::string Text() const;
+  // A member, found as the reads find it; a node that refers to nothing when it is absent
+  // (always in an array). Never raises, in either mode.
+  DocNode Member(std::string_view name) const;
+  // The text read of a member, or nothing when it is absent. Never raises.
+  std::optional<std::string> FindText(std::string_view name) const;
 
  private:
   friend class TaskDocument;

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "common/command_line.h"
+#include "app/document_source.h"
 #include "common/errors.h"
 #include "common/log_setup.h"
 
@@ -55,22 +55,20 @@ void TVisMain::FormCreate() {
   worker_->OnFinished = [this](TWorker& sender) { WorkerFinished(sender); };
   worker_->OnTaskException = [this](TWorker& sender) { WorkerTaskException(sender); };
 
-  if (demoMode_) {
-    doc_->BuildDemo();
+  const DocumentSource source = DocumentSourceOf(parts_.Arguments);
+  if (const std::optional<std::string> reportFile = ReportFileOption(parts_.Arguments)) {
+    report_.emplace(*reportFile);
+    report_->SetDocument(source.FileName, source.Demo, doc_);
+  }
+  std::string failure;
+  if (ObtainDocument(source, *doc_, failure)) {
+    if (!source.Demo) {
+      documentName_ = source.FileName;
+    }
     worker_->Doc = doc_;
     return;
   }
-  doc_->Clear();
-  const std::string fileName = ReadCommandLineOption(parts_.Arguments, "json", "j", "");
-  std::string reason;
-  if (doc_->LoadFromFile(fileName, &reason)) {
-    documentName_ = fileName;
-    worker_->Doc = doc_;
-    return;
-  }
-  // Without this line a user who gave no or a bad document would see nothing at all.
-  Report(fileName.empty() ? "no task document; start with 'velmora demo' or 'velmora --json=FILE'"
-                          : reason);
+  ReportLine(failure);
   view_.RequestClose();
 }
 
@@ -79,7 +77,7 @@ void TVisMain::FormShow() {
   if (!doc_ || !doc_->IsUsable()) {
     // A failed load has been reported already.
     if (doc_ && !documentName_.empty()) {
-      Report(DocumentSubject() + " " + doc_->UnusableReason());
+      ReportLine(UnusableDocumentLine(documentName_, *doc_));
     }
     view_.RequestClose();
     return;
@@ -93,7 +91,7 @@ void TVisMain::FormShow() {
   // The run goes on (and does nothing), but a misspelt member must not look like success.
   if (!tasks.IsArray()) {
     noTasksArray_ = true;
-    Report(DocumentSubject() + " has no \"tasks\" array");
+    ReportLine(NoTasksArrayLine(documentName_));
   }
   started_ = true;
   TWorker::Start(std::move(worker_));
@@ -110,11 +108,12 @@ void TVisMain::Show() {
     LogCaughtException(error, "window show");
     setupFailed_ = true;
     started_ = false;
-    Report(error.what());
+    ReportLine(error.what());
     inErrorBox_ = true;
     const bool ignore = parts_.ErrorBox->IgnoreError(error.what());
     inErrorBox_ = false;
     if (!ignore) {
+      endedFromErrorBox_ = true;
       view_.EndProgram();
     }
   }
@@ -122,9 +121,10 @@ void TVisMain::Show() {
 
 void TVisMain::Interrupt() {
   if (!mayClose_) {
-    Report("not interrupted: the task document does not allow closing before the end");
+    ReportLine("not interrupted: the task document does not allow closing before the end");
     return;
   }
+  interrupted_ = true;
   // The window cannot be closed while the error box waits: the interrupt is its choice to end.
   if (inErrorBox_) {
     parts_.ErrorBox->Dismiss();
@@ -146,13 +146,9 @@ void TVisMain::Terminate(int signalNumber) {
   view_.EndProgram();
 }
 
-void TVisMain::Report(const std::string& text) {
+void TVisMain::ReportLine(const std::string& text) {
   *parts_.ErrorOutput << "velmora: " << text << '\n';
   parts_.ErrorOutput->flush();
-}
-
-std::string TVisMain::DocumentSubject() const {
-  return "The task document \"" + documentName_ + "\"";
 }
 
 bool TVisMain::FormCloseQuery() {
@@ -165,6 +161,21 @@ void TVisMain::FormKeyDown(ShiftState shift) {
 }
 
 void TVisMain::WorkerTaskStart(TWorker& sender) {
+  if (!report_) {
+    ShowTaskStart(sender);
+    return;
+  }
+  report_->TaskStarted(sender.CurrentTask);
+  try {
+    ShowTaskStart(sender);
+  } catch (const std::exception& error) {
+    // The walk ends here; the report says at which task and why.
+    report_->TaskFailed(error.what(), std::current_exception());
+    throw;
+  }
+}
+
+void TVisMain::ShowTaskStart(const TWorker& sender) {
   view_.SetCurrentTaskCaption(sender.CurrentTask.ReadText("description"));
   view_.SetProgressPosition(view_.ProgressPosition() + 1);
   view_.AppendLog("===================");
@@ -174,6 +185,9 @@ void TVisMain::WorkerTaskStart(TWorker& sender) {
 }
 
 void TVisMain::WorkerTaskDone(TWorker& sender) {
+  if (report_) {
+    report_->TaskSucceeded(sender.LastOutput);
+  }
   view_.AppendLog("Done.");
   view_.AppendLog("With result command:");
   // Handed over, not copied: an output of many megabytes would otherwise be held twice.
@@ -186,12 +200,18 @@ void TVisMain::WorkerTaskDone(TWorker& sender) {
 
 void TVisMain::WorkerTaskException(TWorker& sender) {
   allSucceeded_ = false;
+  if (report_) {
+    report_->TaskFailed(sender.LastError, sender.LastFailure);
+  }
+  // Nothing else needs it, and an exit-code error holds the command's whole output.
+  sender.LastFailure = nullptr;
   view_.AppendLog("EXCEPTION : " + sender.LastError);
 }
 
 void TVisMain::WorkerFinished(TWorker& sender) {
   finished_ = true;
   if (!sender.WalkCompleted) {
+    walkStopped_ = true;
     allSucceeded_ = false;
   }
   mayClose_ = true;
@@ -208,6 +228,26 @@ int TVisMain::ExitStatus() const {
     return NoDocument;
   }
   return finished_ && allSucceeded_ ? Succeeded : Failed;
+}
+
+}  // namespace velmora
+
+namespace velmora {
+
+RunOutcome TVisMain::Outcome() const {
+  if (terminatedBy_ != 0) {
+    return RunOutcome::Terminated;
+  }
+  if (!documentUsable_ || noTasksArray_) {
+    return RunOutcome::NoDocument;
+  }
+  if (endedFromErrorBox_ && !interrupted_) {
+    return RunOutcome::EndedByError;
+  }
+  if (finished_) {
+    return walkStopped_ ? RunOutcome::EndedByError : RunOutcome::Completed;
+  }
+  return RunOutcome::Closed;
 }
 
 }  // namespace velmora

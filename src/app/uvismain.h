@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/hand_over.h"
+#include "app/run_report.h"
 #include "app/task_document.h"
 #include "app/uvismain_worker.h"
 
@@ -113,6 +115,9 @@ class TVisMain {
   void Terminate(int signalNumber);
 
   int ExitStatus() const;
+  RunOutcome Outcome() const;
+  // The record of the run when the arguments ask for a report (--report=FILE), else null.
+  const RunReport* Report() const { return report_ ? &*report_ : nullptr; }
   bool MayClose() const { return mayClose_; }
   bool DemoMode() const { return demoMode_; }
 
@@ -121,10 +126,9 @@ class TVisMain {
   void WorkerTaskDone(TWorker& sender);
   void WorkerFinished(TWorker& sender);
   void WorkerTaskException(TWorker& sender);
+  void ShowTaskStart(const TWorker& sender);
   // One line on the error output: "velmora: " and the text.
-  void Report(const std::string& text);
-  // "The task document "NAME"", as the loader's own reasons begin.
-  std::string DocumentSubject() const;
+  void ReportLine(const std::string& text);
 
   VisMainParts parts_;
   IVisMainView& view_;
@@ -133,15 +137,19 @@ class TVisMain {
   bool demoMode_ = false;
   std::unique_ptr<TWorker> worker_;  // until started; the thread owns it from then on
   std::string documentName_;         // the file the document came from, once it has loaded
+  std::optional<RunReport> report_;
 
   bool shown_ = false;
   bool documentUsable_ = false;
   bool setupFailed_ = false;
   bool noTasksArray_ = false;
   bool inErrorBox_ = false;
+  bool endedFromErrorBox_ = false;
+  bool interrupted_ = false;
   int terminatedBy_ = 0;
   bool started_ = false;
   bool finished_ = false;
+  bool walkStopped_ = false;
   bool allSucceeded_ = true;
 };
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <utility>
 
+#include "app/text_head.h"
 #include "ui_uvismain.h"
 
 namespace velmora {
@@ -16,8 +17,15 @@ namespace {
 constexpr int DesignLeft = 628;
 constexpr int DesignTop = 316;
 
-QString ToQString(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+// More than any title bar shows.
+constexpr qsizetype CaptionUnits = 1024;
+
+// The title as it is: Qt takes "[*]" in a caption for its window-modified mark and "[*][*]"
+// for a literal "[*]".
+QString CaptionText(const std::string& title) {
+  QString caption = WithEllipsis(Utf8Head(title, CaptionUnits));
+  caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  return caption;
 }
 
 }  // namespace
@@ -122,15 +130,15 @@ void VisMainForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void VisMainForm::SetCaption(const std::string& text) {
-  setWindowTitle(ToQString(text));
+  setWindowTitle(CaptionText(text));
 }
 
 void VisMainForm::SetMainCaption(const std::string& text) {
-  ui_->LabelMainCaption->setText(ToQString(text));
+  ui_->LabelMainCaption->SetFullText(text);
 }
 
 void VisMainForm::SetCurrentTaskCaption(const std::string& text) {
-  ui_->LabelCurrentTask->setText(ToQString(text));
+  ui_->LabelCurrentTask->SetFullText(text);
 }
 
 void VisMainForm::ClearLog() {

@@ -84,6 +84,7 @@ void TWorker::Walk() {
 void TWorker::TaskFailed(const std::exception& error, std::string message) {
   LogCaughtException(error, "worker task");
   LastError = std::move(message);
+  LastFailure = std::current_exception();
   LastOutput.clear();
   Synchronize(&TWorker::DoTaskException);
 }

@@ -46,6 +46,9 @@ class TWorker {
   std::shared_ptr<const TaskDocument> Doc;
   std::string LastError;
   std::string LastOutput;
+  // The error of the last failure, for a handler that wants more than its message (an
+  // exit-code error's code and output); set with LastError.
+  std::exception_ptr LastFailure;
   // Whether the last walk went through the whole list (no error ended it); read by the
   // finished handler.
   bool WalkCompleted = false;
@@ -68,7 +71,8 @@ class TWorker {
   // Hands one of the Do* operations to the main thread; the event is tested there.
   void Synchronize(void (TWorker::*operation)());
   void Walk();
-  // Records a task's failure and hands DoTaskException over.
+  // Records a task's failure and hands DoTaskException over; called inside the handler
+  // that caught `error`.
   void TaskFailed(const std::exception& error, std::string message);
 
   std::shared_ptr<IHandOver> handOver_;

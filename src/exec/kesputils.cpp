@@ -91,13 +91,15 @@ std::string Collect(TRunReadPipeThread& reader, const char* stream,
   }
 }
 
-EOSError ExitCodeError(const ExitStatus& status, const std::string& errorText) {
+EExitCode ExitCodeError(const ExitStatus& status, const std::string& errorText,
+                        std::string& standardOutput) {
+  std::string message;
   try {
-    return EOSError(FormatOSErrorMessage(status.Code, status.SystemText + " : " + errorText),
-                    status.Code);
+    message = FormatOSErrorMessage(status.Code, status.SystemText + " : " + errorText);
   } catch (const std::exception&) {
-    return EOSError(FormatOSErrorMessage(status.Code, errorText), status.Code);
+    message = FormatOSErrorMessage(status.Code, errorText);
   }
+  return EExitCode(std::move(message), status.Code, std::move(standardOutput));
 }
 
 }  // namespace
@@ -260,7 +262,7 @@ std::string RunChild(const std::string& CommandLine, const std::string& InputTex
     const std::string errorText = Collect(*threads.Error, "standard error", CommandLine);
     const std::optional<ExitStatus> status = child.ReadExitStatus();
     if (status && status->Code != 0) {
-      throw ExitCodeError(*status, errorText);
+      throw ExitCodeError(*status, errorText, result);
     }
     return result;
   } catch (...) {

@@ -13,8 +13,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -24,10 +27,13 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/elided_label.h"
 #include "app/error_box.h"
 #include "app/log_view.h"
+#include "app/text_head.h"
 #include "app/uvismain_form.h"
 #include "common/errors.h"
 #include "ui_uvismain.h"
@@ -106,6 +112,43 @@ std::string Document(bool canClose, const std::string& tasks, bool withDescripti
          (canClose ? "true" : "false") + R"(,"tasks":[)" + tasks + "]}";
 }
 
+// `text` as a JSON string.
+std::string Json(const std::string& text) {
+  std::string json = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (c == '\n') {
+      json += "\\n";
+    } else if (c == '\r') {
+      json += "\\r";
+    } else {
+      json += c;
+    }
+  }
+  return json + "\"";
+}
+
+std::string TextDocument(const std::string& title, const std::string& description,
+                         const std::string& taskDescription) {
+  return R"({"title":)" + Json(title) + R"(,"description":)" + Json(description) +
+         R"(,"canclose":true,"tasks":[{"description":)" + Json(taskDescription) +
+         R"(,"command":"wait"}]})";
+}
+
+// The text a tooltip shows.
+QString ToolTipShown(const QWidget& widget) {
+  QTextDocument document;
+  document.setHtml(widget.toolTip());
+  return document.toPlainText();
+}
+
+// What the title bar shows: Qt's window-modified mark already applied.
+QString TitleShown(const QWidget& window) {
+  return window.windowHandle() != nullptr ? window.windowHandle()->title() : QString();
+}
+
 // One key-down reaching the window, as the last key of a chord arrives.
 void KeyDown(QWidget& window, int key, Qt::KeyboardModifiers modifiers) {
   QKeyEvent press(QEvent::KeyPress, key, modifiers);
@@ -133,11 +176,18 @@ class VisMainFormTest : public QObject {
   void strictReadErrorGoesToTheBox();
   void unusableDocumentClosesAtOnce();
   void errorBoxOffersToIgnoreOrEnd();
+  void textHeadCutsBetweenCharacters_data();
+  void textHeadCutsBetweenCharacters();
+  void captionsShowTextsAsTheyAre_data();
+  void captionsShowTextsAsTheyAre();
+  void longTextsAreElidedToTheDesignedWindow_data();
+  void longTextsAreElidedToTheDesignedWindow();
   void logViewTurnsCrLfIntoLineBreaks();
   void logViewShowsBadBytesAsReplacement();
   void logViewKeepsOrderAndCharactersAcrossSlices();
   void logViewClearDropsPendingLines();
   void logViewCutsAVeryLongLineIntoParagraphs();
+  void logViewSharesParagraphsAcrossLines();
   void windowReleasedWhileATaskRuns();
 
  private:
@@ -375,6 +425,138 @@ void VisMainFormTest::errorBoxOffersToIgnoreOrEnd() {
   }
 }
 
+void VisMainFormTest::textHeadCutsBetweenCharacters_data() {
+  QTest::addColumn<QByteArray>("utf8");
+  QTest::addColumn<int>("maxUnits");
+  QTest::addColumn<QString>("head");
+  QTest::addColumn<bool>("cut");
+  const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");
+  QTest::newRow("short text whole") << QByteArray("abc") << 5 << QStringLiteral("abc") << false;
+  QTest::newRow("exact length") << QByteArray("abc") << 3 << QStringLiteral("abc") << false;
+  QTest::newRow("cut") << QByteArray("abcdef") << 2 << QStringLiteral("ab") << true;
+  QTest::newRow("nothing asked") << QByteArray("abc") << 0 << QString() << true;
+  QTest::newRow("empty") << QByteArray() << 4 << QString() << false;
+  // Three-byte characters: the bytes decoded end inside one.
+  QTest::newRow("euro signs") << QByteArray("\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac") << 2
+                              << QString::fromUtf8("\xe2\x82\xac\xe2\x82\xac") << true;
+  // A surrogate pair is kept whole or left out.
+  QTest::newRow("pair left out") << QByteArray("a\xf0\x9f\x98\x80") << 2 << QStringLiteral("a")
+                                 << true;
+  QTest::newRow("pair kept") << QByteArray("a\xf0\x9f\x98\x80") << 3
+                             << (QStringLiteral("a") + smile) << false;
+  QTest::newRow("invalid bytes") << QByteArray(
+                                        "\xff\xfe"
+                                        "ab")
+                                 << 3 << (QString(2, QChar(0xFFFD)) + QStringLiteral("a")) << true;
+}
+
+void VisMainFormTest::textHeadCutsBetweenCharacters() {
+  QFETCH(QByteArray, utf8);
+  QFETCH(int, maxUnits);
+  QFETCH(QString, head);
+  QFETCH(bool, cut);
+  const TextHead result =
+      Utf8Head(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), maxUnits);
+  QCOMPARE(result.text, head);
+  QCOMPARE(result.cut, cut);
+}
+
+// Texts that look like markup, Qt's window-modified mark or several lines show as they are.
+void VisMainFormTest::captionsShowTextsAsTheyAre_data() {
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<QString>("description");
+  QTest::addColumn<QString>("mainShown");
+  QTest::addColumn<QString>("toolTip");
+  QTest::newRow("markup") << QStringLiteral("<b>Set-up</b>")
+                          << QStringLiteral("<b>bold</b> <font color=white>hidden</font>")
+                          << QStringLiteral("<b>bold</b> <font color=white>hidden</font>")
+                          << QString();
+  QTest::newRow("image") << QStringLiteral("Set-up [*]")
+                         << QStringLiteral("<img src=\"/etc/hostname\"> & &amp;")
+                         << QStringLiteral("<img src=\"/etc/hostname\"> & &amp;") << QString();
+  QTest::newRow("modified marks") << QStringLiteral("[*][*] a[*]b [*] [[*]] [*")
+                                  << QStringLiteral("[*]") << QStringLiteral("[*]") << QString();
+  QTest::newRow("line breaks") << QStringLiteral("Set-up")
+                               << QStringLiteral("first line\r\nsecond\nthird  <i>x</i>")
+                               << QStringLiteral("first line second third  <i>x</i>")
+                               << QStringLiteral("first line\nsecond\nthird  <i>x</i>");
+}
+
+void VisMainFormTest::captionsShowTextsAsTheyAre() {
+  QFETCH(QString, title);
+  QFETCH(QString, description);
+  QFETCH(QString, mainShown);
+  QFETCH(QString, toolTip);
+  HeldRunner runner;
+  DocumentFile file(TextDocument(title.toStdString(), description.toStdString(), "<u>task</u>"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  QTRY_VERIFY(runner.Waiting());
+  const Ui::VisMain& ui = form.Controls();
+  QCOMPARE(TitleShown(form), title);
+  for (const QLabel* label : {ui.LabelMainCaption, ui.LabelCurrentTask}) {
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+  }
+  QCOMPARE(ui.LabelMainCaption->text(), mainShown);
+  QCOMPARE(ui.LabelCurrentTask->text(), QStringLiteral("<u>task</u>"));
+  QCOMPARE(ToolTipShown(*ui.LabelMainCaption), toolTip);
+  runner.Release();
+  form.close();
+}
+
+// Long texts keep the window at its designed size: the labels show them elided to their width
+// (again after every resize) and the tooltip holds their start; a title is cut too.
+void VisMainFormTest::longTextsAreElidedToTheDesignedWindow_data() {
+  QTest::addColumn<std::string>("piece");
+  QTest::addColumn<int>("pieces");
+  QTest::newRow("100 kB") << std::string("x") << 100'000;
+  QTest::newRow("7 MB in lines of two-byte characters")
+      << std::string("\xc3\xa9\xc3\xa9\xc3\xa9\n") << 1'000'000;
+}
+
+void VisMainFormTest::longTextsAreElidedToTheDesignedWindow() {
+  QFETCH(std::string, piece);
+  QFETCH(int, pieces);
+  std::string text;
+  text.reserve(piece.size() * static_cast<std::size_t>(pieces));
+  for (int i = 0; i < pieces; ++i) {
+    text += piece;
+  }
+  HeldRunner runner;
+  DocumentFile file(TextDocument(text, text, text));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  QTRY_VERIFY(runner.Waiting());
+  QApplication::processEvents();
+  QCOMPARE(form.size(), QSize(541, 187));
+  QVERIFY(form.minimumSizeHint().width() < 541);
+  QCOMPARE(form.Controls().ProgressBarMain->geometry(), QRect(5, 70, 531, 20));
+  const QString start =
+      QString::fromUtf8(text.substr(0, 3 * ElidedLabel::ShownUnits)).replace(u'\n', u' ');
+  QVERIFY(TitleShown(form).size() <= 1024 + 1);
+  QVERIFY(TitleShown(form).endsWith(QChar(0x2026)));
+  for (const QLabel* label : {form.Controls().LabelMainCaption, form.Controls().LabelCurrentTask}) {
+    for (const int width : {541, 300, 900}) {
+      form.resize(width, 187);
+      QApplication::processEvents();
+      const QString shown = label->text();
+      QVERIFY2(shown.size() > 10, qPrintable(shown));
+      QVERIFY(start.startsWith(shown.chopped(1)));
+      QVERIFY(shown.endsWith(QChar(0x2026)));
+      QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+      QCOMPARE(form.width(), width);
+    }
+    const QString tip = ToolTipShown(*label);
+    QVERIFY(tip.endsWith(QChar(0x2026)));
+    QVERIFY(tip.size() <= ElidedLabel::ToolTipUnits + 1);
+    QVERIFY(tip.count(u'\n') < ElidedLabel::ToolTipLines);
+    QVERIFY(QString::fromUtf8(text.substr(0, 4 * ElidedLabel::ToolTipUnits))
+                .startsWith(tip.chopped(1)));
+  }
+  runner.Release();
+  form.close();
+}
+
 void VisMainFormTest::logViewTurnsCrLfIntoLineBreaks() {
   QPlainTextEdit editor;
   LogView log(&editor);
@@ -439,26 +621,67 @@ void VisMainFormTest::logViewClearDropsPendingLines() {
 void VisMainFormTest::logViewCutsAVeryLongLineIntoParagraphs() {
   QPlainTextEdit editor;
   LogView log(&editor);
-  // A 4-byte character (two UTF-16 units) straddles the first cut position.
-  std::string line(LogView::MaxBlockChars - 1, 'a');
+  // "first" and its line break share the first paragraph; a 4-byte character (two UTF-16
+  // units) straddles the first cut position.
+  const std::string first = "first";
+  std::string line(LogView::MaxBlockChars - 1 - (first.size() + 1), 'a');
   line += "\xf0\x9f\x98\x80";
   line += std::string(3 * LogView::MaxBlockChars, 'b');
-  log.AppendLine("first");
+  log.AppendLine(first);
   log.AppendLine(line);
   log.Flush();
   const QTextDocument* document = editor.document();
-  QCOMPARE(document->blockCount(), 1 + 4);
-  int longest = 0;
+  QCOMPARE(document->firstBlock().length() - 1, LogView::MaxBlockChars + 1);
+  QVERIFY(document->blockCount() >= 4);
   for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-    longest = std::max(longest, block.length() - 1);
+    QVERIFY(block.length() - 1 <= LogView::MaxBlockChars + 1);
     QVERIFY(!block.text().isEmpty() && !block.text().front().isLowSurrogate());
   }
-  QVERIFY(longest <= LogView::MaxBlockChars + 1);
   QString shown = editor.toPlainText();
   QCOMPARE(shown.section(u'\n', 0, 0), QStringLiteral("first"));
   shown = shown.section(u'\n', 1);
   shown.remove(u'\n');
   QCOMPARE(shown, QString::fromUtf8(line));
+}
+
+// The six lines of every task arrive as separate lines, in two groups, while the log is hidden:
+// they share paragraphs, each line still on its own line and in order.
+void VisMainFormTest::logViewSharesParagraphsAcrossLines() {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* editor = new QPlainTextEdit;
+  layout->addWidget(editor);
+  editor->hide();
+  window.show();
+  LogView log(editor);
+  constexpr int Tasks = 1000;
+  QStringList expected;
+  for (int task = 1; task <= Tasks; ++task) {
+    const std::vector<std::string> lines = {
+        "===================",  "TASK " + std::to_string(task) + " : true",
+        "COMMAND : true",       "Done.",
+        "With result command:", ""};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      log.AppendLine(lines[i]);
+      expected << QString::fromStdString(lines[i]);
+      if (i == 2 && task % 100 == 0) {
+        QTest::qWait(40);
+      }
+    }
+  }
+  QTRY_VERIFY(!log.Pending());
+  QCOMPARE(editor->toPlainText(), expected.join(u'\n'));
+  QVERIFY2(editor->document()->blockCount() <= 6 * Tasks / LogView::LinesPerBlock + 1,
+           qPrintable(QString::number(editor->document()->blockCount())));
+  // Each line is a line of its own on the screen (none is long enough to wrap).
+  int shownLines = 0;
+  editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+  editor->show();
+  for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+    editor->document()->documentLayout()->blockBoundingRect(block);
+    shownLines += block.layout()->lineCount();
+  }
+  QCOMPARE(shownLines, 6 * Tasks);
 }
 
 // "canclose" true: the window may go while a task runs; the worker, released afterwards,

@@ -55,6 +55,15 @@ TEST(RunCommand, DeathBySignalGivesCode128PlusSignalWithItsDescription) {
   }
 }
 
+TEST(ExitCodeError, DeathBySignalIsOneWithCode128PlusTheSignal) {
+  try {
+    Exec(Helper("signal 9"));
+    ADD_FAILURE() << "no error";
+  } catch (const EExitCode& error) {
+    EXPECT_EQ(error.Code(), 128U + 9U);
+  }
+}
+
 // A file that exists but may not be executed.
 std::string NotExecutable() {
   static const std::string path = [] {

@@ -1,0 +1,54 @@
+#include "app/report_output.h"
+
+#include "app/report_file.h"
+#include "app/run_report.h"
+#include "common/errors.h"
+#include "common/kespcommon.h"
+
+namespace velmora {
+namespace {
+
+void PrintLine(std::ostream& errors, const std::string& text) {
+  errors << "velmora: " << text << '\n';
+  errors.flush();
+}
+
+}  // namespace
+
+bool PrepareRunReport(std::span<const std::string> arguments, std::ostream& errors) {
+  const std::optional<std::string> file = ReportFileOption(arguments);
+  if (!file) {
+    return true;
+  }
+  try {
+    const ReportFile probe(*file);
+    return true;
+  } catch (const Exception& error) {
+    PrintLine(errors, error.Message());
+    return false;
+  }
+}
+
+int FinishRunReport(const TVisMain& visMain, std::ostream& errors) {
+  const int status = visMain.ExitStatus();
+  const RunReport* report = visMain.Report();
+  if (report == nullptr) {
+    return status;
+  }
+  try {
+    ReportFile file(report->FileName());
+    report->WriteJson({visMain.Outcome(), status, KespApplicationVersion()},
+                      [&file](std::string_view piece) { file.Write(piece); });
+    file.Commit();
+    return status;
+  } catch (const Exception& error) {
+    PrintLine(errors, error.Message());
+    return ReportFailedExitStatus;
+  } catch (const std::exception& error) {
+    // Running out of memory while writing, for one; the temporary file is gone already.
+    PrintLine(errors, "cannot write the report \"" + report->FileName() + "\": " + error.what());
+    return ReportFailedExitStatus;
+  }
+}
+
+}  // namespace velmora

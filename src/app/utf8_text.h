@@ -1,0 +1,19 @@
+// UTF-8 for texts that must be valid: a child's output taken byte for byte may hold anything.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// `bytes` with its valid UTF-8 kept and each maximal invalid subpart (a stray continuation
+// byte, a sequence cut short, an overlong form, a surrogate, a code point above U+10FFFF)
+// replaced by U+FFFD, as the Unicode standard recommends.
+std::string RepairUtf8(std::string_view bytes);
+
+// The offset at or after `offset` that does not fall on a continuation byte, skipping at most
+// the three that can follow a lead byte: where a text cut at `offset` starts a character.
+std::size_t CharacterStart(std::string_view text, std::size_t offset);
+
+}  // namespace velmora
