@@ -79,6 +79,13 @@ class PipeDeadline {
   std::atomic<Clock::rep> deadline_{Never};
 };
 
+// How much one read of a pipe thread asks for: the design's 4096 bytes on POSIX; 64 KiB on
+// Windows, where under Wine every ReadFile of a pipe is a round trip to the server, so that
+// 4096-byte reads capture at about half the rate of a bare 64 KiB loop. At most
+// LargestPipeRead.
+inline constexpr std::size_t LargestPipeRead = 65536;
+extern const std::size_t PipeReadSize;
+
 // One blocking read of at most size bytes. Returns the count read, or 0 at the end of the
 // pipe, on failure, or once the deadline has come.
 std::size_t ReadPipe(NativeHandle pipe, char* buffer, std::size_t size,

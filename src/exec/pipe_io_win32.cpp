@@ -63,6 +63,8 @@ bool CreatePipe(PipeEnds& ends, ChildEnd childEnd) noexcept {
   return true;
 }
 
+const std::size_t PipeReadSize = LargestPipeRead;
+
 PipeDeadline::PipeDeadline() : notice_(std::make_unique<Notice>()) {
   const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (event == nullptr) {
