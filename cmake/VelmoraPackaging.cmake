@@ -85,6 +85,7 @@ endforeach()
 install(FILES ${_pkg_src}/copyright ${_pkg_out}/changelog.gz ${PROJECT_SOURCE_DIR}/README.md
               ${PROJECT_SOURCE_DIR}/docs/task-document.md
               ${PROJECT_SOURCE_DIR}/docs/task-document.schema.json
+              ${PROJECT_SOURCE_DIR}/docs/run-report.schema.json
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         FILES_MATCHING PATTERN "*.json")

@@ -18,7 +18,8 @@ constexpr std::string_view NoPlatformText = "no Qt platform plugin could be init
 constexpr std::string_view ConnectionBrokeText = "The X11 connection broke";
 
 std::mutex causeMutex;
-// The last platform warning: it names why the platform could not start.
+// The first platform warning: it names why the platform could not start. Later ones come
+// from the platforms tried after it.
 std::string platformCause;
 
 void PrintLine(const std::string& text) {
@@ -41,7 +42,9 @@ void HandleQtMessage(QtMsgType type, const QMessageLogContext& context, const QS
       LogToFamily(TSynLogInfo::sllWarning, text);
       if (category.starts_with("qt.qpa")) {
         const std::lock_guard lock(causeMutex);
-        platformCause = body;
+        if (platformCause.empty()) {
+          platformCause = body;
+        }
       } else if (body.starts_with(ConnectionBrokeText)) {
         PrintLine("lost the display: " + body);
         std::fflush(nullptr);
@@ -70,27 +73,15 @@ void HandleQtMessage(QtMsgType type, const QMessageLogContext& context, const QS
   PrintLine(text);
 }
 
-bool Named(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0';
-}
-
 }  // namespace
 
 void RouteQtMessages() {
   qInstallMessageHandler(HandleQtMessage);
 }
 
-std::string MissingDisplayReason(std::span<const std::string> arguments) {
-  if (Named("DISPLAY") || Named("WAYLAND_DISPLAY") || Named("QT_QPA_PLATFORM")) {
-    return {};
-  }
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] == "-platform" || arguments[i] == "--platform") {
-      return {};
-    }
-  }
-  return "cannot open the window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+std::string PlatformFailureCause() {
+  const std::lock_guard lock(causeMutex);
+  return platformCause;
 }
 
 }  // namespace velmora

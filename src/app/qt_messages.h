@@ -4,13 +4,12 @@
 // standard error.
 //
 // The failures of the display are told as one line of the program's own instead of Qt's
-// advice: a session without a display is found before Qt starts, a platform that cannot start
-// (a display that cannot be connected to, a platform plugin that is missing) ends the program
-// with status 2 instead of an abort, and a display lost during the run is named and ends the
-// program with status 1, as Qt itself would end it.
+// advice: the first warning of a platform that cannot start (a display that cannot be
+// connected to, a platform plugin that is missing) is kept for that line; when no platform at
+// all can start, the program ends with status 2 instead of an abort; and a display lost during
+// the run is named and ends the program with status 1, as Qt itself would end it.
 #pragma once
 
-#include <span>
 #include <string>
 
 namespace velmora {
@@ -18,9 +17,9 @@ namespace velmora {
 // Installs the routing for the rest of the process. Call before the application object.
 void RouteQtMessages();
 
-// Why this session cannot show a window (no DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM and no
-// -platform argument), as the end of a line; the empty text when it may.
-std::string MissingDisplayReason(std::span<const std::string> arguments);
+// The first warning of Qt's platform start ("could not connect to display :5", say); empty
+// when there was none.
+std::string PlatformFailureCause();
 
 // The status of a program whose window cannot be opened, and of one that lost its display.
 inline constexpr int NoDisplayExitStatus = 2;

@@ -230,10 +230,6 @@ int TVisMain::ExitStatus() const {
   return finished_ && allSucceeded_ ? Succeeded : Failed;
 }
 
-}  // namespace velmora
-
-namespace velmora {
-
 RunOutcome TVisMain::Outcome() const {
   if (terminatedBy_ != 0) {
     return RunOutcome::Terminated;

@@ -1,5 +1,6 @@
 // The Qt form, offscreen: its design, what a run shows, the key chord, the close rules, the
-// error box, the log view with large and odd text, and a window released while a task runs.
+// error box, the caption and labels with long and odd texts, the log view with large and odd
+// text, and a window released while a task runs.
 #include <unistd.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -444,10 +445,8 @@ void VisMainFormTest::textHeadCutsBetweenCharacters_data() {
                                  << true;
   QTest::newRow("pair kept") << QByteArray("a\xf0\x9f\x98\x80") << 3
                              << (QStringLiteral("a") + smile) << false;
-  QTest::newRow("invalid bytes") << QByteArray(
-                                        "\xff\xfe"
-                                        "ab")
-                                 << 3 << (QString(2, QChar(0xFFFD)) + QStringLiteral("a")) << true;
+  QTest::newRow("invalid bytes") << (QByteArray("\xff\xfe") + "ab") << 3
+                                 << (QString(2, QChar(0xFFFD)) + QStringLiteral("a")) << true;
 }
 
 void VisMainFormTest::textHeadCutsBetweenCharacters() {
@@ -533,6 +532,7 @@ void VisMainFormTest::longTextsAreElidedToTheDesignedWindow() {
   QCOMPARE(form.Controls().ProgressBarMain->geometry(), QRect(5, 70, 531, 20));
   const QString start =
       QString::fromUtf8(text.substr(0, 3 * ElidedLabel::ShownUnits)).replace(u'\n', u' ');
+  // The caption keeps the title's first 1024 characters.
   QVERIFY(TitleShown(form).size() <= 1024 + 1);
   QVERIFY(TitleShown(form).endsWith(QChar(0x2026)));
   for (const QLabel* label : {form.Controls().LabelMainCaption, form.Controls().LabelCurrentTask}) {
