@@ -79,10 +79,8 @@ class PipeDeadline {
   std::atomic<Clock::rep> deadline_{Never};
 };
 
-// How much one read of a pipe thread asks for: the design's 4096 bytes on POSIX; 64 KiB on
-// Windows, where under Wine every ReadFile of a pipe is a round trip to the server, so that
-// 4096-byte reads capture at about half the rate of a bare 64 KiB loop. At most
-// LargestPipeRead.
+// How much one read of a pipe thread asks for, set by the platform's file: the design's 4096
+// bytes where a read of a pipe is cheap, up to LargestPipeRead where each read is costly.
 inline constexpr std::size_t LargestPipeRead = 65536;
 extern const std::size_t PipeReadSize;
 
