@@ -9,17 +9,15 @@
 #include <utility>
 
 #include "common/errors.h"
-#include "exec/os_error.h"
 
 namespace velmora {
 namespace {
 
-constexpr std::size_t ChunkSize = 4096;
+constexpr std::size_t WriteChunkSize = 4096;
 
-std::int64_t MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                               start)
-      .count();
+// Elapsed time as the difference of two readings, a signed 64-bit count of milliseconds.
+std::int64_t MillisecondsSince(std::int64_t start) {
+  return TickMilliseconds() - start;
 }
 
 // The three pipe threads of one run, destroyed writer first, then the output reader, then the
@@ -51,16 +49,20 @@ struct PipeThreads {
   }
 };
 
+// The error's own text goes with its code: the thread library reports C library error
+// numbers, which are not the system's codes on every platform.
+EOSError OSErrorOf(const std::system_error& error, const std::string& context) {
+  const auto code = static_cast<std::uint32_t>(error.code().value());
+  return EOSError(FormatOSErrorMessage(code, context + error.code().message()), code);
+}
+
 // A thread that cannot start is an operating-system failure like any other.
 template <typename Body>
 std::thread StartPipeThread(Body body) {
   try {
     return std::thread(std::move(body));
   } catch (const std::system_error& error) {
-    const auto code = static_cast<std::uint32_t>(error.code().value());
-    throw EOSError(
-        FormatOSErrorMessage(code, "Unable to start a pipe thread: " + SystemErrorText(code)),
-        code);
+    throw OSErrorOf(error, "Unable to start a pipe thread: ");
   }
 }
 
@@ -111,15 +113,13 @@ TRunReadPipeThread::~TRunReadPipeThread() {
 }
 
 void TRunReadPipeThread::WaitFor() {
-  if (thread_.joinable()) {
-    thread_.join();
-  }
+  JoinPipeThread(thread_, deadline_);
 }
 
 void TRunReadPipeThread::Execute() noexcept {
-  std::array<char, ChunkSize> chunk;
+  std::array<char, LargestPipeRead> chunk;
   for (;;) {
-    const std::size_t count = ReadPipe(pipeHandle_, chunk.data(), chunk.size(), deadline_);
+    const std::size_t count = ReadPipe(pipeHandle_, chunk.data(), PipeReadSize, deadline_);
     if (count == 0) {
       return;
     }
@@ -168,16 +168,14 @@ TRunWritePipeThread::~TRunWritePipeThread() {
 }
 
 void TRunWritePipeThread::WaitFor() {
-  if (thread_.joinable()) {
-    thread_.join();
-  }
+  JoinPipeThread(thread_, deadline_);
 }
 
 void TRunWritePipeThread::Execute() noexcept {
   PrepareWritingThread(pipeHandle_.Get());
   // A broken pipe stays broken and a deadline stays past, so the rest is not offered.
-  for (std::size_t offset = 0; offset < input_.size(); offset += ChunkSize) {
-    const std::size_t count = std::min(ChunkSize, input_.size() - offset);
+  for (std::size_t offset = 0; offset < input_.size(); offset += WriteChunkSize) {
+    const std::size_t count = std::min(WriteChunkSize, input_.size() - offset);
     if (WritePipe(pipeHandle_.Get(), input_.data() + offset, count, deadline_) !=
         WriteOutcome::Written) {
       break;
@@ -198,13 +196,13 @@ std::string RunChild(const std::string& CommandLine, const std::string& InputTex
   PipeEnds error;
   PipeEnds output;
   PipeEnds input;
-  if (!CreatePipe(input)) {
+  if (!CreatePipe(input, ChildEnd::Read)) {
     throw Exception("Unable to create input Pipe for process");
   }
-  if (!CreatePipe(output)) {
+  if (!CreatePipe(output, ChildEnd::Write)) {
     throw Exception("Unable to create stdout Pipe for process");
   }
-  if (!CreatePipe(error)) {
+  if (!CreatePipe(error, ChildEnd::Write)) {
     throw Exception("Unable to create stderr Pipe for process");
   }
 
@@ -236,7 +234,7 @@ std::string RunChild(const std::string& CommandLine, const std::string& InputTex
     threads.Output.emplace(output.Read.Get(), HookContext);
     threads.Error.emplace(error.Read.Get(), HookContext);
 
-    const auto startTime = std::chrono::steady_clock::now();
+    const std::int64_t startTime = TickMilliseconds();
     WaitResult lastWait = WaitResult::TimedOut;
     for (;;) {
       lastWait = child.Wait(PollInterval);
@@ -269,7 +267,7 @@ std::string RunChild(const std::string& CommandLine, const std::string& InputTex
   } catch (...) {
     // The output is thrown away, so the pipe threads stop at once.
     threads.StopAt(PipeDeadline::Clock::now());
-    // Kills the group and reaps; a no-op once the child has been reaped.
+    // Ends the child and its descendants; a no-op once its end has been read.
     child.Terminate();
     throw;
   }
@@ -294,7 +292,7 @@ std::string RunCommand(const std::string& CommandLine, const std::string& InputT
   } catch (const std::bad_alloc&) {
     throw Exception("Out of memory running " + CommandLine);
   } catch (const std::system_error& error) {
-    ThrowOSError(static_cast<std::uint32_t>(error.code().value()));
+    throw OSErrorOf(error, "");
   } catch (const std::exception& error) {
     throw Exception("Unable to run " + CommandLine + ": " + error.what());
   }
