@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/errors.h"
 #include "atomic_file_test_support.h"
+#include "common/errors.h"
 #include "scratch_folder.h"
 
 namespace velmora {

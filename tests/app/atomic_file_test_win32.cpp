@@ -1,9 +1,9 @@
 #include <windows.h>
 
+#include "atomic_file_test_support.h"
 #include "common/file_security_win32.h"
 #include "common/native_handle.h"
 #include "exec/os_error.h"
-#include "atomic_file_test_support.h"
 
 namespace velmora::report_test {
 
