@@ -65,11 +65,19 @@ velmora_build windows
 # test does not pay Wine's start. The same prefix is what `ctest --preset windows` uses.
 export WINEPREFIX="$VELMORA_ROOT/build/windows/wineprefix" WINEDEBUG=-all
 unset DISPLAY WAYLAND_DISPLAY
-rm -rf "$WINEPREFIX"
-mkdir -p "$WINEPREFIX"
-wineserver -p
-windows_status=0
-wine wineboot --init >/dev/null 2>&1 || windows_status=$?
+# Wine's first start in a fresh prefix has failed now and then on a busy machine (status 53);
+# a fresh prefix and server have worked on the next try.
+for attempt in 1 2 3; do
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  wineserver -p || true
+  windows_status=0
+  wine wineboot --init >/dev/null 2>&1 || windows_status=$?
+  [ "$windows_status" -eq 0 ] && break
+  echo "velmora: wine could not set up the prefix (try $attempt, status $windows_status)" >&2
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+done
 if [ "$windows_status" -eq 0 ]; then
   run_ctest --preset windows || windows_status=$?
 else
