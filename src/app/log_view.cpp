@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/log_memory.h"
+#include "app/log_slice.h"
 
 namespace velmora {
 namespace {
@@ -21,30 +22,6 @@ constexpr std::chrono::milliseconds TickBudget(10);
 constexpr std::chrono::milliseconds GatherDelay(30);
 // How much of a line is shown before its pages are given back.
 constexpr std::size_t ReleaseStep = 4 * LogView::SliceBytes;
-
-bool IsContinuationByte(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
-}
-
-// The end of the slice that starts at `begin`: at most SliceBytes further, moved back so that
-// it splits neither a UTF-8 sequence nor a CR LF pair.
-std::size_t SliceEnd(const std::string& text, std::size_t begin) {
-  std::size_t end = begin + LogView::SliceBytes;
-  if (end >= text.size()) {
-    return text.size();
-  }
-  std::size_t cut = end;
-  for (int back = 0; back < 3 && cut > begin + 1 && IsContinuationByte(text[cut]); ++back) {
-    --cut;
-  }
-  if (IsContinuationByte(text[cut])) {
-    cut = end;  // not a valid sequence anyway
-  }
-  if (cut > begin + 1 && text[cut - 1] == '\r' && text[cut] == '\n') {
-    --cut;
-  }
-  return cut;
-}
 
 QString Decode(const char* data, std::size_t size) {
   QString text = QString::fromUtf8(data, static_cast<qsizetype>(size));
@@ -158,7 +135,7 @@ void LogView::MoveOneSlice() {
       line.started = true;
       documentEmpty_ = false;
     }
-    const std::size_t end = SliceEnd(line.text, line.offset);
+    const std::size_t end = LogSliceEnd(line.text, line.offset, SliceBytes);
     batch += Decode(line.text.data() + line.offset, end - line.offset);
     taken += end - line.offset + 1;
     line.offset = end;
