@@ -1,13 +1,15 @@
 // One child process: start with its standard streams on given pipe ends, wait in slices,
 // terminate, and read how it ended.
 //
-// Ownership: the object owns the child until it has been reaped. Destroying it while the
-// child may still exist kills the child's process group and reaps it, so no path leaves a
-// running child or a zombie behind. From its start until just before its reap the child is
-// in the running-children registry, so StopRunningChildren (running_children.h) reaches it.
+// Ownership: the object owns the child until its end has been read. Destroying it while the
+// child may still run ends the child and its descendants, so no path leaves a running child
+// behind. From its start until its end has been read the child is in the running-children
+// registry, so StopRunningChildren (running_children.h) reaches it. The platform's state is
+// the platform file's own.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,7 +17,8 @@
 
 namespace velmora {
 
-// Identifies the child to a cancel hook: its process id on POSIX.
+// Identifies the child to a cancel hook: the platform's identification of the process, valid
+// for the whole call.
 using TProcessHandle = std::intptr_t;
 
 struct StdStreams {
@@ -30,7 +33,8 @@ struct StartFailure {
   std::string Text;
 };
 
-// How a child ended: its exit code and the system's description of that code (may be empty).
+// How a child ended: its exit code and the system's description of that code (may be empty;
+// also empty for the code 0).
 struct ExitStatus {
   std::uint32_t Code = 0;
   std::string SystemText;
@@ -40,45 +44,39 @@ enum class WaitResult { Ended, TimedOut, Failed };
 
 class ChildProcess {
  public:
-  ChildProcess() noexcept = default;
+  ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   ~ChildProcess();
 
-  // Starts commandLine directly (no shell) with the given standard streams and nothing else
-  // open, in workingDirectory (empty: the current one). A non-empty userName asks for a start
-  // under that account. Returns the failure, or nothing once the child runs: EINVAL for a
-  // command line that does not split or a zero byte in either text, ECANCELED once
-  // StopRunningChildren has been called. The streams stay the caller's. Throws only
-  // std::bad_alloc.
+  // Starts commandLine directly (no shell) with the given standard streams and no other
+  // handle of the program's, in workingDirectory (empty: the current one). A non-empty
+  // userName asks for a start under that account. Returns the failure, or nothing once the
+  // child runs: the platform's "invalid argument" code for a command line that cannot be
+  // taken or a zero byte in either text, its "cancelled" code once StopRunningChildren has
+  // been called. The streams stay the caller's. Call it once. Throws only std::bad_alloc.
   std::optional<StartFailure> Start(const std::string& commandLine, const StdStreams& streams,
                                     const std::string& workingDirectory,
                                     const std::string& userName, const std::string& domain,
                                     const std::string& password);
 
-  // Waits at most milliseconds for the child to end; returns as soon as it has (through its
-  // pidfd), or within a few milliseconds of it where no pidfd could be opened. Failed only
+  // Waits at most milliseconds for the child to end; returns soon after it has. Failed only
   // when the platform cannot tell.
   WaitResult Wait(int milliseconds) noexcept;
 
-  // Kills the child and everything in its process group, then reaps it.
+  // Ends the child and every descendant of it that the platform lets us reach, and waits for
+  // the child's end. Nothing once its end has been read.
   void Terminate() noexcept;
 
-  // Reaps the child, waiting for its end if need be. Nothing when its end cannot be read.
+  // Reads how the child ended, waiting for its end if need be; afterwards the child is no
+  // longer ours to end. Nothing when its end cannot be read (or has been read before).
   std::optional<ExitStatus> ReadExitStatus();
 
-  TProcessHandle Handle() const noexcept { return id_; }
+  TProcessHandle Handle() const noexcept;
 
  private:
-  WaitResult WaitForPidfd(int milliseconds) const noexcept;
-  WaitResult WaitInSteps(int milliseconds) const noexcept;
-  // Waits for the end, takes the child out of the running-children registry, then reaps it.
-  // Returns the wait status; nothing when the child could not be reaped.
-  std::optional<int> Reap() noexcept;
-
-  TProcessHandle id_ = 0;
-  UniqueHandle waitHandle_;
-  bool unreaped_ = false;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace velmora

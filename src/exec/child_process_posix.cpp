@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -77,8 +78,28 @@ std::string SignalDescription(int signal) {
 
 }  // namespace
 
+// The process id (the child also leads its own process group), its pidfd when one could be
+// opened, and whether it is still to be reaped.
+struct ChildProcess::State {
+  pid_t Pid = 0;
+  UniqueHandle Pidfd;
+  bool Unreaped = false;
+
+  WaitResult WaitForPidfd(int milliseconds) const noexcept;
+  WaitResult WaitInSteps(int milliseconds) const noexcept;
+  // Waits for the end, takes the child out of the running-children registry, then reaps it.
+  // Returns the wait status; nothing when the child could not be reaped.
+  std::optional<int> Reap() noexcept;
+};
+
+ChildProcess::ChildProcess() : state_(std::make_unique<State>()) {}
+
 ChildProcess::~ChildProcess() {
   Terminate();
+}
+
+TProcessHandle ChildProcess::Handle() const noexcept {
+  return state_->Pid;
 }
 
 std::optional<StartFailure> ChildProcess::Start(
@@ -155,43 +176,46 @@ std::optional<StartFailure> ChildProcess::Start(
   }
 
   running_children::StartedChild started;
-  error = running_children::StartRegistered([&](running_children::StartedChild& child) {
-    const int spawnError =
-        posix_spawnp(&child.Pid, argv[0], actions.Get(), attributes.Get(), argv.data(), environ);
-    if (spawnError != 0) {
-      return spawnError;
-    }
-    // Without a pidfd (ENOSYS on older kernels or under a strict seccomp profile, EMFILE)
-    // Wait looks at the child in short steps instead.
-    const long pidfd = syscall(SYS_pidfd_open, child.Pid, 0);
-    if (pidfd >= 0) {
-      child.Pidfd = static_cast<NativeHandle>(pidfd);
-    }
-    started = child;
-    return 0;
-  });
-  if (error != 0) {
-    return FailureFor(error);
+  const std::optional<std::uint32_t> failure =
+      running_children::Registry::Instance().StartRegistered(
+          ECANCELED, [&](running_children::StartedChild& child) -> std::optional<std::uint32_t> {
+            const int spawnError = posix_spawnp(&child.Pid, argv[0], actions.Get(),
+                                                attributes.Get(), argv.data(), environ);
+            if (spawnError != 0) {
+              return static_cast<std::uint32_t>(spawnError);
+            }
+            // Without a pidfd (ENOSYS on older kernels or under a strict seccomp profile, EMFILE)
+            // Wait looks at the child in short steps instead.
+            const long pidfd = syscall(SYS_pidfd_open, child.Pid, 0);
+            if (pidfd >= 0) {
+              child.Pidfd = static_cast<NativeHandle>(pidfd);
+            }
+            started = child;
+            return std::nullopt;
+          });
+  if (failure) {
+    return FailureFor(static_cast<int>(*failure));
   }
-  id_ = started.Pid;
-  unreaped_ = true;
-  waitHandle_.Reset(started.Pidfd);
+  state_->Pid = started.Pid;
+  state_->Unreaped = true;
+  state_->Pidfd.Reset(started.Pidfd);
   return std::nullopt;
 }
 
 WaitResult ChildProcess::Wait(int milliseconds) noexcept {
-  if (!unreaped_) {
+  if (!state_->Unreaped) {
     return WaitResult::Ended;
   }
-  return waitHandle_.Valid() ? WaitForPidfd(milliseconds) : WaitInSteps(milliseconds);
+  return state_->Pidfd.Valid() ? state_->WaitForPidfd(milliseconds)
+                               : state_->WaitInSteps(milliseconds);
 }
 
-WaitResult ChildProcess::WaitForPidfd(int milliseconds) const noexcept {
+WaitResult ChildProcess::State::WaitForPidfd(int milliseconds) const noexcept {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   int remaining = milliseconds;
   for (;;) {
-    pollfd fd{static_cast<int>(waitHandle_.Get()), POLLIN, 0};
+    pollfd fd{static_cast<int>(Pidfd.Get()), POLLIN, 0};
     const int result = poll(&fd, 1, remaining);
     if (result > 0) {
       return WaitResult::Ended;
@@ -208,13 +232,13 @@ WaitResult ChildProcess::WaitForPidfd(int milliseconds) const noexcept {
   }
 }
 
-WaitResult ChildProcess::WaitInSteps(int milliseconds) const noexcept {
+WaitResult ChildProcess::State::WaitInSteps(int milliseconds) const noexcept {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   // Short steps first: most commands end within a few milliseconds.
   auto step = std::chrono::milliseconds(1);
   for (;;) {
-    switch (running_children::StateOf(static_cast<pid_t>(id_))) {
+    switch (running_children::StateOf(Pid)) {
       case running_children::ChildState::Running:
         break;
       // Gone: reaped behind our back (SIGCHLD ignored), so it has ended too.
@@ -234,16 +258,16 @@ WaitResult ChildProcess::WaitInSteps(int milliseconds) const noexcept {
 }
 
 void ChildProcess::Terminate() noexcept {
-  if (!unreaped_) {
+  if (!state_->Unreaped) {
     return;
   }
   // The child leads its own group until it is reaped, so the group id cannot have been reused.
-  running_children::SignalChildAndGroup({static_cast<pid_t>(id_), waitHandle_.Get()}, SIGKILL);
-  Reap();
+  running_children::SignalChildAndGroup({state_->Pid, state_->Pidfd.Get()}, SIGKILL);
+  state_->Reap();
 }
 
-std::optional<int> ChildProcess::Reap() noexcept {
-  const auto pid = static_cast<pid_t>(id_);
+std::optional<int> ChildProcess::State::Reap() noexcept {
+  const pid_t pid = Pid;
   // Seen ended (or gone) first without reaping: the registry may signal the child until it
   // lets go of it, and must let go before the process id is free again.
   siginfo_t info{};
@@ -256,8 +280,8 @@ std::optional<int> ChildProcess::Reap() noexcept {
     result = waitpid(pid, &status, 0);
   } while (result < 0 && errno == EINTR);
   // Reaped, or gone for good (reaped elsewhere): either way it is no longer ours to signal.
-  unreaped_ = false;
-  waitHandle_.Reset();
+  Unreaped = false;
+  Pidfd.Reset();
   if (result < 0) {
     return std::nullopt;
   }
@@ -265,10 +289,10 @@ std::optional<int> ChildProcess::Reap() noexcept {
 }
 
 std::optional<ExitStatus> ChildProcess::ReadExitStatus() {
-  if (!unreaped_) {
+  if (!state_->Unreaped) {
     return std::nullopt;
   }
-  const std::optional<int> status = Reap();
+  const std::optional<int> status = state_->Reap();
   if (!status) {
     return std::nullopt;
   }

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "common/errors.h"
-#include "exec/os_error.h"
 
 namespace velmora {
 namespace {
@@ -51,16 +50,20 @@ struct PipeThreads {
   }
 };
 
+// The error's own text goes with its code: the thread library reports C library error
+// numbers, which are not the system's codes on every platform.
+EOSError OSErrorOf(const std::system_error& error, const std::string& context) {
+  const auto code = static_cast<std::uint32_t>(error.code().value());
+  return EOSError(FormatOSErrorMessage(code, context + error.code().message()), code);
+}
+
 // A thread that cannot start is an operating-system failure like any other.
 template <typename Body>
 std::thread StartPipeThread(Body body) {
   try {
     return std::thread(std::move(body));
   } catch (const std::system_error& error) {
-    const auto code = static_cast<std::uint32_t>(error.code().value());
-    throw EOSError(
-        FormatOSErrorMessage(code, "Unable to start a pipe thread: " + SystemErrorText(code)),
-        code);
+    throw OSErrorOf(error, "Unable to start a pipe thread: ");
   }
 }
 
@@ -111,9 +114,7 @@ TRunReadPipeThread::~TRunReadPipeThread() {
 }
 
 void TRunReadPipeThread::WaitFor() {
-  if (thread_.joinable()) {
-    thread_.join();
-  }
+  JoinPipeThread(thread_, deadline_);
 }
 
 void TRunReadPipeThread::Execute() noexcept {
@@ -168,9 +169,7 @@ TRunWritePipeThread::~TRunWritePipeThread() {
 }
 
 void TRunWritePipeThread::WaitFor() {
-  if (thread_.joinable()) {
-    thread_.join();
-  }
+  JoinPipeThread(thread_, deadline_);
 }
 
 void TRunWritePipeThread::Execute() noexcept {
@@ -198,13 +197,13 @@ std::string RunChild(const std::string& CommandLine, const std::string& InputTex
   PipeEnds error;
   PipeEnds output;
   PipeEnds input;
-  if (!CreatePipe(input)) {
+  if (!CreatePipe(input, ChildEnd::Read)) {
     throw Exception("Unable to create input Pipe for process");
   }
-  if (!CreatePipe(output)) {
+  if (!CreatePipe(output, ChildEnd::Write)) {
     throw Exception("Unable to create stdout Pipe for process");
   }
-  if (!CreatePipe(error)) {
+  if (!CreatePipe(error, ChildEnd::Write)) {
     throw Exception("Unable to create stderr Pipe for process");
   }
 
@@ -269,7 +268,7 @@ std::string RunChild(const std::string& CommandLine, const std::string& InputTex
   } catch (...) {
     // The output is thrown away, so the pipe threads stop at once.
     threads.StopAt(PipeDeadline::Clock::now());
-    // Kills the group and reaps; a no-op once the child has been reaped.
+    // Ends the child and its descendants; a no-op once its end has been read.
     child.Terminate();
     throw;
   }
@@ -294,7 +293,7 @@ std::string RunCommand(const std::string& CommandLine, const std::string& InputT
   } catch (const std::bad_alloc&) {
     throw Exception("Out of memory running " + CommandLine);
   } catch (const std::system_error& error) {
-    ThrowOSError(static_cast<std::uint32_t>(error.code().value()));
+    throw OSErrorOf(error, "");
   } catch (const std::exception& error) {
     throw Exception("Unable to run " + CommandLine + ": " + error.what());
   }

@@ -12,8 +12,12 @@
 // left running. On a time-out, a cancel or a callback error the output is thrown away: the
 // pipe threads stop at once.
 //
-// On POSIX the command line is split into words with shell quoting rules (see
-// command_words.h) and the first word is looked up on PATH; nothing is expanded.
+// On Windows the command line goes whole to CreateProcessW (the child parses it); the child
+// gets its three pipe ends and no other handle of ours, and runs in a job object, through
+// which a time-out, a cancel or a callback error ends its descendants as well. On POSIX the
+// command line is split into words with shell quoting rules (see command_words.h) and the
+// first word is looked up on PATH; nothing is expanded; the child leads a process group of
+// its own, which those errors kill.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +45,8 @@ inline constexpr int PipeDrainLimit = 1000;
 // outlive this object. Output bytes are kept exactly as read.
 class TRunReadPipeThread {
  public:
-  // Starts the thread at once. Throws EOSError with the errno when it cannot be started.
+  // Starts the thread at once. Throws EOSError with the thread library's error number when
+  // it cannot be started.
   TRunReadPipeThread(NativeHandle pipeHandle, void* hookContext);
   TRunReadPipeThread(const TRunReadPipeThread&) = delete;
   TRunReadPipeThread& operator=(const TRunReadPipeThread&) = delete;
@@ -51,8 +56,10 @@ class TRunReadPipeThread {
   NativeHandle PipeHandle() const noexcept { return pipeHandle_; }
   void* HookContext() const noexcept { return hookContext_; }
 
-  // Stop reading at `deadline` at the latest, even while data keeps coming; what has been read
-  // by then is kept. Any thread may call it; the earliest deadline given counts.
+  // Stop reading at `deadline`, even while data keeps coming: from then on WaitFor and the
+  // destructor return at once (or a moment later, where a read blocked at that time has to
+  // be broken off); what has been read by then is kept. Any thread may call it; the earliest
+  // deadline given counts.
   void StopAt(PipeDeadline::Clock::time_point deadline) noexcept { deadline_.Set(deadline); }
 
   // Blocks until the thread has ended. Call from the owning thread only.
@@ -122,23 +129,26 @@ using TOnCancelQuery = std::function<bool(TProcessHandle, void*)>;
 
 // Errors, in the order they can occur:
 //   Exception "Unable to create input Pipe for process" (and stdout / stderr);
-//   EOSError with the errno of a failed start (ENOENT for no program word, EINVAL for an
-//     unclosed quote or a zero byte in CommandLine or WorkingDirectory, ENOSYS for a
-//     non-empty UserName, which is not supported here, ECANCELED once StopRunningChildren
-//     has been called);
-//   EOSError with the errno when a pipe thread cannot start;
+//   EOSError with the system's code of a failed start. Windows: the last error of the start
+//     (CreateProcessWithLogonW for a non-empty UserName), ERROR_INVALID_PARAMETER for a zero
+//     byte in CommandLine or WorkingDirectory, ERROR_CANCELLED once StopRunningChildren has
+//     been called. POSIX: the errno (ENOENT for no program word, EINVAL for an unclosed
+//     quote or a zero byte, ENOSYS for a non-empty UserName, which is not supported there,
+//     ECANCELED once StopRunningChildren has been called);
+//   EOSError with the thread library's error number when a pipe thread cannot start;
 //   whatever OnPoll or OnCancelQuery throws, unchanged;
 //   Exception "Canceled by user: " + CommandLine when OnCancelQuery returns true;
 //   Exception "Timeout running " + CommandLine;
 //   Exception "Out of memory collecting the standard output of " + CommandLine (or "standard
 //     error");
-//   EExitCode with the exit code X when it is not 0 (128 + N for death by signal N).
+//   EExitCode (an EOSError) with the exit code X when it is not 0: unsigned 32-bit on
+//     Windows; on POSIX 128 + N for death by signal N.
 // Any other failure of the run itself is an Exception as well ("Out of memory running " +
 // CommandLine, for one), never another type: only the callbacks' errors are passed on as
 // they are.
-// Cancel, time-out and callback errors first kill the child's process group. Every path
-// ends the pipe threads and closes every descriptor the call created. Password is never
-// stored or shown.
+// Cancel, time-out and callback errors first end the child and its descendants (exit code
+// 1223 on Windows). Every path ends the pipe threads and closes every handle the call
+// created. Password is never stored or shown; on Windows its wide copy is wiped after use.
 std::string RunCommand(const std::string& CommandLine, const std::string& InputText,
                        std::int64_t Timeout, const std::string& UserName, const std::string& Domain,
                        const std::string& Password, const TOnPoll& OnPoll,

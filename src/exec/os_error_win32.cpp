@@ -16,13 +16,15 @@ struct LocalFreer {
 
 std::string SystemErrorText(std::uint32_t code) {
   wchar_t* buffer = nullptr;
+  // In the user's default language.
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+      nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&buffer),
+      0, nullptr);
   const std::unique_ptr<wchar_t, LocalFreer> owned(buffer);
   std::wstring_view text(buffer, buffer != nullptr ? length : 0);
   // The system ends its messages with a line end, which the error's own format does not want.
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n')) {
     text.remove_suffix(1);
   }
   return Utf8FromWide(text);

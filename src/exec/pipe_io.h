@@ -1,18 +1,21 @@
 // Pipe ends and the blocking operations the pipe threads perform on them.
 //
-// A NativeHandle is the platform's pipe end (a descriptor on POSIX). UniqueHandle is its only
-// owner. ReadPipe and WritePipe block without using processor time until the pipe is ready,
-// and also watch a PipeDeadline: once a deadline has been set they give up when it comes,
-// whatever the pipe does, even while data keeps flowing. That keeps a descendant of a
-// finished child, which may hold the pipe open and write to it for ever, from holding up the
-// caller.
+// A NativeHandle is the platform's pipe end; UniqueHandle is its only owner. ReadPipe and
+// WritePipe block without using processor time until the pipe is ready, and also watch a
+// PipeDeadline: once a deadline has been set they give up when it comes, whatever the pipe
+// does, even while data keeps flowing. That keeps a descendant of a finished child, which may
+// hold the pipe open and write to it for ever, from holding up the caller. A pipe thread is
+// joined through JoinPipeThread, which sees to it that a call blocked at the deadline returns.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <optional>
+#include <thread>
 
 #include "common/native_handle.h"
 
@@ -23,27 +26,57 @@ struct PipeEnds {
   UniqueHandle Write;
 };
 
-// Creates an anonymous pipe with the default buffer size. Neither end reaches a child process
-// unless it is handed over explicitly as one of its standard streams. False on failure.
-bool CreatePipe(PipeEnds& ends) noexcept;
+// Which end of a pipe is meant for a child process; the other one is the program's.
+enum class ChildEnd { Read, Write };
+
+// Creates an anonymous pipe with the default buffer size. The program's end never reaches a
+// child process, and the child's end only when it is handed over as one of the child's
+// standard streams. False on failure, with both ends closed.
+bool CreatePipe(PipeEnds& ends, ChildEnd childEnd) noexcept;
 
 // When the pipe operations of one thread give up: never until Set, then at the moment set
 // (the earliest, when set more than once). Set may be called from any thread.
-// Errors: the constructor throws EOSError when the platform object cannot be created.
+// Errors: the constructor throws EOSError when the platform's part cannot be made.
 class PipeDeadline {
  public:
   using Clock = std::chrono::steady_clock;
+  // What a blocked pipe operation or JoinPipeThread is told a deadline through; defined by
+  // the platform's file.
+  struct Notice;
 
   PipeDeadline();
+  PipeDeadline(const PipeDeadline&) = delete;
+  PipeDeadline& operator=(const PipeDeadline&) = delete;
+  ~PipeDeadline();
+
   void Set(Clock::time_point deadline) noexcept;
   // Nothing until Set has been called.
-  std::optional<Clock::time_point> Get() const noexcept;
-  // Becomes ready at the first Set and stays ready.
-  NativeHandle Handle() const noexcept { return handle_.Get(); }
+  std::optional<Clock::time_point> Get() const noexcept {
+    const Clock::rep value = deadline_.load();
+    if (value == Never) {
+      return std::nullopt;
+    }
+    return Clock::time_point(Clock::duration(value));
+  }
+  bool HasCome() const noexcept {
+    const auto until = Get();
+    return until && Clock::now() >= *until;
+  }
+  Notice& GetNotice() const noexcept { return *notice_; }
 
  private:
-  UniqueHandle handle_;
-  std::atomic<Clock::rep> deadline_;
+  static constexpr Clock::rep Never = std::numeric_limits<Clock::rep>::max();
+
+  // Keeps the earlier of the stored deadline and `deadline`.
+  void Lower(Clock::time_point deadline) noexcept {
+    const Clock::rep wanted = deadline.time_since_epoch().count();
+    Clock::rep current = deadline_.load();
+    while (wanted < current && !deadline_.compare_exchange_weak(current, wanted)) {
+    }
+  }
+
+  std::unique_ptr<Notice> notice_;
+  std::atomic<Clock::rep> deadline_{Never};
 };
 
 // One blocking read of at most size bytes. Returns the count read, or 0 at the end of the
@@ -53,13 +86,19 @@ std::size_t ReadPipe(NativeHandle pipe, char* buffer, std::size_t size,
 
 enum class WriteOutcome { Written, Broken, GaveUp };
 
-// Called once on the writing thread before its first WritePipe: a broken pipe must never
-// raise a signal in the program.
+// Called once on the writing thread before its first WritePipe, so that the end of the
+// reading side is only ever reported as Broken, never as a fault of the program.
 void PrepareWritingThread(NativeHandle pipe) noexcept;
 
 // Writes all size bytes, blocking while the pipe is full. Broken: the reading side is gone
 // (or the write failed otherwise); GaveUp: the deadline came first.
 WriteOutcome WritePipe(NativeHandle pipe, const char* data, std::size_t size,
                        const PipeDeadline& deadline) noexcept;
+
+// Waits until `thread`, a thread that reads or writes a pipe with `deadline`, has ended, and
+// joins it. Once the deadline has come a pipe operation the thread is blocked in returns, so
+// the wait lasts until the deadline and a moment more at the most. Nothing when the thread
+// is not joinable.
+void JoinPipeThread(std::thread& thread, const PipeDeadline& deadline) noexcept;
 
 }  // namespace velmora

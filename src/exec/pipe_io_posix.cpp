@@ -20,6 +20,16 @@ int Fd(NativeHandle handle) {
   return static_cast<int>(handle);
 }
 
+}  // namespace
+
+// An eventfd that becomes readable at the first Set and stays so: a poll that waits for the
+// pipe also waits for it, and returns when a deadline is set.
+struct PipeDeadline::Notice {
+  UniqueHandle Event;
+};
+
+namespace {
+
 // Waits for events on the pipe, and for the deadline. Returns > 0 ready, 0 the deadline has
 // come, < 0 error.
 int WaitForPipe(int pipe, short events, const PipeDeadline& deadline) {
@@ -35,7 +45,7 @@ int WaitForPipe(int pipe, short events, const PipeDeadline& deadline) {
       timeout = static_cast<int>(std::min<std::int64_t>(left, std::numeric_limits<int>::max()));
     }
     // Once set, the deadline's own descriptor stays ready: only the pipe is watched then.
-    pollfd fds[2] = {{pipe, events, 0}, {Fd(deadline.Handle()), POLLIN, 0}};
+    pollfd fds[2] = {{pipe, events, 0}, {Fd(deadline.GetNotice().Event.Get()), POLLIN, 0}};
     const int result = poll(fds, until ? 1U : 2U, timeout);
     if (result < 0 && errno != EINTR) {
       return -1;
@@ -46,14 +56,10 @@ int WaitForPipe(int pipe, short events, const PipeDeadline& deadline) {
   }
 }
 
-bool DeadlineHasCome(const PipeDeadline& deadline) {
-  const auto until = deadline.Get();
-  return until && PipeDeadline::Clock::now() >= *until;
-}
-
 }  // namespace
 
-bool CreatePipe(PipeEnds& ends) noexcept {
+bool CreatePipe(PipeEnds& ends, ChildEnd /*childEnd*/) noexcept {
+  // Both ends close on exec: a child gets its streams by dup2, nothing else.
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     return false;
@@ -63,30 +69,21 @@ bool CreatePipe(PipeEnds& ends) noexcept {
   return true;
 }
 
-PipeDeadline::PipeDeadline() : deadline_(std::numeric_limits<Clock::rep>::max()) {
+PipeDeadline::PipeDeadline() : notice_(std::make_unique<Notice>()) {
   const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (fd < 0) {
     ThrowOSError(static_cast<std::uint32_t>(errno));
   }
-  handle_.Reset(fd);
+  notice_->Event.Reset(fd);
 }
+
+PipeDeadline::~PipeDeadline() = default;
 
 void PipeDeadline::Set(Clock::time_point deadline) noexcept {
-  const Clock::rep wanted = deadline.time_since_epoch().count();
-  Clock::rep current = deadline_.load();
-  while (wanted < current && !deadline_.compare_exchange_weak(current, wanted)) {
-  }
+  Lower(deadline);
   // The counter is never read back, so the descriptor stays ready for every later wait.
   const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = write(Fd(handle_.Get()), &one, sizeof one);
-}
-
-std::optional<PipeDeadline::Clock::time_point> PipeDeadline::Get() const noexcept {
-  const Clock::rep value = deadline_.load();
-  if (value == std::numeric_limits<Clock::rep>::max()) {
-    return std::nullopt;
-  }
-  return Clock::time_point(Clock::duration(value));
+  [[maybe_unused]] const ssize_t written = write(Fd(notice_->Event.Get()), &one, sizeof one);
 }
 
 std::size_t ReadPipe(NativeHandle pipe, char* buffer, std::size_t size,
@@ -122,7 +119,7 @@ WriteOutcome WritePipe(NativeHandle pipe, const char* data, std::size_t size,
                        const PipeDeadline& deadline) noexcept {
   while (size > 0) {
     // Checked before every write: a reader that keeps taking data must not keep us either.
-    if (DeadlineHasCome(deadline)) {
+    if (deadline.HasCome()) {
       return WriteOutcome::GaveUp;
     }
     const ssize_t count = write(Fd(pipe), data, size);
@@ -155,6 +152,13 @@ WriteOutcome WritePipe(NativeHandle pipe, const char* data, std::size_t size,
     }
   }
   return WriteOutcome::Written;
+}
+
+void JoinPipeThread(std::thread& thread, const PipeDeadline& /*deadline*/) noexcept {
+  // The thread's own poll watches the deadline.
+  if (thread.joinable()) {
+    thread.join();
+  }
 }
 
 }  // namespace velmora

@@ -7,9 +7,11 @@
 namespace velmora {
 
 // Ends every command that RunCommand runs in this process now, for a program that is shutting
-// down: from this call on, a new start fails (start error with ECANCELED); each running
-// child's process group gets SIGTERM; after up to `grace` the groups still running get SIGKILL.
-// Returns when every such child has ended or has been killed. Any thread, not a signal handler.
+// down: from this call on, a new start fails (the start error with the platform's "cancelled"
+// code). Where the platform can ask a child to end, each running child and its descendants
+// are asked first and get up to `grace` to do so; what still runs then, or every one of them
+// where the platform cannot ask, is ended by force. Returns when every such child has ended or
+// has been ended. Any thread; not from a signal handler.
 void StopRunningChildren(std::chrono::milliseconds grace) noexcept;
 
 }  // namespace velmora

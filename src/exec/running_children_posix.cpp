@@ -15,50 +15,9 @@
 
 namespace velmora {
 namespace running_children {
-namespace {
-
-struct Registry {
-  std::mutex Mutex;
-  bool Stopped = false;
-  std::vector<StartedChild> Children;
-};
-
-// Never destroyed: a worker thread may still start or reap a child while the program exits.
-Registry& TheRegistry() {
-  union Holder {
-    Registry Value;
-    Holder() : Value() {}
-    ~Holder() {}
-  };
-  static Holder holder;
-  return holder.Value;
-}
-
-}  // namespace
-
-int StartRegistered(const std::function<int(StartedChild&)>& start) {
-  Registry& registry = TheRegistry();
-  const std::lock_guard lock(registry.Mutex);
-  if (registry.Stopped) {
-    return ECANCELED;
-  }
-  // Room first, so that a started child is never left out for want of memory.
-  registry.Children.reserve(registry.Children.size() + 1);
-  StartedChild child;
-  const int error = start(child);
-  if (error == 0) {
-    registry.Children.push_back(child);
-  }
-  return error;
-}
 
 void Unregister(pid_t pid) noexcept {
-  Registry& registry = TheRegistry();
-  const std::lock_guard lock(registry.Mutex);
-  auto& children = registry.Children;
-  children.erase(std::remove_if(children.begin(), children.end(),
-                                [pid](const StartedChild& child) { return child.Pid == pid; }),
-                 children.end());
+  Registry::Instance().Unregister([pid](const StartedChild& child) { return child.Pid == pid; });
 }
 
 ChildState StateOf(pid_t pid) noexcept {
@@ -81,38 +40,40 @@ void SignalChildAndGroup(const StartedChild& child, int signal) noexcept {
 
 void StopRunningChildren(std::chrono::milliseconds grace) noexcept {
   using running_children::ChildState;
+  using running_children::StartedChild;
   using running_children::StateOf;
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
-  running_children::Registry& registry = running_children::TheRegistry();
-  std::unique_lock lock(registry.Mutex);
-  registry.Stopped = true;
-  const auto signalAll = [&registry](int signal) {
-    for (const auto& child : registry.Children) {
-      if (StateOf(child.Pid) != ChildState::Gone) {
-        running_children::SignalChildAndGroup(child, signal);
-      }
-    }
-  };
-  signalAll(SIGTERM);
-  for (;;) {
-    if (std::all_of(registry.Children.begin(), registry.Children.end(), [](const auto& child) {
-          const ChildState state = StateOf(child.Pid);
-          return state == ChildState::Ended || state == ChildState::Gone;
-        })) {
-      return;
-    }
-    // Compared in milliseconds: a very long grace must not overflow the clock's own unit.
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-    if (waited >= grace) {
-      break;
-    }
-    // The lock is let go so that the runs can reap what has ended.
-    lock.unlock();
-    std::this_thread::sleep_for(std::min(grace - waited, std::chrono::milliseconds(5)));
-    lock.lock();
-  }
-  signalAll(SIGKILL);
+  running_children::Registry::Instance().StopAll(
+      [&](std::unique_lock<std::mutex>& lock, const std::vector<StartedChild>& children) {
+        const auto signalAll = [&children](int signal) {
+          for (const auto& child : children) {
+            if (StateOf(child.Pid) != ChildState::Gone) {
+              running_children::SignalChildAndGroup(child, signal);
+            }
+          }
+        };
+        signalAll(SIGTERM);
+        for (;;) {
+          if (std::all_of(children.begin(), children.end(), [](const auto& child) {
+                const ChildState state = StateOf(child.Pid);
+                return state == ChildState::Ended || state == ChildState::Gone;
+              })) {
+            return;
+          }
+          // Compared in milliseconds: a very long grace must not overflow the clock's own unit.
+          const auto waited =
+              std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+          if (waited >= grace) {
+            break;
+          }
+          // The lock is let go so that the runs can reap what has ended.
+          lock.unlock();
+          std::this_thread::sleep_for(std::min(grace - waited, std::chrono::milliseconds(5)));
+          lock.lock();
+        }
+        signalAll(SIGKILL);
+      });
 }
 
 }  // namespace velmora

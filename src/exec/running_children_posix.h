@@ -8,9 +8,8 @@
 
 #include <sys/types.h>
 
-#include <functional>
-
 #include "common/native_handle.h"
+#include "exec/child_registry.h"
 
 namespace velmora::running_children {
 
@@ -27,13 +26,9 @@ enum class ChildState {
   Unknown,  // the look failed
 };
 
-// Calls `start` under the registry's lock and registers the child it fills in when it
-// returns 0; its result is the errno of a failed start. After StopRunningChildren it returns
-// ECANCELED without calling `start`. Throws only std::bad_alloc, before calling `start`.
-int StartRegistered(const std::function<int(StartedChild&)>& start);
-
-// Takes the child out of the registry. Call it before reaping the child; its pidfd may be
-// closed once this has returned.
+// Start through Registry::Instance().StartRegistered(ECANCELED, ...); take the child out with
+// Unregister before reaping it (its pidfd may be closed once that has returned).
+using Registry = ChildRegistry<StartedChild>;
 void Unregister(pid_t pid) noexcept;
 
 // Looks at the child without reaping it and without blocking.

@@ -1,22 +1,40 @@
 // Shared bits of the command-execution tests: the helper's command line, its byte pattern,
-// and a look at the process's own descriptors and threads.
+// and the platform's look at processes, handles and threads (exec_test_support_*.cpp).
 #pragma once
-
-#include <signal.h>
-#include <sys/types.h>
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "exec/child_process.h"
 
 namespace velmora::exec_test {
 
-// The helper program with the given steps, as one command line.
+// The helper program's path.
+std::string HelperPath();
+
+// `argument` written so that the child's parser of its command line takes it back as one
+// argument unchanged: shell quoting on POSIX, CommandLineToArgvW's rules on Windows.
+std::string QuoteArgument(const std::string& argument);
+
+// The helper program with the given steps, as one command line: either written out already,
+// or as arguments to be quoted.
 inline std::string Helper(const std::string& steps) {
-  return std::string("'") + VELMORA_EXEC_HELPER + "' " + steps;
+  return QuoteArgument(HelperPath()) + " " + steps;
+}
+inline std::string Helper(std::initializer_list<std::string> arguments) {
+  std::string line = QuoteArgument(HelperPath());
+  for (const std::string& argument : arguments) {
+    line += ' ';
+    line += QuoteArgument(argument);
+  }
+  return line;
 }
 
 // What the helper's "bytes N" step writes.
@@ -29,22 +47,25 @@ inline std::string Pattern(std::size_t count) {
   return bytes;
 }
 
-inline std::size_t CountEntries(const char* folder) {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) {
-    ++count;
-  }
-  return count;
-}
+// The text that RunCommand puts before " : " in the error for exit code `code`.
+std::string ExitCodeText(std::uint32_t code);
 
-inline std::size_t OpenDescriptors() {
-  return CountEntries("/proc/self/fd");
-}
-inline std::size_t Threads() {
-  return CountEntries("/proc/self/task");
-}
+// The start error's code once StopRunningChildren has been called.
+std::uint32_t CancelledStartCode();
+
+// The helper's steps that leave a descendant holding standard output and error open after
+// the helper has ended: all of them, and those of them that also outlive the ending of the
+// child and its descendants by a time-out or cancel.
+std::vector<std::string> DescendantSteps();
+std::vector<std::string> DescendantStepsThatSurviveTermination();
+
+// Handles (descriptors) and threads of this process, and whether a child of ours is left.
+std::size_t OpenHandles();
+std::size_t Threads();
+bool ChildLeft();
+
 // The thread count once it has come down to `expected`, or after two seconds: a joined thread
-// can stay listed in /proc/self/task for a moment after the join has returned.
+// can stay listed for a moment after the join has returned.
 inline std::size_t ThreadsOnceSettled(std::size_t expected) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   std::size_t count = Threads();
@@ -55,41 +76,44 @@ inline std::size_t ThreadsOnceSettled(std::size_t expected) {
   return count;
 }
 
-// True when pid is gone or only a zombie waiting for a parent that is not us.
-inline bool ProcessEnded(pid_t pid, std::chrono::milliseconds patience) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  for (;;) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) {
-      return true;
-    }
-    const auto close = line.rfind(')');
-    if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z') {
-      return true;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
-// Kills a process that a test left running on purpose.
-class ProcessReaper {
+// One process to look at after the call that ran it: the child itself (watched from a
+// callback while the call runs) or a grandchild whose id the helper printed. A process
+// still running when the watch is destroyed is ended then.
+class ProcessWatch {
  public:
-  ProcessReaper() = default;
-  ProcessReaper(const ProcessReaper&) = delete;
-  ProcessReaper& operator=(const ProcessReaper&) = delete;
-  ~ProcessReaper() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-    }
-  }
-  void Watch(pid_t pid) { pid_ = pid; }
+  ProcessWatch();
+  ProcessWatch(const ProcessWatch&) = delete;
+  ProcessWatch& operator=(const ProcessWatch&) = delete;
+  ~ProcessWatch();
+
+  void WatchChild(TProcessHandle process);
+  // The decimal id at the start of `printed`; false when there is none.
+  bool WatchId(const std::string& printed);
+  bool Watching() const;
+  // True once the process is gone (or only a zombie waiting for another parent), waiting up
+  // to `patience` for it.
+  bool EndedWithin(std::chrono::milliseconds patience) const;
 
  private:
-  pid_t pid_ = 0;
+  struct State;
+  std::unique_ptr<State> state_;
 };
+
+// Sets an environment variable of this process while the object lives.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const std::string& name, const std::string& value);
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+  ~ScopedEnvironment();
+
+ private:
+  std::string name_;
+};
+
+inline std::string Utf8Path(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 }  // namespace velmora::exec_test

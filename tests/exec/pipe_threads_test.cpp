@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,28 +16,25 @@ using Clock = std::chrono::steady_clock;
 
 PipeEnds MakePipe() {
   PipeEnds ends;
-  EXPECT_TRUE(CreatePipe(ends));
+  EXPECT_TRUE(CreatePipe(ends, ChildEnd::Read));
   return ends;
 }
 
-void WriteAll(NativeHandle fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = write(static_cast<int>(fd), data.data() + done, data.size() - done);
-    ASSERT_GT(n, 0);
-    done += static_cast<std::size_t>(n);
-  }
+void WriteAll(NativeHandle pipe, const std::string& data) {
+  const PipeDeadline never;
+  ASSERT_EQ(WritePipe(pipe, data.data(), data.size(), never), WriteOutcome::Written);
 }
 
-std::string ReadToEnd(NativeHandle fd) {
+std::string ReadToEnd(NativeHandle pipe) {
+  const PipeDeadline never;
   std::string text;
   char buffer[65536];
   for (;;) {
-    const ssize_t n = read(static_cast<int>(fd), buffer, sizeof buffer);
-    if (n <= 0) {
+    const std::size_t n = ReadPipe(pipe, buffer, sizeof buffer, never);
+    if (n == 0) {
       return text;
     }
-    text.append(buffer, static_cast<std::size_t>(n));
+    text.append(buffer, n);
   }
 }
 
@@ -159,17 +154,15 @@ TEST(TRunWritePipeThread, WritesAllBytesThenClosesThePipe) {
   EXPECT_EQ(ReadToEnd(pipe.Read.Get()), data);
 }
 
-TEST(TRunWritePipeThread, BrokenPipeEndsTheWriterWithoutSigpipe) {
+TEST(TRunWritePipeThread, BrokenPipeEndsTheWriter) {
   PipeEnds pipe = MakePipe();
   std::optional<TRunWritePipeThread> writer;
   writer.emplace(std::move(pipe.Write), std::string(4 << 20, 'x'));
   std::this_thread::sleep_for(50ms);  // let the writer fill the pipe and block
+  const auto start = Clock::now();
   pipe.Read.Reset();
-  writer.reset();  // would hang if the writer kept waiting; SIGPIPE would kill the test
-  sigset_t pending;
-  sigemptyset(&pending);
-  sigpending(&pending);
-  EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+  writer.reset();  // would hang if the writer kept waiting
+  EXPECT_LT(Clock::now() - start, 1s);
 }
 
 TEST(TRunWritePipeThread, StopAtGivesUpAtTheDeadlineEvenWhileTheReaderTakesData) {
@@ -181,10 +174,10 @@ TEST(TRunWritePipeThread, StopAtGivesUpAtTheDeadlineEvenWhileTheReaderTakesData)
     std::atomic<bool> stop{false};
     std::size_t taken = 0;
     std::thread slowReader([&] {
+      const PipeDeadline never;
       char buffer[1024];
       while (reading && !stop.load()) {
-        const ssize_t n = read(static_cast<int>(pipe.Read.Get()), buffer, sizeof buffer);
-        taken += n > 0 ? static_cast<std::size_t>(n) : 0;
+        taken += ReadPipe(pipe.Read.Get(), buffer, sizeof buffer, never);
         std::this_thread::sleep_for(1ms);
       }
     });
@@ -196,9 +189,10 @@ TEST(TRunWritePipeThread, StopAtGivesUpAtTheDeadlineEvenWhileTheReaderTakesData)
     slowReader.join();
     EXPECT_GE(waited, 290ms) << reading;
     EXPECT_LT(waited, 1500ms) << reading;
-    // The writer closed its end: what is in the pipe is followed by the end of the data.
+    // The writer closed its end: what is in the pipe is followed by the end of the data (with
+    // a reader taking data the pipe may hold nothing by then).
     const std::string left = ReadToEnd(pipe.Read.Get());
-    EXPECT_GT(left.size(), 0U) << reading;
+    EXPECT_TRUE(reading || !left.empty());
     EXPECT_LT(taken + left.size(), std::size_t{64} << 20) << reading;
   }
 }

@@ -1,0 +1,284 @@
+// A child started with CreateProcessW (or CreateProcessWithLogonW for another account),
+// suspended, put in a job object of its own, then resumed: what it starts is in the job too,
+// and terminating the job ends them all. The plain start hands the child exactly its three
+// pipe ends through a handle list, so two starts on two threads cannot leak each other's
+// inheritable ends. A job only ends its processes when asked: closing it leaves running what
+// the child left running.
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <vector>
+
+#include "common/wide_text.h"
+#include "exec/child_process.h"
+#include "exec/os_error.h"
+#include "exec/running_children_win32.h"
+
+namespace velmora {
+namespace {
+
+// STARTUPINFO's flag bit 24, set for the start under another account.
+constexpr DWORD LogonStartFlag = 0x01000000;
+constexpr UINT Cancelled = ERROR_CANCELLED;
+
+HANDLE Raw(NativeHandle handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+NativeHandle Owned(HANDLE handle) {
+  return handle != nullptr ? reinterpret_cast<NativeHandle>(handle) : NullHandle;
+}
+
+StartFailure FailureFor(DWORD code) {
+  return {code, SystemErrorText(code)};
+}
+
+// The program's current directory; empty when it cannot be read (the child then gets it
+// through the start call all the same).
+std::wstring CurrentDirectory() {
+  std::wstring folder;
+  for (DWORD size = MAX_PATH;;) {
+    folder.resize(size);
+    const DWORD length = GetCurrentDirectoryW(size, folder.data());
+    if (length == 0) {
+      return {};
+    }
+    if (length < size) {
+      folder.resize(length);
+      return folder;
+    }
+    size = length;
+  }
+}
+
+// A wide copy of a secret, converted in place (no temporary copy is left behind) and wiped
+// before its memory is given back.
+class WipedWideText {
+ public:
+  explicit WipedWideText(const std::string& text) {
+    const int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+    const int needed = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    if (needed > 0) {
+      text_.resize(static_cast<std::size_t>(needed));
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), length, text_.data(), needed);
+    }
+  }
+  WipedWideText(const WipedWideText&) = delete;
+  WipedWideText& operator=(const WipedWideText&) = delete;
+  ~WipedWideText() { SecureZeroMemory(text_.data(), text_.size() * sizeof(wchar_t)); }
+  const wchar_t* Get() const noexcept { return text_.c_str(); }
+
+ private:
+  std::wstring text_;
+};
+
+// PROC_THREAD_ATTRIBUTE_HANDLE_LIST: the only handles the child inherits.
+class HandleList {
+ public:
+  explicit HandleList(const StdStreams& streams)
+      : handles_{Raw(streams.Input), Raw(streams.Output), Raw(streams.Error)} {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+      error_ = GetLastError();
+      return;
+    }
+    list_ = list;
+    if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_,
+                                   sizeof handles_, nullptr, nullptr)) {
+      error_ = GetLastError();
+    }
+  }
+  HandleList(const HandleList&) = delete;
+  HandleList& operator=(const HandleList&) = delete;
+  ~HandleList() {
+    if (list_ != nullptr) {
+      DeleteProcThreadAttributeList(list_);
+    }
+  }
+  DWORD Error() const noexcept { return error_; }
+  LPPROC_THREAD_ATTRIBUTE_LIST Get() const noexcept { return list_; }
+
+ private:
+  HANDLE handles_[3];
+  std::vector<unsigned char> storage_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+  DWORD error_ = 0;
+};
+
+struct StartRequest {
+  std::wstring CommandLine;  // writable: CreateProcessW may change it
+  const wchar_t* Folder = nullptr;
+  StdStreams Streams;
+};
+
+// Both starts: a success flag, the last error read at once after a failure (0 when the call
+// set none).
+bool StartPlain(StartRequest& request, PROCESS_INFORMATION& info, DWORD& error) {
+  const HandleList handles(request.Streams);
+  if (handles.Error() != 0) {
+    error = handles.Error();
+    return false;
+  }
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+  startup.StartupInfo.wShowWindow = SW_HIDE;
+  startup.StartupInfo.hStdInput = Raw(request.Streams.Input);
+  startup.StartupInfo.hStdOutput = Raw(request.Streams.Output);
+  startup.StartupInfo.hStdError = Raw(request.Streams.Error);
+  startup.lpAttributeList = handles.Get();
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  SetLastError(0);
+  if (!CreateProcessW(nullptr, request.CommandLine.data(), &inheritable, &inheritable, TRUE,
+                      CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, request.Folder,
+                      &startup.StartupInfo, &info)) {
+    error = GetLastError();
+    return false;
+  }
+  return true;
+}
+
+bool StartWithLogon(StartRequest& request, const std::string& userName, const std::string& domain,
+                    const std::string& password, PROCESS_INFORMATION& info, DWORD& error) {
+  const std::wstring wideUser = WideFromUtf8(userName);
+  const std::wstring wideDomain = WideFromUtf8(domain);
+  const WipedWideText widePassword(password);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES | LogonStartFlag;
+  startup.wShowWindow = SW_HIDE;
+  startup.hStdInput = Raw(request.Streams.Input);
+  startup.hStdOutput = Raw(request.Streams.Output);
+  startup.hStdError = Raw(request.Streams.Error);
+  SetLastError(0);
+  if (!CreateProcessWithLogonW(wideUser.c_str(), wideDomain.c_str(), widePassword.Get(), 0, nullptr,
+                               request.CommandLine.data(), CREATE_SUSPENDED, nullptr,
+                               request.Folder, &startup, &info)) {
+    error = GetLastError();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The job (NullHandle when the child could not be put in one), the process and its first
+// thread, closed in the reverse order; Running until the child's end has been read.
+struct ChildProcess::State {
+  UniqueHandle Job;
+  UniqueHandle Process;
+  UniqueHandle Thread;
+  bool Running = false;
+
+  // Takes the child out of the registry; from then on it is not ours to end.
+  void Finish() noexcept {
+    running_children::Unregister(Process.Get());
+    Running = false;
+  }
+};
+
+ChildProcess::ChildProcess() : state_(std::make_unique<State>()) {}
+
+ChildProcess::~ChildProcess() {
+  Terminate();
+}
+
+TProcessHandle ChildProcess::Handle() const noexcept {
+  return state_->Process.Get();
+}
+
+std::optional<StartFailure> ChildProcess::Start(
+    const std::string& commandLine, const StdStreams& streams, const std::string& workingDirectory,
+    const std::string& userName, const std::string& domain, const std::string& password) {
+  // A zero byte would cut either text short and run something else, or somewhere else.
+  if (commandLine.find('\0') != std::string::npos ||
+      workingDirectory.find('\0') != std::string::npos) {
+    return FailureFor(ERROR_INVALID_PARAMETER);
+  }
+  StartRequest request{WideFromUtf8(commandLine), nullptr, streams};
+  const std::wstring folder =
+      workingDirectory.empty() ? CurrentDirectory() : WideFromUtf8(workingDirectory);
+  request.Folder = folder.empty() ? nullptr : folder.c_str();
+
+  UniqueHandle job(Owned(CreateJobObjectW(nullptr, nullptr)));
+  if (!job.Valid()) {
+    return FailureFor(GetLastError());
+  }
+  const std::optional<std::uint32_t> failure =
+      running_children::Registry::Instance().StartRegistered(
+          Cancelled, [&](running_children::StartedChild& child) -> std::optional<std::uint32_t> {
+            PROCESS_INFORMATION info{};
+            DWORD error = 0;
+            const bool started =
+                userName.empty() ? StartPlain(request, info, error)
+                                 : StartWithLogon(request, userName, domain, password, info, error);
+            if (!started) {
+              return error;
+            }
+            state_->Process.Reset(Owned(info.hProcess));
+            state_->Thread.Reset(Owned(info.hThread));
+            // Where jobs cannot nest the child runs outside one, and only it can be ended.
+            if (AssignProcessToJobObject(Raw(job.Get()), info.hProcess)) {
+              state_->Job = std::move(job);
+            }
+            if (ResumeThread(info.hThread) == static_cast<DWORD>(-1)) {
+              error = GetLastError();
+              TerminateProcess(info.hProcess, Cancelled);
+              WaitForSingleObject(info.hProcess, INFINITE);
+              state_->Thread.Reset();
+              state_->Process.Reset();
+              return error;
+            }
+            child = {state_->Process.Get(), state_->Job.Get()};
+            return std::nullopt;
+          });
+  if (failure) {
+    return FailureFor(*failure);
+  }
+  state_->Running = true;
+  return std::nullopt;
+}
+
+WaitResult ChildProcess::Wait(int milliseconds) noexcept {
+  if (!state_->Running) {
+    return WaitResult::Ended;
+  }
+  switch (WaitForSingleObject(Raw(state_->Process.Get()), static_cast<DWORD>(milliseconds))) {
+    case WAIT_OBJECT_0:
+      return WaitResult::Ended;
+    case WAIT_TIMEOUT:
+      return WaitResult::TimedOut;
+    default:
+      return WaitResult::Failed;
+  }
+}
+
+void ChildProcess::Terminate() noexcept {
+  if (!state_->Running) {
+    return;
+  }
+  // Also when the child itself has just ended: what it started is ended with it.
+  running_children::EndWithJob({state_->Process.Get(), state_->Job.Get()});
+  WaitForSingleObject(Raw(state_->Process.Get()), INFINITE);
+  state_->Finish();
+}
+
+std::optional<ExitStatus> ChildProcess::ReadExitStatus() {
+  if (!state_->Running) {
+    return std::nullopt;
+  }
+  WaitForSingleObject(Raw(state_->Process.Get()), INFINITE);
+  state_->Finish();
+  DWORD code = 0;
+  if (!GetExitCodeProcess(Raw(state_->Process.Get()), &code)) {
+    return std::nullopt;
+  }
+  return ExitStatus{code, code != 0 ? SystemErrorText(code) : std::string()};
+}
+
+}  // namespace velmora

@@ -1,0 +1,152 @@
+// Anonymous pipes read and written with blocking ReadFile and WriteFile. Such pipes have no
+// waitable readiness, so a deadline cannot be waited for beside the pipe: a call blocked when
+// the deadline comes is broken off from the joining thread with CancelSynchronousIo, and the
+// pipe threads look at the deadline before each call.
+#include <pthread.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <type_traits>
+
+#include "exec/os_error.h"
+#include "exec/pipe_io.h"
+
+// winpthreads exports it (the Win32 handle of a thread it started); mingw-w64 10's header does
+// not declare it.
+extern "C" void* pthread_gethandle(pthread_t thread);
+
+namespace velmora {
+namespace {
+
+static_assert(std::is_same_v<std::thread::native_handle_type, pthread_t>,
+              "std::thread must be a winpthreads thread (the POSIX thread model of mingw-w64)");
+
+HANDLE Raw(NativeHandle handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+// How long one wait lasts between two attempts to break off a blocked call: the thread may
+// only just be entering it.
+constexpr DWORD CancelRetryMilliseconds = 10;
+
+DWORD MillisecondsUntil(PipeDeadline::Clock::time_point until) {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(until - PipeDeadline::Clock::now()).count();
+  return static_cast<DWORD>(std::clamp<std::int64_t>(left, 0, INFINITE - 1));
+}
+
+}  // namespace
+
+// A manual-reset event set at the first Set, so that a join waiting for the thread also
+// wakes up for a new deadline.
+struct PipeDeadline::Notice {
+  UniqueHandle Event;
+};
+
+bool CreatePipe(PipeEnds& ends, ChildEnd childEnd) noexcept {
+  // Inheritable, so that the child's end can be handed to a child; the program's end is made
+  // non-inheritable before any child can be started with it.
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+  if (!::CreatePipe(&read, &write, &inheritable, 0)) {
+    return false;
+  }
+  ends.Read.Reset(reinterpret_cast<NativeHandle>(read));
+  ends.Write.Reset(reinterpret_cast<NativeHandle>(write));
+  const HANDLE programEnd = childEnd == ChildEnd::Read ? write : read;
+  if (!SetHandleInformation(programEnd, HANDLE_FLAG_INHERIT, 0)) {
+    ends.Read.Reset();
+    ends.Write.Reset();
+    return false;
+  }
+  return true;
+}
+
+PipeDeadline::PipeDeadline() : notice_(std::make_unique<Notice>()) {
+  const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (event == nullptr) {
+    ThrowOSError(GetLastError());
+  }
+  notice_->Event.Reset(reinterpret_cast<NativeHandle>(event));
+}
+
+PipeDeadline::~PipeDeadline() = default;
+
+void PipeDeadline::Set(Clock::time_point deadline) noexcept {
+  Lower(deadline);
+  SetEvent(Raw(notice_->Event.Get()));
+}
+
+std::size_t ReadPipe(NativeHandle pipe, char* buffer, std::size_t size,
+                     const PipeDeadline& deadline) noexcept {
+  const auto most = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
+  for (;;) {
+    if (deadline.HasCome()) {
+      return 0;
+    }
+    DWORD count = 0;
+    // The end of the pipe (every write end closed) is a failure, ERROR_BROKEN_PIPE.
+    if (!ReadFile(Raw(pipe), buffer, most, &count, nullptr)) {
+      return 0;
+    }
+    // A write of no bytes on the other side is a successful read of none: not the end.
+    if (count > 0) {
+      return count;
+    }
+  }
+}
+
+void PrepareWritingThread(NativeHandle /*pipe*/) noexcept {
+  // A write to a pipe whose reading side is gone fails with ERROR_NO_DATA; nothing to set up.
+}
+
+WriteOutcome WritePipe(NativeHandle pipe, const char* data, std::size_t size,
+                       const PipeDeadline& deadline) noexcept {
+  while (size > 0) {
+    // Checked before every write: a reader that keeps taking data must not keep us either.
+    if (deadline.HasCome()) {
+      return WriteOutcome::GaveUp;
+    }
+    DWORD written = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
+    if (!WriteFile(Raw(pipe), data, chunk, &written, nullptr)) {
+      return GetLastError() == ERROR_OPERATION_ABORTED ? WriteOutcome::GaveUp
+                                                       : WriteOutcome::Broken;
+    }
+    data += written;
+    size -= written;
+  }
+  return WriteOutcome::Written;
+}
+
+void JoinPipeThread(std::thread& thread, const PipeDeadline& deadline) noexcept {
+  if (!thread.joinable()) {
+    return;
+  }
+  const HANDLE handle = pthread_gethandle(thread.native_handle());
+  const HANDLE set = Raw(deadline.GetNotice().Event.Get());
+  while (handle != nullptr) {
+    const auto until = deadline.Get();
+    DWORD result = WAIT_FAILED;
+    if (!until) {
+      const HANDLE both[] = {handle, set};
+      result = WaitForMultipleObjects(2, both, FALSE, INFINITE);
+      if (result == WAIT_OBJECT_0 + 1) {
+        continue;
+      }
+    } else if (PipeDeadline::Clock::now() < *until) {
+      result = WaitForSingleObject(handle, MillisecondsUntil(*until));
+    } else {
+      // Fails harmlessly when the thread is not inside a blocking call at this moment.
+      CancelSynchronousIo(handle);
+      result = WaitForSingleObject(handle, CancelRetryMilliseconds);
+    }
+    if (result != WAIT_TIMEOUT) {
+      break;
+    }
+  }
+  thread.join();
+}
+
+}  // namespace velmora

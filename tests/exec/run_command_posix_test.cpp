@@ -1,0 +1,435 @@
+// RunCommand on POSIX: death by signal, errno start errors, waiting without a pidfd, what the
+// child inherits, and the program's own limits (descriptors, threads, memory).
+#include <errno.h>
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "common/errors.h"
+#include "exec/kesputils.h"
+#include "exec_test_support.h"
+#include "run_command_test_support.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using exec_test::Helper;
+using exec_test::Pattern;
+using ::testing::HasSubstr;
+using Clock = std::chrono::steady_clock;
+
+TEST(RunCommand, InvalidUtf8InTheCommandLineReachesTheChildUnchanged) {
+  EXPECT_EQ(Exec(Helper("text \"\xC3\xA9t\xE9\" text '\n'")), "\xC3\xA9t\xE9\n");
+}
+
+TEST(RunCommand, DeathBySignalGivesCode128PlusSignalWithItsDescription) {
+  ASSERT_STREQ(strsignal(SIGRTMIN + 3), "Real-time signal 3");
+  for (const int signal : {SIGKILL, SIGTERM, SIGHUP, SIGRTMIN + 3, SIGRTMAX}) {
+    const EOSError error =
+        RunExpectingOSError(Helper("stderr last signal " + std::to_string(signal)));
+    const auto code = static_cast<std::uint32_t>(128 + signal);
+    EXPECT_EQ(error.Code(), code);
+    EXPECT_EQ(error.Message(), "System error, (OS Code " + std::to_string(code) + "):\r\n" +
+                                   strsignal(signal) + " : last");
+  }
+}
+
+TEST(ExitCodeError, DeathBySignalIsOneWithCode128PlusTheSignal) {
+  try {
+    Exec(Helper("signal 9"));
+    ADD_FAILURE() << "no error";
+  } catch (const EExitCode& error) {
+    EXPECT_EQ(error.Code(), 128U + 9U);
+  }
+}
+
+// A file that exists but may not be executed.
+std::string NotExecutable() {
+  static const std::string path = [] {
+    const auto file =
+        std::filesystem::temp_directory_path() / ("velmora-exec-plain-" + std::to_string(getpid()));
+    std::ofstream(file) << "plain\n";
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    return file.string();
+  }();
+  return path;
+}
+
+TEST(RunCommand, StartFailuresCarryTheErrnoAndItsText) {
+  const std::string missing = "System error, (OS Code 2):\r\nNo such file or directory";
+  const std::string invalid = "System error, (OS Code 22):\r\nInvalid argument";
+  struct Case {
+    std::string commandLine;
+    std::string workingDirectory;
+    std::uint32_t code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"", "", 2, missing},
+      {" \t ", "", 2, missing},
+      {"velmora-no-such-program-here --flag", "", 2, missing},
+      {"/no/such/dir/prog", "", 2, missing},
+      {Helper("text 'unclosed"), "", 22, invalid},
+      // A zero byte would cut the command line or the folder short.
+      {Helper("text x") + std::string(1, '\0') + "y", "", 22, invalid},
+      {Helper("text x"), std::string("/\0tmp", 5), 22, invalid},
+      {NotExecutable(), "", 13, "System error, (OS Code 13):\r\nPermission denied"},
+      {Helper("text x"), "/no/such/working/dir", 2, missing},
+  };
+  for (const auto& c : cases) {
+    const EOSError error = RunExpectingOSError(c.commandLine, c.workingDirectory);
+    EXPECT_EQ(error.Code(), c.code) << c.commandLine;
+    EXPECT_EQ(error.Message(), c.message) << c.commandLine;
+  }
+  std::filesystem::remove(NotExecutable());
+}
+
+TEST(RunCommand, AnotherAccountIsRefusedAndTheChildNeverRuns) {
+  const auto marker =
+      std::filesystem::temp_directory_path() / ("velmora-exec-mark-" + std::to_string(getpid()));
+  std::filesystem::remove(marker);
+  const EOSError error = RunExpectingOSError(Helper("mark '" + marker.string() + "'"), "", "alice");
+  EXPECT_EQ(error.Code(), static_cast<std::uint32_t>(ENOSYS));
+  EXPECT_THAT(error.Message(), HasSubstr("another account is not supported"));
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  // The same command without a user name does run, so the marker proves something.
+  Exec(Helper("mark '" + marker.string() + "'"));
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  std::filesystem::remove(marker);
+}
+
+TEST(RunCommand, EndOfTheChildIsSeenWithoutWaitingForTheSlice) {
+  // The fastest of a few runs, so that a busy machine does not decide the result.
+  auto fastest = Clock::duration::max();
+  for (int run = 0; run < 5; ++run) {
+    const auto start = Clock::now();
+    EXPECT_EQ(Exec(Helper("exit 0")), "");
+    fastest = std::min(fastest, Clock::now() - start);
+  }
+  EXPECT_LT(fastest, 50ms);
+}
+
+// Runs body on a thread of its own on which pidfd_open fails with `error`, as it does on older
+// kernels (ENOSYS), under strict seccomp profiles, or with no descriptor left (EMFILE). The
+// seccomp filter lives and dies with that thread (and the threads and children it starts,
+// none of which opens a pidfd). False when the filter could not be set up.
+bool RunWithoutPidfd(int error, const std::function<void()>& body) {
+#if defined(__x86_64__)
+  constexpr std::uint32_t Arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr std::uint32_t Arch = AUDIT_ARCH_AARCH64;
+#else
+  return false;
+#endif
+  bool filtered = false;
+  std::thread thread([&] {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, Arch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K,
+                 SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+      return;
+    }
+    errno = 0;
+    filtered = syscall(SYS_pidfd_open, getpid(), 0) < 0 && errno == error;
+    if (filtered) {
+      body();
+    }
+  });
+  thread.join();
+  return filtered;
+}
+
+TEST(RunCommand, WaitsTimesOutAndCancelsWithoutAPidfd) {
+  for (const int error : {ENOSYS, EMFILE}) {
+    const bool ran = RunWithoutPidfd(error, [] {
+      const std::string sleeper = Helper("text partial sleep 4000");
+      auto start = Clock::now();
+      EXPECT_EQ(ExceptionMessage([&] { Exec(sleeper, "", 200); }), "Timeout running " + sleeper);
+      EXPECT_LT(Clock::now() - start, 2s);
+
+      int asked = 0;
+      start = Clock::now();
+      EXPECT_EQ(ExceptionMessage([&] {
+                  Exec(sleeper, "", Hour, {},
+                       [&asked](TProcessHandle, void*) { return ++asked == 3; });
+                }),
+                "Canceled by user: " + sleeper);
+      EXPECT_LT(Clock::now() - start, 2s);
+
+      // The end is still seen within the slice, and the exit code still read.
+      EXPECT_EQ(Exec(Helper("text quick")), "quick");
+      EXPECT_EQ(ExceptionMessage([] { Exec(Helper("stderr e exit 3")); }),
+                "EOSError: System error, (OS Code 3):\r\n : e");
+    });
+    ASSERT_TRUE(ran) << "no seccomp filter for errno " << error;
+  }
+}
+
+TEST(RunCommand, ChildClosingItsInputEarlyRaisesNoSigpipe) {
+  const std::string input(8 << 20, 'x');
+  EXPECT_EQ(Exec(Helper("closein sleep 100 text ok"), input), "ok");
+  sigset_t pending;
+  sigemptyset(&pending);
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+}
+
+TEST(RunCommand, ChildGetsOnlyItsStreamsDefaultSignalsAndItsOwnGroup) {
+  // Give the child things to inherit wrongly: a descriptor without close-on-exec, an
+  // ignored signal and a blocked one.
+  const int stray = open("/dev/null", O_RDONLY);
+  ASSERT_GE(stray, 0);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  sigaction(SIGUSR1, &ignore, &previous);
+  sigset_t blocked;
+  sigset_t oldMask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR2);
+  pthread_sigmask(SIG_BLOCK, &blocked, &oldMask);
+
+  const std::string report = Exec(Helper("report"));
+
+  pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+  sigaction(SIGUSR1, &previous, nullptr);
+  close(stray);
+  EXPECT_THAT(report, HasSubstr("fds: 0 1 2\n"));
+  EXPECT_THAT(report, HasSubstr("SigBlk:\t0000000000000000\n"));
+  // glibc's spawn leaves its two reserved signals (32 and 33, below SIGRTMIN) ignored; no
+  // program can use those. Every other signal must be back to its default.
+  const auto ignoredAt = report.find("SigIgn:\t");
+  ASSERT_NE(ignoredAt, std::string::npos);
+  const unsigned long long ignored = std::stoull(report.substr(ignoredAt + 8, 16), nullptr, 16);
+  EXPECT_EQ(ignored & ~0x180000000ULL, 0U) << report;
+  EXPECT_THAT(report, HasSubstr("pgid-is-pid: yes\n"));
+}
+
+TEST(RunCommand, ExitCodeThatCannotBeReadCountsAsSuccess) {
+  // With SIGCHLD ignored the kernel reaps the child itself, so its exit code is lost.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  sigaction(SIGCHLD, &ignore, &previous);
+  std::string output;
+  const std::string error =
+      ExceptionMessage([&output] { output = Exec(Helper("text out exit 3")); });
+  sigaction(SIGCHLD, &previous, nullptr);
+  EXPECT_EQ(error, "no error");
+  EXPECT_EQ(output, "out");
+}
+
+TEST(RunCommand, WorksWhenTheProgramRunsWithItsStandardStreamsClosed) {
+  // The pipes then take the numbers 0, 1 and 2 themselves, which the child's stream set-up
+  // must not mix up.
+  const int saved[3] = {dup(0), dup(1), dup(2)};
+  close(0);
+  close(1);
+  close(2);
+  std::string echoed;
+  std::string failure;
+  const std::string error = ExceptionMessage([&] {
+    echoed = Exec(Helper("cat"), "abc");
+    failure = ExceptionMessage([] { Exec(Helper("text x stderr y exit 1")); });
+  });
+  for (int fd = 0; fd < 3; ++fd) {
+    dup2(saved[fd], fd);
+    close(saved[fd]);
+  }
+  EXPECT_EQ(error, "no error");
+  EXPECT_EQ(echoed, "abc");
+  EXPECT_EQ(failure, "EOSError: System error, (OS Code 1):\r\n : y");
+}
+
+// Lowers one soft resource limit of the process while the object lives.
+class SoftLimit {
+ public:
+  SoftLimit(int resource, rlim_t value) : resource_(resource) {
+    getrlimit(resource_, &previous_);
+    rlimit tight = previous_;
+    tight.rlim_cur = value;
+    setrlimit(resource_, &tight);
+  }
+  SoftLimit(const SoftLimit&) = delete;
+  SoftLimit& operator=(const SoftLimit&) = delete;
+  ~SoftLimit() { setrlimit(resource_, &previous_); }
+
+ private:
+  int resource_;
+  rlimit previous_{};
+};
+
+// A descriptor limit that lets only `spare` more descriptors be opened.
+rlim_t DescriptorsWithSpare(std::size_t spare) {
+  // A new descriptor takes the lowest free number; ours are contiguous from 0.
+  const int lowestFree = dup(STDIN_FILENO);
+  close(lowestFree);
+  return static_cast<rlim_t>(lowestFree) + spare;
+}
+
+// An address-space limit of the present size plus `room` bytes.
+rlim_t AddressSpaceWithRoom(std::size_t room) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  std::size_t sizeKiB = 0;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) {
+      sizeKiB = std::stoull(line.substr(7));
+    }
+  }
+  return static_cast<rlim_t>(sizeKiB * 1024 + room);
+}
+
+TEST(RunCommand, RunningOutOfDescriptorsGivesTheMatchingErrorAndLeaksNothing) {
+  EXPECT_EQ(Exec(Helper("text warm")), "warm");
+  const std::size_t descriptors = exec_test::OpenHandles();
+  const std::size_t threads = exec_test::Threads();
+  struct Case {
+    std::size_t spare;
+    std::string message;
+  };
+  // Three pipes; with six spare the pidfd cannot be opened (the child-side ends are still
+  // open then), so the wait looks at the child in steps: the output still comes.
+  const std::vector<Case> cases = {
+      {0, "Unable to create input Pipe for process"},
+      {3, "Unable to create stdout Pipe for process"},
+      {5, "Unable to create stderr Pipe for process"},
+      {6, "x"},
+  };
+  for (const auto& c : cases) {
+    std::string output;
+    std::exception_ptr failure;
+    {
+      const SoftLimit limit(RLIMIT_NOFILE, DescriptorsWithSpare(c.spare));
+      // Only catch here: sanitizer runtimes need descriptors to check the exception's type.
+      try {
+        output = Exec(Helper("text x"));
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
+    const std::string message =
+        failure ? ExceptionMessage([&failure] { std::rethrow_exception(failure); }) : output;
+    EXPECT_EQ(message, c.message) << c.spare << " spare descriptors";
+    EXPECT_EQ(exec_test::OpenHandles(), descriptors) << c.spare << " spare descriptors";
+  }
+  EXPECT_EQ(exec_test::ThreadsOnceSettled(threads), threads);
+}
+
+// Makes every thread started without attributes ask for a stack that cannot be had, so that
+// starting one fails with EAGAIN.
+class ThreadStartsFail {
+ public:
+  ThreadStartsFail() {
+    pthread_getattr_default_np(&previous_);
+    pthread_attr_t impossible;
+    pthread_attr_init(&impossible);
+    pthread_attr_setstacksize(&impossible, std::size_t{1} << 62);
+    pthread_setattr_default_np(&impossible);
+    pthread_attr_destroy(&impossible);
+  }
+  ThreadStartsFail(const ThreadStartsFail&) = delete;
+  ThreadStartsFail& operator=(const ThreadStartsFail&) = delete;
+  ~ThreadStartsFail() {
+    pthread_setattr_default_np(&previous_);
+    pthread_attr_destroy(&previous_);
+  }
+
+ private:
+  pthread_attr_t previous_{};
+};
+
+TEST(RunCommand, PipeThreadThatCannotStartIsAnEOSErrorAndTheChildIsEnded) {
+  EXPECT_EQ(Exec(Helper("text warm")), "warm");
+  const std::size_t descriptors = exec_test::OpenHandles();
+  // With an input text the writer is the first thread to start, without one the output reader.
+  for (const std::string input : {"", "some input"}) {
+    std::string message;
+    const auto start = Clock::now();
+    {
+      const ThreadStartsFail failing;
+      message = ExceptionMessage([&] { Exec(Helper("sleep 10000"), input); });
+    }
+    EXPECT_EQ(message,
+              "EOSError: System error, (OS Code 11):\r\nUnable to start a pipe thread: Resource "
+              "temporarily unavailable")
+        << "input '" << input << "'";
+    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_EQ(exec_test::OpenHandles(), descriptors);
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+constexpr bool Sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool Sanitized = false;
+#endif
+
+TEST(RunCommand, RunningOutOfMemoryIsAnExceptionThatSaysSo) {
+  if (Sanitized) {
+    GTEST_SKIP() << "sanitizer allocators end the process instead of throwing std::bad_alloc";
+  }
+  constexpr std::size_t MiB = std::size_t{1} << 20;
+  const std::string output = Helper("bytes " + std::to_string(512 * MiB));
+  const std::string error = Helper("stderrbytes " + std::to_string(512 * MiB) + " exit 1");
+  const std::string counter = Helper("count");
+  struct Case {
+    std::string commandLine;
+    std::size_t inputSize;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {output, 0, "Out of memory collecting the standard output of " + output},
+      {error, 0, "Out of memory collecting the standard error of " + error},
+      // The input text is copied for the writer thread.
+      {counter, 256 * MiB, "Out of memory running " + counter},
+  };
+  for (const auto& c : cases) {
+    const std::string input(c.inputSize, 'i');
+    std::string message;
+    {
+      const SoftLimit limit(RLIMIT_AS, AddressSpaceWithRoom(192 * MiB));
+      message = ExceptionMessage([&] { Exec(c.commandLine, input); });
+    }
+    EXPECT_EQ(message, c.message);
+  }
+  EXPECT_EQ(Exec(Helper("text fine")), "fine");
+}
+}  // namespace
+}  // namespace velmora
