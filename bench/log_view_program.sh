@@ -34,7 +34,7 @@ long_text() {
 }
 
 # The window closes itself once the last task is done; the "hold" task keeps it open while the
-# log area takes a large output in.
+# log area takes a large text in.
 hold='{"description":"hold","command":"sleep 8"}'
 small='{"description":"small","command":"echo small"}'
 tail_with() { # tasks
@@ -65,7 +65,7 @@ SCRIPT
       printf '{"title":"bench","description":"long task description","canclose":true,"tasks":['
       printf '{"description":'
       long_text
-      printf ',"command":"echo small"}]}'
+      printf ',"command":"echo small"},%s]}' "$hold"
     } >"$work/load.json"
     ;;
   title)

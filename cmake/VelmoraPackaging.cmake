@@ -1,7 +1,7 @@
 # The Debian package: the man page (scdoc), the icon at the hicolor sizes (python3-pil), the
 # user documentation and examples, and CPack's DEB generator behind the `package` target.
 # Included from the top level once the program's own install rules exist.
-if(NOT VELMORA_BUILD_GUI)
+if(NOT VELMORA_BUILD_GUI OR WIN32)
   return()
 endif()
 
@@ -85,6 +85,7 @@ endforeach()
 install(FILES ${_pkg_src}/copyright ${_pkg_out}/changelog.gz ${PROJECT_SOURCE_DIR}/README.md
               ${PROJECT_SOURCE_DIR}/docs/task-document.md
               ${PROJECT_SOURCE_DIR}/docs/task-document.schema.json
+              ${PROJECT_SOURCE_DIR}/docs/run-report.schema.json
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         FILES_MATCHING PATTERN "*.json")

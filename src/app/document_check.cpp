@@ -37,6 +37,14 @@ std::string Quoted(std::string_view text) {
   return quoted + "\"";
 }
 
+// `before`, `text` and `after` in one text. Appended, not added with +: GCC 12 at -O3 takes a
+// one-character literal + std::string for an overlapping copy (-Wrestrict).
+std::string Enclosed(std::string_view before, std::string_view text, std::string_view after) {
+  std::string enclosed(before);
+  enclosed.append(text).append(after);
+  return enclosed;
+}
+
 // What a value is, for a line: "the text "yes"", "the number 2", "null".
 std::string ValueText(const DocNode& value) {
   switch (value.Kind()) {
@@ -92,7 +100,7 @@ void PrintCanClose(std::ostream& out, const DocNode& root) {
 std::string FailingShowRead(const DocNode& root) {
   for (const char* name : {"title", "description", "canclose"}) {
     if (root.Member(name).Kind() == DocKind::Absent) {
-      return "[" + std::string(name) + "] property not found";
+      return Enclosed("[", name, "] property not found");
     }
   }
   return {};
@@ -151,7 +159,7 @@ WalkStop PrintTasks(std::ostream& out, const DocNode& tasks) {
       out << "Task " << number << ", " << place << ": \"" << name << "\" is " << problem << '\n';
       // A missing member fails its strict read at the task's start, which ends the walk.
       if (stop.Number == 0 && item.Member(name).Kind() == DocKind::Absent) {
-        stop = {number, index, "\"" + std::string(name) + "\" is missing"};
+        stop = {number, index, Enclosed("\"", name, "\" is missing")};
       }
     }
   }

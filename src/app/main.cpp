@@ -1,97 +1,94 @@
-// The program's entry: brings the process up (ProgramStart), checks that a window can be
-// shown, makes the application object and the progress window, runs the message loop with the
-// stop signals watched on it, and ends the process.
+// The program's body, free of any toolkit: answers --help and --version at once; otherwise
+// brings the process up (ProgramStart), answers --check, tries the run report's file, picks
+// the console or the window, runs it on the window implementation chosen at configure time
+// (window_entry.h), and ends the process.
+//
+// When no window can be opened the run goes to the console, if there is one to go to.
 //
 // The process ends through std::_Exit once the window, the application and the modules are
 // shut down: a worker may still be running a command (the document allowed an early close),
 // and nobody waits for it. It can no longer reach the window (its hand-over is closed) and it
 // shares the document, but static destructors running under it would race it; _Exit skips them.
-#include <QApplication>
-#include <QIcon>
-#include <QSocketNotifier>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <optional>
 #include <string>
+#include <vector>
 
+#include "app/console_mode.h"
 #include "app/document_check.h"
-#include "app/error_box.h"
+#include "app/info_request.h"
 #include "app/program_start.h"
-#include "app/qt_messages.h"
 #include "app/report_output.h"
-#include "app/signal_watch.h"
-#include "app/task_command.h"
-#include "app/uvismain_form.h"
+#include "app/standard_streams.h"
+#include "app/usage_text.h"
+#include "app/velmora_main.h"
+#include "app/window_entry.h"
 #include "common/command_line.h"
-#include "exec/running_children.h"
+#include "common/version.h"
 
+namespace velmora {
 namespace {
 
-// How long a command asked to stop by SIGTERM may take before it is killed.
-constexpr std::chrono::seconds StopGrace{5};
-
-// SIGINT follows the window's close rules; SIGTERM and SIGHUP end the run. Terminate closes
-// the hand-over and StopRunningChildren refuses new starts, so no task runs after these.
-void AnswerSignals(velmora::SignalWatch& watch, velmora::VisMainForm& visMain) {
-  for (const velmora::StopSignal& arrived : watch.TakeArrived()) {
-    if (arrived.request == velmora::StopRequest::Interrupt) {
-      visMain.Interrupt();
-    } else {
-      visMain.Terminate(arrived.number);
-      velmora::StopRunningChildren(StopGrace);
-    }
+// No window can be opened: the run goes to the console when there is one. `outputWasOpen`:
+// the program started with its standard output open (it is on the null device otherwise).
+int FallBackToConsole(const std::string& reason, bool outputWasOpen, ProgramStart& start) {
+  if (!outputWasOpen) {
+    std::cerr << "velmora: " << reason << "; no console to fall back on (standard output is closed)"
+              << std::endl;
+    return NoDisplayExitStatus;
   }
+  std::cerr << "velmora: " << reason << "; running in the console" << std::endl;
+  return RunConsoleProgram(start, ConsoleMode::Progress);
 }
 
-int RunWindow(int& argc, char** argv, velmora::SignalWatch& watch) {
-  // The name only, no display name: Qt would append a display name to every window caption.
-  QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
-  // Qt always scales to the screen's density; fractional factors keep the designed sizes.
-  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-      Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-  QApplication application(argc, argv);
-  application.setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.png")));
-
-  velmora::MessageErrorBox errorBox;
-  velmora::VisMainForm visMain(velmora::ProcessArguments(), velmora::RunTaskCommand, errorBox,
-                               std::cerr);
-  errorBox.SetParent(&visMain);
-  // A signal that came during the start-up waits in the pipe and is answered at the loop's
-  // first turn.
-  std::optional<QSocketNotifier> notifier;
-  if (watch.ReadyHandle() != velmora::NullHandle) {
-    notifier.emplace(static_cast<qintptr>(watch.ReadyHandle()), QSocketNotifier::Read);
-    QObject::connect(&*notifier, &QSocketNotifier::activated,
-                     [&watch, &visMain] { AnswerSignals(watch, visMain); });
+int Run(bool outputWasOpen, ProgramStart& start) {
+  const ConsoleRequest console = ConsoleRequestOf(ProcessArguments());
+  if (!console.Warning.empty()) {
+    std::cerr << "velmora: " << console.Warning << std::endl;
   }
-  visMain.show();
-  QApplication::exec();
-  return velmora::FinishRunReport(visMain.Behaviour(), std::cerr);
+  if (console.Mode != ConsoleMode::None) {
+    return RunConsoleProgram(start, console.Mode);
+  }
+  return RunWindowProgram(start, [outputWasOpen, &start](const std::string& reason) {
+    return FallBackToConsole(reason, outputWasOpen, start);
+  });
+}
+
+// --help and --version, before anything starts: nothing else is printed, no display needed.
+bool AnswerInfoRequest(int argc, const char* const* argv) {
+  const std::vector<std::string> arguments(argv, argv + argc);
+  switch (InfoRequestOf(arguments)) {
+    case InfoRequest::Help:
+      std::cout << UsageText() << std::flush;
+      return true;
+    case InfoRequest::Version:
+      std::cout << VersionLine(ApplicationVersion(""), VELMORA_BUILT_VERSION) << std::flush;
+      return true;
+    case InfoRequest::None:
+      break;
+  }
+  return false;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+void VelmoraMain(int argc, const char* const* argv) {
+  const bool outputWasOpen = KeepStandardStreamsOpen();
   int status = 0;
-  {
-    velmora::ProgramStart start(argc, argv);
-    velmora::RouteQtMessages();
-    if (velmora::IsCheckRun(velmora::ProcessArguments())) {
-      status = velmora::RunDocumentCheck(velmora::ProcessArguments(), std::cout, std::cerr);
-    } else if (!velmora::PrepareRunReport(velmora::ProcessArguments(), std::cerr)) {
-      status = velmora::ReportFailedExitStatus;
-    } else if (const std::string reason =
-                   velmora::MissingDisplayReason(velmora::ProcessArguments());
-               !reason.empty()) {
-      std::cerr << "velmora: " << reason << std::endl;
-      status = velmora::NoDisplayExitStatus;
+  if (!AnswerInfoRequest(argc, argv)) {
+    ProgramStart start(argc, argv);
+    if (IsCheckRun(ProcessArguments())) {
+      status = RunDocumentCheck(ProcessArguments(), std::cout, std::cerr);
+    } else if (!PrepareRunReport(ProcessArguments(), std::cerr)) {
+      status = ReportFailedExitStatus;
     } else {
-      status = RunWindow(argc, argv, start.Signals());
+      status = Run(outputWasOpen, start);
     }
   }
   std::cout.flush();
   std::fflush(nullptr);
   std::_Exit(status);
 }
+
+}  // namespace velmora

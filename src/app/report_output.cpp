@@ -1,12 +1,14 @@
 #include "app/report_output.h"
 
-#include "app/report_file.h"
+#include "app/atomic_file.h"
 #include "app/run_report.h"
 #include "common/errors.h"
 #include "common/kespcommon.h"
 
 namespace velmora {
 namespace {
+
+constexpr const char* ReportFailure = "cannot write the report";
 
 void PrintLine(std::ostream& errors, const std::string& text) {
   errors << "velmora: " << text << '\n';
@@ -21,7 +23,7 @@ bool PrepareRunReport(std::span<const std::string> arguments, std::ostream& erro
     return true;
   }
   try {
-    const ReportFile probe(*file);
+    const AtomicFile probe(*file, ReportFailure);
     return true;
   } catch (const Exception& error) {
     PrintLine(errors, error.Message());
@@ -36,7 +38,7 @@ int FinishRunReport(const TVisMain& visMain, std::ostream& errors) {
     return status;
   }
   try {
-    ReportFile file(report->FileName());
+    AtomicFile file(report->FileName(), ReportFailure);
     report->WriteJson({visMain.Outcome(), status, KespApplicationVersion()},
                       [&file](std::string_view piece) { file.Write(piece); });
     file.Commit();
@@ -46,7 +48,8 @@ int FinishRunReport(const TVisMain& visMain, std::ostream& errors) {
     return ReportFailedExitStatus;
   } catch (const std::exception& error) {
     // Running out of memory while writing, for one; the temporary file is gone already.
-    PrintLine(errors, "cannot write the report \"" + report->FileName() + "\": " + error.what());
+    PrintLine(errors,
+              std::string(ReportFailure) + " \"" + report->FileName() + "\": " + error.what());
     return ReportFailedExitStatus;
   }
 }

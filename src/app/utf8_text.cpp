@@ -3,7 +3,6 @@
 namespace velmora {
 namespace {
 
-constexpr std::string_view Replacement = "\xEF\xBF\xBD";
 constexpr std::size_t MaxContinuationBytes = 3;
 
 bool IsContinuation(unsigned char byte) {
@@ -45,6 +44,26 @@ Sequence SequenceOf(unsigned char lead) {
 
 }  // namespace
 
+Utf8Sequence NonAsciiSequenceAt(std::string_view bytes, std::size_t at) {
+  const Sequence sequence = SequenceOf(static_cast<unsigned char>(bytes[at]));
+  // How far the bytes from `at` form the start of a valid sequence.
+  std::size_t valid = sequence.length == 0 ? 0 : 1;
+  while (valid != 0 && valid < sequence.length && at + valid < bytes.size()) {
+    const auto next = static_cast<unsigned char>(bytes[at + valid]);
+    const bool fits = valid == 1 ? next >= sequence.secondLow && next <= sequence.secondHigh
+                                 : IsContinuation(next);
+    if (!fits) {
+      break;
+    }
+    ++valid;
+  }
+  if (valid != 0 && valid == sequence.length) {
+    return {.length = valid, .valid = true};
+  }
+  // A lead that starts nothing is one byte.
+  return {.length = valid == 0 ? 1 : valid, .valid = false};
+}
+
 std::string RepairUtf8(std::string_view bytes) {
   std::string repaired;
   repaired.reserve(bytes.size());
@@ -56,26 +75,13 @@ std::string RepairUtf8(std::string_view bytes) {
       ++at;
       continue;
     }
-    const Sequence sequence = SequenceOf(lead);
-    // How far the bytes from `at` form the start of a valid sequence.
-    std::size_t valid = sequence.length == 0 ? 0 : 1;
-    while (valid != 0 && valid < sequence.length && at + valid < bytes.size()) {
-      const auto next = static_cast<unsigned char>(bytes[at + valid]);
-      const bool fits = valid == 1 ? next >= sequence.secondLow && next <= sequence.secondHigh
-                                   : IsContinuation(next);
-      if (!fits) {
-        break;
-      }
-      ++valid;
-    }
-    if (valid != 0 && valid == sequence.length) {
-      repaired.append(bytes.substr(at, valid));
-      at += valid;
+    const Utf8Sequence sequence = NonAsciiSequenceAt(bytes, at);
+    if (sequence.valid) {
+      repaired.append(bytes.substr(at, sequence.length));
     } else {
-      // The maximal subpart goes as one replacement; a lead that starts nothing is one byte.
-      repaired += Replacement;
-      at += valid == 0 ? 1 : valid;
+      repaired += Utf8Replacement;
     }
+    at += sequence.length;
   }
   return repaired;
 }

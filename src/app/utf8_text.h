@@ -12,6 +12,17 @@ namespace velmora {
 // replaced by U+FFFD, as the Unicode standard recommends.
 std::string RepairUtf8(std::string_view bytes);
 
+// What starts at `bytes[at]`, a byte of 0x80 or above: a valid sequence of `length` bytes, or
+// an invalid subpart of `length` bytes that one U+FFFD replaces (the maximal one, as for
+// RepairUtf8).
+struct Utf8Sequence {
+  std::size_t length = 1;
+  bool valid = false;
+};
+Utf8Sequence NonAsciiSequenceAt(std::string_view bytes, std::size_t at);
+
+inline constexpr std::string_view Utf8Replacement = "\xEF\xBF\xBD";
+
 // The offset at or after `offset` that does not fall on a continuation byte, skipping at most
 // the three that can follow a lead byte: where a text cut at `offset` starts a character.
 std::size_t CharacterStart(std::string_view text, std::size_t offset);

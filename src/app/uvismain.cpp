@@ -24,8 +24,8 @@ std::string FormatTaskLine(int number, const std::string& description) {
 }
 
 VisMainParts Checked(VisMainParts parts) {
-  if (parts.View == nullptr || parts.ErrorBox == nullptr || !parts.HandOver || !parts.Runner ||
-      parts.ErrorOutput == nullptr) {
+  if (parts.View == nullptr || parts.ErrorBox == nullptr || !parts.WakeMainThread ||
+      !parts.Runner || parts.ErrorOutput == nullptr) {
     throw Exception("TVisMain needs every one of its parts");
   }
   return parts;
@@ -33,9 +33,18 @@ VisMainParts Checked(VisMainParts parts) {
 
 }  // namespace
 
-TVisMain::TVisMain(VisMainParts parts) : parts_(Checked(std::move(parts))), view_(*parts_.View) {}
+TVisMain::TVisMain(VisMainParts parts)
+    : parts_(Checked(std::move(parts))),
+      view_(*parts_.View),
+      handOver_(std::make_shared<QueuedHandOver>(parts_.WakeMainThread)) {}
 
-TVisMain::~TVisMain() = default;
+TVisMain::~TVisMain() {
+  handOver_->Close();
+}
+
+void TVisMain::RunHandOver() {
+  handOver_->RunPending();
+}
 
 void TVisMain::FormCreate() {
   doc_ = std::make_shared<TaskDocument>();
@@ -49,7 +58,7 @@ void TVisMain::FormCreate() {
   view_.SetProgressPosition(0);
   view_.SetProgressMax(DesignProgressMax);
 
-  worker_ = TWorker::Create(parts_.HandOver, parts_.Runner);
+  worker_ = TWorker::Create(handOver_, parts_.Runner);
   worker_->OnTaskStart = [this](TWorker& sender) { WorkerTaskStart(sender); };
   worker_->OnTaskDone = [this](TWorker& sender) { WorkerTaskDone(sender); };
   worker_->OnFinished = [this](TWorker& sender) { WorkerFinished(sender); };
@@ -139,7 +148,7 @@ void TVisMain::Terminate(int signalNumber) {
   }
   terminatedBy_ = signalNumber;
   mayClose_ = true;
-  parts_.HandOver->Close();
+  handOver_->Close();
   if (inErrorBox_) {
     parts_.ErrorBox->Dismiss();
   }
@@ -152,7 +161,11 @@ void TVisMain::ReportLine(const std::string& text) {
 }
 
 bool TVisMain::FormCloseQuery() {
-  return mayClose_;
+  if (!mayClose_) {
+    return false;
+  }
+  handOver_->Close();
+  return true;
 }
 
 void TVisMain::FormKeyDown(ShiftState shift) {
@@ -229,10 +242,6 @@ int TVisMain::ExitStatus() const {
   }
   return finished_ && allSucceeded_ ? Succeeded : Failed;
 }
-
-}  // namespace velmora
-
-namespace velmora {
 
 RunOutcome TVisMain::Outcome() const {
   if (terminatedBy_ != 0) {

@@ -2,6 +2,11 @@
 // its events (create, show, close query, key-down) here and draws what this class asks for
 // through IVisMainView; the worker's four events arrive here on the main thread.
 //
+// The worker reaches the main thread through a QueuedHandOver that this class owns: the view
+// supplies only the wake-up and calls RunHandOver when woken. The hand-over is closed as soon
+// as a close is allowed, on Terminate and in the destructor, so a worker still running after
+// the window has gone never reaches it.
+//
 // The document is shared with the worker so that a worker still running after the window is
 // gone never reads released memory.
 #pragma once
@@ -15,14 +20,15 @@
 #include <string>
 #include <vector>
 
-#include "app/hand_over.h"
+#include "app/queued_hand_over.h"
 #include "app/run_report.h"
 #include "app/task_document.h"
 #include "app/uvismain_worker.h"
 
 namespace velmora {
 
-// What the behaviour needs from its form.
+// What the behaviour needs from its form. Every call comes on the main thread, from inside
+// TVisMain's own calls (its Form* events, Show, Interrupt, Terminate, RunHandOver).
 class IVisMainView {
  public:
   virtual ~IVisMainView() = default;
@@ -38,11 +44,15 @@ class IVisMainView {
   virtual void SetProgressMax(int value) = 0;
   virtual void SetProgressPosition(int value) = 0;
   virtual int ProgressPosition() const = 0;
-  // Asks the window to close; the answer comes from FormCloseQuery.
+  // Asks the window to close; the answer comes from FormCloseQuery. Must be queued: it comes
+  // during FormCreate and from inside the worker's events and Interrupt, so the close may not
+  // re-enter TVisMain before the loop is back.
   virtual void RequestClose() = 0;
   // Blocks the main thread.
   virtual void Pause(int milliseconds) = 0;
-  // Ends the application's message loop (the error box's choice to end the program).
+  // Ends the application's message loop (the error box's choice to end the program, a
+  // termination). Must be queued as well: it comes from inside Show and Terminate and must not
+  // re-enter them.
   virtual void EndProgram() = 0;
 };
 
@@ -78,7 +88,9 @@ constexpr ShiftState operator|(ShiftState a, ShiftKey b) {
 struct VisMainParts {
   IVisMainView* View = nullptr;
   IErrorBox* ErrorBox = nullptr;
-  std::shared_ptr<IHandOver> HandOver;
+  // Asks the main thread to call RunHandOver soon (for instance by a queued call); called from
+  // any thread, never after the hand-over has closed, so its receiver may go with TVisMain.
+  std::function<void()> WakeMainThread;
   CommandRunner Runner;
   std::vector<std::string> Arguments;   // the process's arguments, [0] the program
   std::ostream* ErrorOutput = nullptr;  // where document problems and refusals are reported
@@ -98,6 +110,7 @@ class TVisMain {
   void FormCreate();
   // Raises what the document's strict reads raise; Show() is the guarded form.
   void FormShow();
+  // True when the window may close; the hand-over is closed then, as the window goes.
   bool FormCloseQuery();
   void FormKeyDown(ShiftState shift);
 
@@ -113,6 +126,9 @@ class TVisMain {
   // further task starts, the program ends, and its exit status is 128 + `signalNumber`.
   // Stopping the command that runs is the caller's part.
   void Terminate(int signalNumber);
+
+  // Main thread, when WakeMainThread has asked for it: runs the worker's waiting events.
+  void RunHandOver();
 
   int ExitStatus() const;
   RunOutcome Outcome() const;
@@ -132,6 +148,7 @@ class TVisMain {
 
   VisMainParts parts_;
   IVisMainView& view_;
+  std::shared_ptr<QueuedHandOver> handOver_;
   std::shared_ptr<TaskDocument> doc_;
   bool mayClose_ = true;
   bool demoMode_ = false;

@@ -1,7 +1,6 @@
 #include "common/language.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace velmora {
 namespace {
@@ -31,11 +30,6 @@ LanguageIdentifiers& Stored() {
   return stored;
 }
 
-std::string_view EnvironmentValue(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? std::string_view(value) : std::string_view();
-}
-
 }  // namespace
 
 LanguageIdentifiers LanguageIdentifiersFrom(std::string_view lcAll, std::string_view lcMessages,
@@ -56,11 +50,6 @@ LanguageIdentifiers LanguageIdentifiersFrom(std::string_view lcAll, std::string_
     result.Full = result.Short + "_" + AsciiCase(country, true);
   }
   return result;
-}
-
-LanguageIdentifiers UserLanguageIdentifiers() {
-  return LanguageIdentifiersFrom(EnvironmentValue("LC_ALL"), EnvironmentValue("LC_MESSAGES"),
-                                 EnvironmentValue("LANG"));
 }
 
 void StartUpLanguage() {

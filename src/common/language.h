@@ -1,5 +1,6 @@
-// The user's language identifiers: short ("fr") and full ("fr_FR"), taken from the locale
-// the environment names (LC_ALL, then LC_MESSAGES, then LANG, the first that is set).
+// The user's language identifiers: short ("fr") and full ("fr_FR"). On POSIX they come from
+// the locale the environment names (LC_ALL, then LC_MESSAGES, then LANG, the first that is
+// set); on Windows from the user's default locale.
 #pragma once
 
 #include <string>
@@ -19,7 +20,7 @@ struct LanguageIdentifiers {
 LanguageIdentifiers LanguageIdentifiersFrom(std::string_view lcAll, std::string_view lcMessages,
                                             std::string_view lang);
 
-// The same from the process environment.
+// The user's own: from the process environment on POSIX, the user's locale on Windows.
 LanguageIdentifiers UserLanguageIdentifiers();
 
 // Start-up of the shared module fills the two process-wide texts; shut-down clears them.

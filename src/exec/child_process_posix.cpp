@@ -92,6 +92,12 @@ struct ChildProcess::State {
   std::optional<int> Reap() noexcept;
 };
 
+std::int64_t TickMilliseconds() noexcept {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 ChildProcess::ChildProcess() : state_(std::make_unique<State>()) {}
 
 ChildProcess::~ChildProcess() {

@@ -13,12 +13,11 @@
 namespace velmora {
 namespace {
 
-constexpr std::size_t ChunkSize = 4096;
+constexpr std::size_t WriteChunkSize = 4096;
 
-std::int64_t MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                               start)
-      .count();
+// Elapsed time as the difference of two readings, a signed 64-bit count of milliseconds.
+std::int64_t MillisecondsSince(std::int64_t start) {
+  return TickMilliseconds() - start;
 }
 
 // The three pipe threads of one run, destroyed writer first, then the output reader, then the
@@ -118,9 +117,9 @@ void TRunReadPipeThread::WaitFor() {
 }
 
 void TRunReadPipeThread::Execute() noexcept {
-  std::array<char, ChunkSize> chunk;
+  std::array<char, LargestPipeRead> chunk;
   for (;;) {
-    const std::size_t count = ReadPipe(pipeHandle_, chunk.data(), chunk.size(), deadline_);
+    const std::size_t count = ReadPipe(pipeHandle_, chunk.data(), PipeReadSize, deadline_);
     if (count == 0) {
       return;
     }
@@ -175,8 +174,8 @@ void TRunWritePipeThread::WaitFor() {
 void TRunWritePipeThread::Execute() noexcept {
   PrepareWritingThread(pipeHandle_.Get());
   // A broken pipe stays broken and a deadline stays past, so the rest is not offered.
-  for (std::size_t offset = 0; offset < input_.size(); offset += ChunkSize) {
-    const std::size_t count = std::min(ChunkSize, input_.size() - offset);
+  for (std::size_t offset = 0; offset < input_.size(); offset += WriteChunkSize) {
+    const std::size_t count = std::min(WriteChunkSize, input_.size() - offset);
     if (WritePipe(pipeHandle_.Get(), input_.data() + offset, count, deadline_) !=
         WriteOutcome::Written) {
       break;
@@ -235,7 +234,7 @@ std::string RunChild(const std::string& CommandLine, const std::string& InputTex
     threads.Output.emplace(output.Read.Get(), HookContext);
     threads.Error.emplace(error.Read.Get(), HookContext);
 
-    const auto startTime = std::chrono::steady_clock::now();
+    const std::int64_t startTime = TickMilliseconds();
     WaitResult lastWait = WaitResult::TimedOut;
     for (;;) {
       lastWait = child.Wait(PollInterval);

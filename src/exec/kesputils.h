@@ -40,9 +40,9 @@ inline constexpr int PollInterval = 100;
 // How long the pipe threads go on once the child's end has been seen, in milliseconds.
 inline constexpr int PipeDrainLimit = 1000;
 
-// Drains one pipe into memory on a thread of its own, in chunks of up to 4096 bytes, until
-// the pipe ends or the time given to StopAt comes. The pipe end stays the caller's and must
-// outlive this object. Output bytes are kept exactly as read.
+// Drains one pipe into memory on a thread of its own, in reads of up to PipeReadSize bytes
+// (pipe_io.h), until the pipe ends or the time given to StopAt comes. The pipe end stays the
+// caller's and must outlive this object. Output bytes are kept exactly as read.
 class TRunReadPipeThread {
  public:
   // Starts the thread at once. Throws EOSError with the thread library's error number when

@@ -79,6 +79,11 @@ class PipeDeadline {
   std::atomic<Clock::rep> deadline_{Never};
 };
 
+// How much one read of a pipe thread asks for, set by the platform's file: the design's 4096
+// bytes where a read of a pipe is cheap, up to LargestPipeRead where each read is costly.
+inline constexpr std::size_t LargestPipeRead = 65536;
+extern const std::size_t PipeReadSize;
+
 // One blocking read of at most size bytes. Returns the count read, or 0 at the end of the
 // pipe, on failure, or once the deadline has come.
 std::size_t ReadPipe(NativeHandle pipe, char* buffer, std::size_t size,

@@ -69,6 +69,8 @@ bool CreatePipe(PipeEnds& ends, ChildEnd /*childEnd*/) noexcept {
   return true;
 }
 
+const std::size_t PipeReadSize = 4096;
+
 PipeDeadline::PipeDeadline() : notice_(std::make_unique<Notice>()) {
   const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (fd < 0) {

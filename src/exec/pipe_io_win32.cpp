@@ -63,6 +63,10 @@ bool CreatePipe(PipeEnds& ends, ChildEnd childEnd) noexcept {
   return true;
 }
 
+// Under Wine every ReadFile of a pipe is a round trip to the server: 4096-byte reads captured
+// at about half the rate of a bare 64 KiB loop (bench/exec_bench_win32.cpp).
+const std::size_t PipeReadSize = LargestPipeRead;
+
 PipeDeadline::PipeDeadline() : notice_(std::make_unique<Notice>()) {
   const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (event == nullptr) {

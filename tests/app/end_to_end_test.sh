@@ -102,27 +102,73 @@ check "endless file: status" 2 "$status"
 check "endless file: line" 'velmora: The task document "/dev/zero" is larger than 1 GiB' \
   "$(cat "$work/stderr")"
 
-# No display at all: one line, status 2, instead of Qt's abort.
+# No display at all: one line, then the run in the console.
+console_lines="$(printf '[1/4] a\n[2/4] b\n[3/4] c')"
 status=0
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" demo >"$work/stdout" \
-  2>"$work/stderr" || status=$?
-check "no display: status" 2 "$status"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --json="$work/ok.json" \
+  >"$work/stdout" 2>"$work/stderr" || status=$?
+check "no display: status" 0 "$status"
 check "no display: line" \
-  "velmora: cannot open the window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)" \
+  "velmora: cannot open the window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running in the console" \
+  "$(cat "$work/stderr")"
+check "no display: console lines" "$console_lines" "$(cat "$work/stdout")"
+
+# Nowhere to fall back to: standard output closed. One line, status 2.
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --json="$work/ok.json" \
+  2>"$work/stderr" >&- || status=$?
+check "no display, no console: status" 2 "$status"
+check "no display, no console: line" \
+  "velmora: cannot open the window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); no console to fall back on (standard output is closed)" \
   "$(cat "$work/stderr")"
 
-# A display nobody serves: one line naming it, status 2.
+# A display nobody serves: one line naming it, then the run in the console with the status
+# of the run.
 free_display=500
 while [ -e "/tmp/.X11-unix/X$free_display" ] || [ -e "/tmp/.X$free_display-lock" ]; do
   free_display=$((free_display + 1))
 done
+rm -f "$work/out"
 status=0
-env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$free_display" "$program" demo \
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$free_display" "$program" -j "$work/fail.json" \
   >"$work/stdout" 2>"$work/stderr" || status=$?
-check "unserved display: status" 2 "$status"
+check "unserved display: status" 1 "$status"
 check "unserved display: line" \
-  "velmora: cannot open the window: could not connect to display :$free_display" \
+  "velmora: cannot open the window: could not connect to display :$free_display; running in the console" \
   "$(cat "$work/stderr")"
+check "unserved display: console lines" \
+  "$(printf '[1/3] a\n[2/3] b\nEXCEPTION : System error, (OS Code 3):\n : \n[3/3] c')" \
+  "$(cat "$work/stdout")"
+check "unserved display: tasks ran" "one two three" "$(tr '\n' ' ' <"$work/out" | sed 's/ $//')"
+
+# Wayland and X offered together, no platform chosen: the window starts on X (XWayland), where
+# it stays on top, and the log says why.
+rm -rf "$work/base/log" && mkdir -p "$work/base/log"
+status=0
+env -u QT_QPA_PLATFORM WAYLAND_DISPLAY=velmora-no-compositor timeout 60 \
+  xvfb-run -a -s "-screen 0 1024x768x24" "$program" --json="$work/ok.json" >"$work/stdout" \
+  2>"$work/stderr" || status=$?
+check "Wayland and X: status" 0 "$status"
+check "Wayland and X: a window, nothing printed" "" "$(cat "$work/stderr" "$work/stdout")"
+env -u QT_QPA_PLATFORM WAYLAND_DISPLAY=velmora-no-compositor timeout 60 \
+  xvfb-run -a -s "-screen 0 1024x768x24" "$program" --json="$work/ok.json" --loglevel=debug \
+  --kespbasedir="$work/base" >/dev/null 2>&1 || true
+check "Wayland and X: logged" 1 \
+  "$(grep -c 'the window starts on XWayland (xcb)' "$work"/base/log/*.log || true)"
+
+# Wayland alone, no platform chosen: Wayland is tried and logged; with no compositor there (or
+# no Wayland plug-in installed) the run goes to the console.
+rm -rf "$work/base/log" && mkdir -p "$work/base/log"
+status=0
+env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=velmora-no-compositor "$program" \
+  --json="$work/ok.json" --loglevel=debug --kespbasedir="$work/base" >"$work/stdout" \
+  2>"$work/stderr" || status=$?
+check "Wayland alone: status" 0 "$status"
+check "Wayland alone: one line" 1 \
+  "$(grep -c '^velmora: cannot open the window: .*; running in the console$' "$work/stderr" || true)"
+check "Wayland alone: console lines" "$console_lines" "$(grep '^\[' "$work/stdout")"
+check "Wayland alone: logged" 1 \
+  "$(grep -c 'Wayland without X11: the compositor decides' "$work"/base/log/*.log || true)"
 
 # The X server goes away during a task: status 1 and one line naming the cause.
 Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$work/display" 2>/dev/null &

@@ -1,5 +1,5 @@
-// A stand-in for the main thread's event queue: the worker posts through a QueuedHandOver,
-// the test thread pumps.
+// A stand-in for the main thread's event queue: the worker posts through a QueuedHandOver
+// (its wake function posts here), the test thread pumps.
 #pragma once
 
 #include <chrono>
@@ -15,15 +15,19 @@ namespace velmora::testing {
 
 class MainThreadQueue {
  public:
+  // A wake function that has `receiver` called here, as a view's queued call would have it
+  // called on the main thread. `receiver` must itself cope with a target that has gone.
+  std::function<void()> WakeFor(std::function<void()> receiver) {
+    return [this, receiver = std::move(receiver)] { Post(receiver); };
+  }
+
   // A hand-over whose operations run here; one per queue.
   std::shared_ptr<QueuedHandOver> MakeHandOver() {
-    auto handOver = std::make_shared<QueuedHandOver>([this] {
-      Post([this] {
-        if (auto target = handOver_.lock()) {
-          target->RunPending();
-        }
-      });
-    });
+    auto handOver = std::make_shared<QueuedHandOver>(WakeFor([this] {
+      if (auto target = handOver_.lock()) {
+        target->RunPending();
+      }
+    }));
     handOver_ = handOver;
     return handOver;
   }

@@ -8,42 +8,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "app/program_child.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Waits for `done` for up to 30 s, looking every 10 ms.
-template <typename Done>
-bool WaitFor(Done done) {
-  const auto deadline = Clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (Clock::now() >= deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using velmora::testing::ReadFile;
+using velmora::testing::WaitFor;
 
 // Ended: gone, or a zombie waiting for whoever inherited it.
 bool ProcessEnded(pid_t pid) {
@@ -54,31 +32,17 @@ bool ProcessEnded(pid_t pid) {
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velmora-program-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
   void TearDown() override {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
       Wait();
     }
-    // A command that a failing program left behind: each leads its own process group.
-    if (const std::string pid = ReadFile(dir_ / "pid"); !pid.empty()) {
-      kill(-std::stoi(pid), SIGKILL);
-    }
-    fs::remove_all(dir_);
   }
 
   // A script in the scratch folder that first records its process id in DIR/pid; "DIR" in
   // `body` stands for the folder.
   std::string Script(const std::string& name, std::string body) {
-    body = "echo $$ > DIR/pid; " + body;
-    for (auto at = body.find("DIR"); at != std::string::npos; at = body.find("DIR", at)) {
-      body.replace(at, 3, dir_.string());
-    }
-    std::ofstream(dir_ / name) << body << '\n';
+    std::ofstream(dir_ / name) << scratch_.Expand("echo $$ > DIR/pid; " + body) << '\n';
     return "sh " + (dir_ / name).string();
   }
 
@@ -87,8 +51,8 @@ class ProgramTest : public ::testing::Test {
     json += canClose ? "true" : "false";
     json += R"(,"tasks":[)";
     for (std::size_t i = 0; i < commands.size(); ++i) {
-      json += (i == 0 ? "" : ",") + std::string(R"({"description":"task","command":")") +
-              commands[i] + "\"}";
+      json += i == 0 ? "" : ",";
+      json += R"({"description":"task","command":")" + commands[i] + "\"}";
     }
     return WriteDocument(json + "]}");
   }
@@ -104,63 +68,31 @@ class ProgramTest : public ::testing::Test {
   void Start(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{VELMORA_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argPointers;
-    for (std::string& a : argv) {
-      argPointers.push_back(a.data());
-    }
-    argPointers.push_back(nullptr);
-    std::vector<std::string> environment{"QT_QPA_PLATFORM=offscreen"};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      if (std::string(*entry).rfind("QT_QPA_PLATFORM=", 0) != 0) {
-        environment.emplace_back(*entry);
-      }
-    }
-    std::vector<char*> envPointers;
-    for (std::string& e : environment) {
-      envPointers.push_back(e.data());
-    }
-    envPointers.push_back(nullptr);
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, (dir_ / "stdout").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "stderr").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t all;
-    sigfillset(&all);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    const int spawned = posix_spawn(&pid_, argv[0].c_str(), &actions, &attributes,
-                                    argPointers.data(), envPointers.data());
-    posix_spawnattr_destroy(&attributes);
+    const int spawned = velmora::testing::SpawnLikeAShell(
+        pid_, std::move(argv),
+        velmora::testing::EnvironmentWithout({"QT_QPA_PLATFORM"}, {"QT_QPA_PLATFORM=offscreen"}),
+        actions);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0);
   }
 
   // The exit status, or -1 when the program did not end by itself in time (it is killed) or
   // died of a signal.
-  int Wait() {
-    int status = 0;
-    const bool ended = WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
-    if (!ended) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-    }
-    pid_ = -1;
-    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int Wait() { return velmora::testing::WaitForExit(pid_); }
 
   bool Marked(const std::string& name) const { return fs::exists(dir_ / name); }
   std::string Errors() const { return ReadFile(dir_ / "stderr"); }
   std::string Marks() const { return ReadFile(dir_ / "marks"); }
 
-  fs::path dir_;
+  // A command that a failing program left behind is killed with the folder.
+  velmora::testing::ScratchFolder scratch_{"velmora-program"};
+  fs::path dir_ = scratch_.Path();
   pid_t pid_ = -1;
 };
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -16,16 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "app/report_file.h"
+#include "app/atomic_file.h"
 #include "app/report_output.h"
 #include "app/utf8_text.h"
 #include "app/vismain_fixture.h"
 #include "exec/kesputils.h"
+#include "scratch_folder.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
+using report_test::ReadFile;
+using report_test::ScratchFolder;
 using testing::VisMainFixture;
 
 const std::string Bad = "\xEF\xBF\xBD";  // U+FFFD
@@ -289,7 +291,7 @@ TEST_F(RunReportFixture, EndedWhileATaskRuns) {
     } else {
       visMain_->Interrupt();
       ASSERT_EQ(view_.closeRequests, 1);
-      handOver_->Close();  // what the form does once the close is allowed
+      EXPECT_TRUE(visMain_->FormCloseQuery());  // the form's answer to the request
     }
     const rapidjson::Document report = Report();
     EXPECT_EQ(Text(report["outcome"]), c.outcome);
@@ -369,90 +371,6 @@ TEST(RunReportRecord, AFailureAfterTheSuccessReplacesIt) {
   EXPECT_EQ(Text(task["error"]), "Out of memory");
   EXPECT_TRUE(task["exit_code"].IsNull());
   EXPECT_TRUE(task["output"].IsNull());
-}
-
-// A scratch folder, removed with what it holds.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "velmora-report-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) {
-      path_ = pattern;
-    }
-  }
-  ~ScratchFolder() { fs::remove_all(path_); }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const fs::path& Path() const { return path_; }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    return names;
-  }
-
- private:
-  fs::path path_;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-TEST(ReportFile, ReplacesTheTargetWholeAndLeavesNothingElse) {
-  const ScratchFolder folder;
-  const fs::path target = folder.Path() / "report.json";
-  std::ofstream(target) << std::string(100, 'o');
-  {
-    ReportFile file(target.string());
-    file.Write("new ");
-    file.Write("text");
-    EXPECT_EQ(ReadFile(target), std::string(100, 'o'));  // not before the commit
-    file.Commit();
-  }
-  EXPECT_EQ(ReadFile(target), "new text");
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.json"});
-  struct stat status {};
-  ASSERT_EQ(::stat(target.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777U, 0600U);
-}
-
-TEST(ReportFile, WithoutACommitTheTargetStaysAsItWas) {
-  const ScratchFolder folder;
-  const fs::path target = folder.Path() / "report.json";
-  std::ofstream(target) << "old";
-  {
-    ReportFile file(target.string());
-    file.Write("half of it");
-  }
-  EXPECT_EQ(ReadFile(target), "old");
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.json"});
-}
-
-TEST(ReportFile, AFolderThatCannotTakeItNamesTheFileAndTheReason) {
-  const ScratchFolder folder;
-  struct Case {
-    std::string target;
-    std::string reason;
-  };
-  const Case cases[] = {
-      {(folder.Path() / "missing" / "r.json").string(), "No such file or directory"},
-      {folder.Path().string(), "Is a directory"},
-      {"", "no file name given"},
-  };
-  for (const Case& c : cases) {
-    try {
-      const ReportFile file(c.target);
-      ADD_FAILURE() << "no error for " << c.target;
-    } catch (const Exception& error) {
-      EXPECT_EQ(error.Message(), "cannot write the report \"" + c.target + "\": " + c.reason);
-    }
-  }
-  EXPECT_TRUE(folder.Names().empty());
 }
 
 // The program's two steps: the file is tried before the run, the report written after it; a

@@ -129,8 +129,8 @@ TEST(TaskDocumentLoad, FileProblemsGiveReasonsNamingTheFile) {
   EXPECT_FALSE(doc.LoadFromFile(missing));  // no reason wanted
 }
 
-// Refused once past the limit, whatever the file is: a regular file (its size is known at
-// once) or a device that never ends (/dev/zero).
+// Refused once past the limit: a regular file's size is known at once (a device that never
+// ends is in the POSIX cases).
 TEST(TaskDocumentLoad, FilesLargerThanTheLimitAreRefused) {
   constexpr std::size_t Limit = 100;
   const std::string exactly = "{\"a\":\"" + std::string(Limit - 8, 'x') + "\"}";
@@ -144,9 +144,6 @@ TEST(TaskDocumentLoad, FilesLargerThanTheLimitAreRefused) {
   EXPECT_FALSE(doc.LoadFromFile(overLimit.Path(), &reason, Limit));
   EXPECT_EQ(reason, "The task document \"" + overLimit.Path() + "\" is larger than 100 bytes");
   EXPECT_EQ(doc.Root().Count(), 0U);
-
-  EXPECT_FALSE(doc.LoadFromFile("/dev/zero", &reason, std::size_t{1} << 20U));
-  EXPECT_EQ(reason, "The task document \"/dev/zero\" is larger than 1 MiB");
 }
 
 TEST(TaskDocumentLoad, UnusableDocumentsSayWhy) {
@@ -448,11 +445,6 @@ TEST(TaskDocumentBuild, DemoDocument) {
   EXPECT_TRUE(doc.IsUsable());
   EXPECT_FALSE(doc.ReadBoolean("canclose"));
   EXPECT_EQ(doc.ArrayMember("tasks").Count(), 4U);
-}
-
-TEST(TaskDocumentBuild, DemoCommandSucceedsOnThisSystem) {
-  const std::string quiet = std::string(DemoCommandLine()) + " >/dev/null";
-  EXPECT_EQ(std::system(quiet.c_str()), 0);
 }
 
 TEST(TaskDocumentLifetime, NodesSurviveAMoveOfTheDocument) {

@@ -96,11 +96,14 @@ class VisMainFixture : public ::testing::Test {
  protected:
   void Create(std::vector<std::string> arguments, CommandRunner runner = FakeRun) {
     arguments.insert(arguments.begin(), "velmora");
-    handOver_ = mainThread_.MakeHandOver();
     VisMainParts parts;
     parts.View = &view_;
     parts.ErrorBox = &errorBox_;
-    parts.HandOver = handOver_;
+    parts.WakeMainThread = mainThread_.WakeFor([this] {
+      if (visMain_) {
+        visMain_->RunHandOver();
+      }
+    });
     parts.Runner = std::move(runner);
     parts.Arguments = std::move(arguments);
     parts.ErrorOutput = &errors_;
@@ -119,16 +122,9 @@ class VisMainFixture : public ::testing::Test {
     ASSERT_TRUE(mainThread_.PumpUntil([this] { return finished(); }));
   }
 
-  void TearDown() override {
-    if (handOver_) {
-      handOver_->Close();
-    }
-  }
-
   bool finished() const { return view_.closeRequests > 0 && visMain_->MayClose(); }
 
   testing::MainThreadQueue mainThread_;
-  std::shared_ptr<QueuedHandOver> handOver_;
   FakeView view_;
   FakeErrorBox errorBox_;
   std::ostringstream errors_;

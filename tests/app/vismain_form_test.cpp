@@ -1,16 +1,21 @@
 // The Qt form, offscreen: its design, what a run shows, the key chord, the close rules, the
-// error box, the log view with large and odd text, and a window released while a task runs.
+// error box, the caption and labels with long and odd texts, the log view with large and odd
+// text, its saving, and a window released while a task runs.
 #include <unistd.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -25,16 +30,18 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/elided_label.h"
-#include "app/error_box.h"
-#include "app/log_view.h"
-#include "app/text_head.h"
-#include "app/uvismain_form.h"
+#include "app/qt_form/elided_label.h"
+#include "app/qt_form/error_box.h"
+#include "app/qt_form/log_save.h"
+#include "app/qt_form/log_view.h"
+#include "app/qt_form/text_head.h"
+#include "app/qt_form/uvismain_form.h"
 #include "common/errors.h"
 #include "ui_uvismain.h"
 
@@ -159,6 +166,87 @@ QString Text(const VisMainForm& form) {
   return form.Controls().MemoLog->toPlainText();
 }
 
+// Short lines of about `bytes` in all, with CR LF breaks, and their text as the log shows it.
+struct Rows {
+  std::string given;
+  std::string shown;
+};
+Rows ManyRows(std::size_t bytes) {
+  Rows rows;
+  for (int row = 0; rows.given.size() < bytes; ++row) {
+    rows.given += "row " + std::to_string(row) + "\r\n";
+    rows.shown += "row " + std::to_string(row) + "\n";
+  }
+  return rows;
+}
+
+std::string FileBytes(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Opens the log area's context menu as a right click does and, while it shows, chooses
+// "Save log as…" in it. Returns the menu's entries: the object names of Qt's own, the texts
+// of the others.
+QStringList SaveThroughContextMenu(QPlainTextEdit& editor) {
+  auto entries = std::make_shared<std::optional<QStringList>>();
+  QTimer::singleShot(0, [entries] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) {
+      *entries = QStringList();
+      return;
+    }
+    QAction* save = nullptr;
+    QStringList names;
+    for (QAction* action : menu->actions()) {
+      if (!action->isSeparator()) {
+        names << (action->objectName().isEmpty() ? action->text() : action->objectName());
+      }
+      if (action->text() == QString::fromUtf8(LogSaveMenu::SaveText)) {
+        save = action;
+      }
+    }
+    if (save != nullptr) {
+      save->trigger();
+    }
+    menu->close();
+    *entries = names;
+  });
+  const QPoint inside(5, 5);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, inside, editor.viewport()->mapToGlobal(inside));
+  QApplication::sendEvent(editor.viewport(), &event);
+  if (!QTest::qWaitFor([&] { return entries->has_value(); })) {
+    return {};
+  }
+  return entries->value_or(QStringList());
+}
+
+// A log area fed by a LogView, with the saving's prompts answered by the test.
+struct SavingLog {
+  SavingLog() {
+    editor.show();
+    menu.SetPrompts({
+        .AskFileName =
+            [this](QWidget*) {
+              ++asked;
+              pendingWhenAsked = log.Pending();
+              return fileName;
+            },
+        .ShowFailure = [this](QWidget*, const QString& message) { failures << message; },
+    });
+  }
+
+  QPlainTextEdit editor;
+  LogView log{&editor};
+  LogSaveMenu menu{&editor, log};
+  QString fileName;
+  int asked = 0;
+  bool pendingWhenAsked = false;
+  QStringList failures;
+};
+
 }  // namespace
 
 class VisMainFormTest : public QObject {
@@ -189,6 +277,10 @@ class VisMainFormTest : public QObject {
   void logViewCutsAVeryLongLineIntoParagraphs();
   void logViewSharesParagraphsAcrossLines();
   void windowReleasedWhileATaskRuns();
+  void formLogMenuKeepsQtEntriesAndSaves();
+  void savedLogHoldsPendingLinesAsShown();
+  void savedLongLineReadsAsItsParagraphs();
+  void failedOrCancelledSaveKeepsTheLog();
 
  private:
   FakeErrorBox errorBox_;
@@ -444,10 +536,8 @@ void VisMainFormTest::textHeadCutsBetweenCharacters_data() {
                                  << true;
   QTest::newRow("pair kept") << QByteArray("a\xf0\x9f\x98\x80") << 3
                              << (QStringLiteral("a") + smile) << false;
-  QTest::newRow("invalid bytes") << QByteArray(
-                                        "\xff\xfe"
-                                        "ab")
-                                 << 3 << (QString(2, QChar(0xFFFD)) + QStringLiteral("a")) << true;
+  QTest::newRow("invalid bytes") << (QByteArray("\xff\xfe") + "ab") << 3
+                                 << (QString(2, QChar(0xFFFD)) + QStringLiteral("a")) << true;
 }
 
 void VisMainFormTest::textHeadCutsBetweenCharacters() {
@@ -533,6 +623,7 @@ void VisMainFormTest::longTextsAreElidedToTheDesignedWindow() {
   QCOMPARE(form.Controls().ProgressBarMain->geometry(), QRect(5, 70, 531, 20));
   const QString start =
       QString::fromUtf8(text.substr(0, 3 * ElidedLabel::ShownUnits)).replace(u'\n', u' ');
+  // The caption keeps the title's first 1024 characters.
   QVERIFY(TitleShown(form).size() <= 1024 + 1);
   QVERIFY(TitleShown(form).endsWith(QChar(0x2026)));
   for (const QLabel* label : {form.Controls().LabelMainCaption, form.Controls().LabelCurrentTask}) {
@@ -701,6 +792,111 @@ void VisMainFormTest::windowReleasedWhileATaskRuns() {
   runner.Release();
   QTRY_VERIFY_WITH_TIMEOUT(runner.AllGone(), 10000);
   QTest::qWait(20);  // a late queued call, if any, would hit the released form now
+}
+
+// The form's log area: Qt's own entries stay, the save writes what the log shows.
+void VisMainFormTest::formLogMenuKeepsQtEntriesAndSaves() {
+  HeldRunner runner;
+  DocumentFile file(Document(true, R"({"description":"a","command":"wait"})"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  QTRY_VERIFY(runner.Waiting());
+  QPlainTextEdit* memo = form.Controls().MemoLog;
+  memo->show();
+  form.Log().AppendLine("extra line");
+  const QTemporaryDir folder;
+  const QString target = folder.filePath(QStringLiteral("log.txt"));
+  form.LogMenu().SetPrompts(
+      {.AskFileName = [&](QWidget*) { return target; },
+       .ShowFailure = [](QWidget*, const QString& message) { QFAIL(qPrintable(message)); }});
+  const QStringList entries = SaveThroughContextMenu(*memo);
+  for (const char* standard : {"edit-copy", "select-all", "edit-paste"}) {
+    QVERIFY2(entries.contains(QLatin1String(standard)), qPrintable(entries.join(u' ')));
+  }
+  QCOMPARE(entries.back(), QStringLiteral("Save log as\u2026"));
+  QVERIFY(!form.Log().Pending());
+  QVERIFY(Text(form).endsWith(QStringLiteral("\nextra line")));
+  QCOMPARE(FileBytes(target), Text(form).toStdString());
+  runner.Release();
+  form.close();
+}
+
+// Lines still waiting to be shown are saved too, the grouping's line separators as line breaks,
+// the characters as shown (CR LF a break, a bad byte U+FFFD), a no-break space as it is; an
+// older file is replaced and no temporary file is left.
+void VisMainFormTest::savedLogHoldsPendingLinesAsShown() {
+  SavingLog saving;
+  const QTemporaryDir folder;
+  saving.fileName = folder.filePath(QStringLiteral("out.log"));
+  std::ofstream(saving.fileName.toStdString(), std::ios::binary) << "older and longer content";
+  const Rows big = ManyRows(8 * LogView::SliceBytes);
+  for (const std::string& line :
+       {std::string("first"), std::string("two\r\nparts"), std::string("bad \xff end"),
+        std::string("no\xc2\xa0"
+                    "break"),
+        big.given}) {
+    saving.log.AppendLine(line);
+  }
+  SaveThroughContextMenu(saving.editor);
+  QCOMPARE(saving.asked, 1);
+  QVERIFY(saving.pendingWhenAsked);
+  QVERIFY(saving.failures.isEmpty());
+  const std::string expected =
+      "first\ntwo\nparts\nbad \xef\xbf\xbd end\nno\xc2\xa0"
+      "break\n" +
+      big.shown;
+  const std::string saved = FileBytes(saving.fileName);
+  QCOMPARE(saved.size(), expected.size());
+  QVERIFY(saved == expected);
+  QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+           QStringList{QStringLiteral("out.log")});
+}
+
+// A line longer than a paragraph holds shows as several paragraphs, and is saved as it shows.
+void VisMainFormTest::savedLongLineReadsAsItsParagraphs() {
+  SavingLog saving;
+  const QTemporaryDir folder;
+  saving.fileName = folder.filePath(QStringLiteral("long.log"));
+  saving.log.AppendLine("first");
+  saving.log.AppendLine(std::string(3 * LogView::MaxBlockChars, 'b'));
+  SaveThroughContextMenu(saving.editor);
+  const std::string saved = FileBytes(saving.fileName);
+  QCOMPARE(saved, saving.editor.toPlainText().toStdString());
+  QVERIFY(saving.editor.document()->blockCount() >= 4);
+}
+
+// A file that cannot be written is told with its reason, nothing is left behind, and the log
+// keeps all it holds, the lines still waiting included; a cancelled dialog writes nothing.
+void VisMainFormTest::failedOrCancelledSaveKeepsTheLog() {
+  const QTemporaryDir folder;
+  struct Case {
+    QString target;
+    QString failure;
+  };
+  const Case cases[] = {
+      {folder.filePath(QStringLiteral("missing/out.log")),
+       QStringLiteral("cannot write the log \"%1\": No such file or directory")},
+      {folder.path(), QStringLiteral("cannot write the log \"%1\": Is a directory")},
+      {QString(), QString()},
+  };
+  for (const Case& c : cases) {
+    SavingLog saving;
+    saving.fileName = c.target;
+    saving.log.AppendLine("shown");
+    saving.log.Flush();
+    const Rows pending = ManyRows(4 * LogView::SliceBytes);
+    saving.log.AppendLine(pending.given);
+    saving.log.AppendLine("last");
+    SaveThroughContextMenu(saving.editor);
+    QCOMPARE(saving.asked, 1);
+    QCOMPARE(saving.failures,
+             c.failure.isEmpty() ? QStringList() : QStringList{c.failure.arg(c.target)});
+    QVERIFY(saving.editor.toPlainText().startsWith(QStringLiteral("shown")));
+    QTRY_VERIFY_WITH_TIMEOUT(!saving.log.Pending(), 20000);
+    QCOMPARE(saving.editor.toPlainText(),
+             QString::fromStdString("shown\n" + pending.shown + "\nlast"));
+    QVERIFY(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  }
 }
 
 }  // namespace velmora

@@ -233,7 +233,6 @@ TEST_F(VisMainFixture, DocumentWithoutATasksArrayRunsNothingAndSaysSo) {
     EXPECT_EQ(view_.progressMax, 0);
     EXPECT_TRUE(view_.log.empty());
     EXPECT_TRUE(errorBox_.messages.empty());
-    handOver_->Close();
   }
 }
 
@@ -279,7 +278,6 @@ TEST_F(VisMainFixture, ClosedBeforeTheEndGivesStatusOne) {
   visMain_->Show();
   EXPECT_TRUE(visMain_->FormCloseQuery());
   EXPECT_EQ(visMain_->ExitStatus(), TVisMain::Failed);
-  handOver_->Close();
 }
 
 // SIGINT: the document's "canclose" decides, as for the window's own close.
@@ -321,7 +319,6 @@ TEST_F(VisMainFixture, InterruptFollowsCanClose) {
     const int before = view_.closeRequests;
     visMain_->Interrupt();
     EXPECT_EQ(view_.closeRequests, before + 1);
-    handOver_->Close();
   }
 }
 
@@ -424,55 +421,98 @@ INSTANTIATE_TEST_SUITE_P(
                       ChordCase{"WithMouseButtonHides", ShiftCtrl | ShiftKey::Other, true, false}),
     [](const auto& param) { return std::string(param.param.name); });
 
-// The window goes away while a task runs (the document allows it): the worker, released
-// afterwards, must end without touching the released window.
-TEST(VisMainLifetime, WindowReleasedWhileATaskRuns) {
+// A task that blocks until released; shared with the worker, which may outlive a test's scope
+// by a moment.
+struct TaskGate {
   std::mutex mutex;
   std::condition_variable changed;
   bool running = false;
   bool release = false;
-  auto token = std::make_shared<int>(0);
-  testing::MainThreadQueue mainThread;
-  auto handOver = mainThread.MakeHandOver();
-  FakeView view;
-  FakeErrorBox errorBox;
-  std::ostringstream errors;
-  TempFile file(R"({"title":"","description":"","canclose":true,"tasks":[{"description":"a",
-    "command":"slow"},{"description":"b","command":"never"}]})");
-  auto visMain =
-      std::make_unique<TVisMain>(VisMainParts{&view,
-                                              &errorBox,
-                                              handOver,
-                                              [&, token](const std::string& commandLine) {
-                                                EXPECT_EQ(commandLine, "slow");
-                                                std::unique_lock lock(mutex);
-                                                running = true;
-                                                changed.notify_all();
-                                                changed.wait(lock, [&] { return release; });
-                                                return std::string("late output");
-                                              },
-                                              {"velmora", "--json=" + file.Path()},
-                                              &errors});
-  visMain->FormCreate();
-  visMain->Show();
-  ASSERT_TRUE(mainThread.PumpUntil([&] {
+
+  CommandRunner Runner(const std::shared_ptr<TaskGate>& self) {
+    return [self](const std::string&) {
+      std::unique_lock lock(self->mutex);
+      self->running = true;
+      self->changed.notify_all();
+      self->changed.wait(lock, [&] { return self->release; });
+      return std::string("late output");
+    };
+  }
+  bool Running() {
     const std::lock_guard guard(mutex);
     return running;
-  }));
-  ASSERT_TRUE(visMain->FormCloseQuery());
-  handOver->Close();
-  visMain.reset();
-  {
-    const std::lock_guard guard(mutex);
-    release = true;
   }
-  changed.notify_all();
+  void Release() {
+    {
+      const std::lock_guard guard(mutex);
+      release = true;
+    }
+    changed.notify_all();
+  }
+};
+
+const char* const SlowThenNever = R"({"title":"","description":"","canclose":true,"tasks":[
+  {"description":"a","command":"slow"},{"description":"b","command":"never"}]})";
+
+// Waits until only the test holds `gate`: the worker has ended and freed its runner.
+bool WorkerEnded(const std::shared_ptr<TaskGate>& gate, long owners = 1) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (token.use_count() > 1 && std::chrono::steady_clock::now() < deadline) {
+  while (gate.use_count() > owners && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_EQ(token.use_count(), 1) << "the worker did not end";
-  EXPECT_EQ(view.log.size(), 3U);  // only the first task's start lines
+  return gate.use_count() == owners;
+}
+
+// An allowed close cuts the worker off at once, while the behaviour still exists: the task
+// that was running reports nothing more and the next one never starts.
+TEST_F(VisMainFixture, AllowedCloseCutsTheWorkerOff) {
+  auto gate = std::make_shared<TaskGate>();
+  CreateWithDocument(SlowThenNever, gate->Runner(gate));
+  visMain_->Show();
+  ASSERT_TRUE(mainThread_.PumpUntil([&] { return gate->Running(); }));
+  ASSERT_TRUE(visMain_->FormCloseQuery());
+  gate->Release();
+  // The fixture's behaviour keeps a copy of the runner, so two owners remain.
+  EXPECT_FALSE(
+      mainThread_.PumpUntil([&] { return view_.log.size() > 3; }, std::chrono::milliseconds(200)));
+  EXPECT_TRUE(WorkerEnded(gate, 2)) << "the worker did not end";
+  EXPECT_EQ(view_.log.size(), 3U);  // only the first task's start lines
+}
+
+// The window goes away while a task runs (the document allows it), asked first whether it may
+// close or not: the worker, released afterwards, must end without touching the released window.
+TEST(VisMainLifetime, WindowReleasedWhileATaskRuns) {
+  for (const bool askedFirst : {true, false}) {
+    SCOPED_TRACE(askedFirst);
+    auto gate = std::make_shared<TaskGate>();
+    testing::MainThreadQueue mainThread;
+    FakeView view;
+    FakeErrorBox errorBox;
+    std::ostringstream errors;
+    TempFile file(SlowThenNever);
+    std::unique_ptr<TVisMain> visMain;
+    visMain = std::make_unique<TVisMain>(VisMainParts{&view,
+                                                      &errorBox,
+                                                      mainThread.WakeFor([&visMain] {
+                                                        if (visMain) {
+                                                          visMain->RunHandOver();
+                                                        }
+                                                      }),
+                                                      gate->Runner(gate),
+                                                      {"velmora", "--json=" + file.Path()},
+                                                      &errors});
+    visMain->FormCreate();
+    visMain->Show();
+    ASSERT_TRUE(mainThread.PumpUntil([&] { return gate->Running(); }));
+    if (askedFirst) {
+      ASSERT_TRUE(visMain->FormCloseQuery());
+    }
+    visMain.reset();
+    gate->Release();
+    EXPECT_TRUE(WorkerEnded(gate)) << "the worker did not end";
+    EXPECT_FALSE(mainThread.PumpUntil([] { return false; }, std::chrono::milliseconds(50)));
+    EXPECT_EQ(view.log.size(), 3U);  // only the first task's start lines
+  }
 }
 
 }  // namespace

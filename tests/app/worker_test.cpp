@@ -13,6 +13,7 @@
 #include "app/task_command.h"
 #include "app/uvismain_worker.h"
 #include "common/errors.h"
+#include "worker_commands.h"
 
 namespace velmora {
 namespace {
@@ -276,21 +277,21 @@ namespace {
 
 // The real runner: child processes, their output and their failures.
 TEST(WorkerWithRunCommand, RunsRealCommandsAndGoesOnAfterAFailure) {
+  const worker_test::RealCommands commands = worker_test::RealCommandsOfThisSystem();
   auto worker = TWorker::Create(std::make_shared<DirectHandOver>(), RunTaskCommand);
   Recorder recorder;
   recorder.Wire(*worker);
-  worker->Doc = Loaded(R"({"tasks":[
-    {"description":"a","command":"sh -c \"printf 'one\\ntwo'\""},
-    {"description":"b","command":"sh -c \"exit 3\""},
-    {"description":"c","command":"/nonexistent/program"},
-    {"description":"d","command":"sh -c \"echo last\""}]})");
+  worker->Doc = Loaded(R"({"tasks":[{"description":"a","command":")" + commands.TwoLines +
+                       R"("},{"description":"b","command":")" + commands.ExitThree +
+                       R"("},{"description":"c","command":")" + commands.Missing +
+                       R"("},{"description":"d","command":")" + commands.Last + R"("}]})");
   worker->Execute();
   EXPECT_EQ(recorder.events, "SDSESESDF");
-  EXPECT_EQ(recorder.outputs, (std::vector<std::string>{"one\ntwo", "last\n"}));
+  EXPECT_EQ(recorder.outputs,
+            (std::vector<std::string>{commands.TwoLinesOutput, commands.LastOutput}));
   ASSERT_EQ(recorder.errors.size(), 2U);
   EXPECT_NE(recorder.errors[0].find("3"), std::string::npos) << recorder.errors[0];
-  EXPECT_NE(recorder.errors[1].find("No such file or directory"), std::string::npos)
-      << recorder.errors[1];
+  EXPECT_NE(recorder.errors[1].find(commands.MissingText), std::string::npos) << recorder.errors[1];
 }
 
 }  // namespace

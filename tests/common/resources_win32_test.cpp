@@ -140,7 +140,7 @@ TEST(AppResources, ManifestAndTheGroupIconMainIcon) {
   EXPECT_EQ(group[2], 1);
   EXPECT_EQ(group[4], 1) << "one image";
   EXPECT_EQ(group[5], 0);
-  // packaging/velmora.png is 256 by 256, which an icon entry writes as 0.
+  // packaging/velmora.png is 256 by 256, which the directory writes as 0.
   EXPECT_EQ(group[6], 0) << "width";
   EXPECT_EQ(group[7], 0) << "height";
   const auto imageId = static_cast<WORD>(static_cast<unsigned char>(group[18]) |

@@ -188,7 +188,9 @@ TEST(TRunWritePipeThread, StopAtGivesUpAtTheDeadlineEvenWhileTheReaderTakesData)
     stop.store(true);
     slowReader.join();
     EXPECT_GE(waited, 290ms) << reading;
-    EXPECT_LT(waited, 1500ms) << reading;
+    // Without the deadline the writer would wait for the slow reader to take all 64 MiB (about a
+    // minute); the bound leaves room for a loaded machine under the sanitizers.
+    EXPECT_LT(waited, 10s) << reading;
     // The writer closed its end: what is in the pipe is followed by the end of the data (with
     // a reader taking data the pipe may hold nothing by then).
     const std::string left = ReadToEnd(pipe.Read.Get());

@@ -26,7 +26,8 @@ expected_files() {
     echo "-rw-r--r-- ./usr/share/icons/hicolor/${size}x${size}/apps/velmora.png"
   done
   echo "-rw-r--r-- ./usr/share/man/man1/velmora.1.gz"
-  for doc in README.md changelog.gz copyright task-document.md task-document.schema.json; do
+  for doc in README.md changelog.gz copyright task-document.md task-document.schema.json \
+    run-report.schema.json; do
     echo "-rw-r--r-- ./usr/share/doc/velmora/$doc"
   done
   for example in "$source"/examples/*.json; do

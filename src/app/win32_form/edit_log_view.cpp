@@ -5,7 +5,7 @@
 #include <chrono>
 #include <utility>
 
-#include "app/log_slice.h"
+#include "app/log_slices.h"
 #include "common/wide_text.h"
 
 namespace velmora {

@@ -112,12 +112,10 @@ VisMainWindow::VisMainWindow(std::vector<std::string> arguments, CommandRunner r
   Layout();
   log_ = std::make_unique<EditLogView>(controls_.Log);
   HWND window = window_;
-  handOver_ =
-      std::make_shared<QueuedHandOver>([window] { PostMessageW(window, HandOverMessage, 0, 0); });
   VisMainParts parts;
   parts.View = this;
   parts.ErrorBox = &errorBox;
-  parts.HandOver = handOver_;
+  parts.WakeMainThread = [window] { PostMessageW(window, HandOverMessage, 0, 0); };
   parts.Runner = std::move(runner);
   parts.Arguments = std::move(arguments);
   parts.ErrorOutput = &errorOutput;
@@ -126,9 +124,6 @@ VisMainWindow::VisMainWindow(std::vector<std::string> arguments, CommandRunner r
 }
 
 VisMainWindow::~VisMainWindow() {
-  if (handOver_) {
-    handOver_->Close();
-  }
   signalWake_.reset();
   log_.reset();
   if (window_ != nullptr) {
@@ -229,7 +224,6 @@ LRESULT VisMainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!behaviour_ || !behaviour_->FormCloseQuery()) {
         return 0;
       }
-      handOver_->Close();
       DestroyWindow(window_);
       return 0;
     case WM_DESTROY:
@@ -239,7 +233,7 @@ LRESULT VisMainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case HandOverMessage:
-      handOver_->RunPending();
+      behaviour_->RunHandOver();
       return 0;
     case StopMessage:
       if (stopAnswer_) {

@@ -3,10 +3,9 @@
 //
 // The layout is the form resource's (two labels, a progress bar and a multi-line edit control,
 // hidden at start), in pixels at 96 dots per inch scaled to the screen's; the window stays on
-// top, is sizeable and has no minimise button. The worker reaches it only through a
-// QueuedHandOver that posts HandOverMessage; the hand-over is closed as soon as a close is
-// allowed and again when the form goes, so a worker still running afterwards never touches
-// the window.
+// top, is sizeable and has no minimise button. The worker reaches it only through TVisMain's
+// hand-over, whose wake-up posts HandOverMessage; TVisMain closes it as soon as a close is
+// allowed and when it goes, so a worker still running afterwards never touches the window.
 #pragma once
 
 #include <windows.h>
@@ -17,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "app/queued_hand_over.h"
 #include "app/signal_watch.h"
 #include "app/uvismain.h"
 #include "app/win32_form/edit_log_view.h"
@@ -95,7 +93,6 @@ class VisMainWindow : private IVisMainView {
   bool ownerDestroying_ = false;
   std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> font_;
   std::unique_ptr<EditLogView> log_;
-  std::shared_ptr<QueuedHandOver> handOver_;
   std::unique_ptr<TVisMain> behaviour_;
   std::function<void()> stopAnswer_;
   std::unique_ptr<SignalWake> signalWake_;

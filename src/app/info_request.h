@@ -1,0 +1,21 @@
+// The arguments that are answered at once, before anything starts: --help (or -h) prints
+// the usage text and --version the version; both end the program with status 0 and need no
+// display. Each must be a whole argument; the first of them counts.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+enum class InfoRequest { None, Help, Version };
+
+// `arguments` are the process's ([0] the program, never looked at).
+InfoRequest InfoRequestOf(std::span<const std::string> arguments);
+
+// "velmora " and the version the executable carries, or `builtVersion` (the project's
+// version compiled into the program) when it carries none; ends with a line end.
+std::string VersionLine(std::string_view carriedVersion, std::string_view builtVersion);
+
+}  // namespace velmora

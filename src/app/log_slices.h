@@ -1,0 +1,82 @@
+// The log area's lines on their way into a text control, free of any toolkit.
+//
+// Appended lines wait in a queue, in order. Next takes the head of the queue as one slice: the
+// whole lines that fit into SliceBytes of input together, or SliceBytes of a longer line, cut
+// only between UTF-8 characters and never inside a CR LF pair, so that a caller showing one
+// slice per turn of its event loop keeps the loop running. Each line, and each slice of a long
+// one, is repaired on its own: an invalid byte shows as U+FFFD while the queued text stays as it
+// was given. CR LF and LF become the chosen line break, and a break comes between lines. The
+// pages of a long line already taken are given back while the rest of it is still being read.
+//
+// Text editors whose cost per paragraph outweighs short lines (Qt's) take the Paragraphs
+// breaks: consecutive lines share a paragraph in groups of LinesPerBlock (the breaks inside it
+// are U+2028 LINE SEPARATOR, between paragraphs '\n'), and a line is cut into paragraphs of at
+// most MaxBlockChars UTF-16 units, never inside a character, since an editor lays a paragraph
+// out whole after every insertion.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+class LogSlices {
+ public:
+  static constexpr std::size_t SliceBytes = 256 * 1024;
+  static constexpr int LinesPerBlock = 32;
+  static constexpr int MaxBlockChars = 4096;
+
+  enum class Breaks {
+    Lf,          // '\n'
+    CrLf,        // "\r\n", as a Win32 edit control wants them
+    Paragraphs,  // grouped, as above
+  };
+
+  explicit LogSlices(Breaks breaks) : breaks_(breaks) {}
+
+  // Drops what waits; the next line is the first of an empty control.
+  void Clear();
+  // Queues `text` as the next line (its own line breaks start further lines). True when it is
+  // a slice or more long: it has nothing to wait for.
+  bool Append(std::string text);
+  // Whether lines still wait.
+  bool Pending() const { return !queue_.empty(); }
+  // The next slice as valid UTF-8, to be appended at the control's end; empty when nothing
+  // waits. Valid until the next call on this object.
+  std::string_view Next();
+
+ private:
+  struct Line {
+    std::string text;
+    std::size_t offset = 0;
+    std::size_t released = 0;  // bytes before this have been given back
+    bool started = false;
+  };
+  // What the paragraph being filled already holds.
+  struct BlockFill {
+    int lines = 0;
+    int chars = 0;
+  };
+
+  void AppendPiece(std::string_view piece);
+  void AppendBreak();
+  // A run of ASCII characters other than CR and LF.
+  void AppendAscii(std::string_view run);
+  // One character of `units` UTF-16 units, given as its UTF-8 bytes.
+  void AppendCharacter(std::string_view bytes, int units);
+
+  Breaks breaks_;
+  std::deque<Line> queue_;
+  std::string slice_;
+  bool controlEmpty_ = true;
+  BlockFill block_;
+};
+
+// The end of the slice of `text` that starts at `begin`: at most `maxBytes` further, moved back
+// so that it splits neither a UTF-8 sequence nor a CR LF pair (never back to `begin` itself).
+std::size_t LogSliceEnd(std::string_view text, std::size_t begin,
+                        std::size_t maxBytes = LogSlices::SliceBytes);
+
+}  // namespace velmora

@@ -1,0 +1,17 @@
+// The program's standard input, output and error: kept open, and whether output is a
+// terminal.
+#pragma once
+
+namespace velmora {
+
+// Opens the null device on each of the three standard descriptors that is closed, so that
+// the next descriptor the program opens (a pipe, a file) never takes the place of one and
+// gets the lines meant for it; the signal watch's pipe would read an error line as signals.
+// Returns whether standard output was open. Call first in main, before any other thread.
+bool KeepStandardStreamsOpen() noexcept;
+
+// True when standard output is a terminal, where a status line can be rewritten in place;
+// false for a pipe, a file or the null device.
+bool StandardOutputIsTerminal() noexcept;
+
+}  // namespace velmora

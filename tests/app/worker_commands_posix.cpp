@@ -1,0 +1,15 @@
+#include "worker_commands.h"
+
+namespace velmora::worker_test {
+
+RealCommands RealCommandsOfThisSystem() {
+  return {R"(sh -c \"printf 'one\\ntwo'\")",
+          "one\ntwo",
+          R"(sh -c \"exit 3\")",
+          "/nonexistent/program",
+          "No such file or directory",
+          R"(sh -c \"echo last\")",
+          "last\n"};
+}
+
+}  // namespace velmora::worker_test
