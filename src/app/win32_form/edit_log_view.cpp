@@ -53,19 +53,15 @@ void EditLogView::StopTimer() {
 }
 
 void EditLogView::Clear() {
-  queue_.clear();
+  slices_.Clear();
   StopTimer();
   SetWindowTextW(edit_, L"");
   SendMessageW(edit_, EM_EMPTYUNDOBUFFER, 0, 0);
-  documentEmpty_ = true;
   lineChars_ = 0;
 }
 
 void EditLogView::AppendLine(std::string text) {
-  // A line of a slice or more has nothing to wait for.
-  const bool large = text.size() >= SliceBytes;
-  queue_.push_back(Line{.text = std::move(text)});
-  if (large) {
+  if (slices_.Append(std::move(text))) {
     StartTimer(0);
   } else if (!timerRunning_) {
     StartTimer(GatherDelayMs);
@@ -73,7 +69,7 @@ void EditLogView::AppendLine(std::string text) {
 }
 
 void EditLogView::Flush() {
-  while (!queue_.empty()) {
+  while (slices_.Pending()) {
     MoveOneSlice();
   }
   StopTimer();
@@ -84,53 +80,29 @@ void EditLogView::ShowSlices() {
   const auto start = std::chrono::steady_clock::now();
   do {
     MoveOneSlice();
-  } while (!queue_.empty() && std::chrono::steady_clock::now() - start < TickBudget);
-  if (!queue_.empty()) {
+  } while (slices_.Pending() && std::chrono::steady_clock::now() - start < TickBudget);
+  if (slices_.Pending()) {
     StartTimer(0);
   }
 }
 
 void EditLogView::MoveOneSlice() {
-  // The lines that fit whole into one slice go in together; a longer line comes alone, a
-  // slice at a time.
-  std::wstring batch;
-  std::size_t taken = 0;
-  while (!queue_.empty()) {
-    Line& line = queue_.front();
-    const std::size_t rest = line.text.size() - line.offset;
-    if (taken > 0 && taken + rest + 1 > SliceBytes) {
-      break;
-    }
-    if (!line.started) {
-      if (!documentEmpty_) {
-        batch += L"\r\n";
-        lineChars_ = 0;
-      }
-      line.started = true;
-      documentEmpty_ = false;
-    }
-    const std::size_t end = LogSliceEnd(line.text, line.offset, SliceBytes);
-    batch += ControlText(line.text.substr(line.offset, end - line.offset));
-    taken += end - line.offset + 1;
-    line.offset = end;
-    if (line.offset < line.text.size()) {
-      break;
-    }
-    queue_.pop_front();
-  }
-  if (!batch.empty()) {
-    Insert(batch);
+  const std::string_view slice = slices_.Next();
+  if (!slice.empty()) {
+    Insert(ControlText(slice));
   }
 }
 
-std::wstring EditLogView::ControlText(const std::string& bytes) {
-  const std::wstring decoded = WideFromUtf8(bytes);
+std::wstring EditLogView::ControlText(std::string_view slice) {
+  const std::wstring decoded = WideFromUtf8(slice);
   std::wstring text;
   text.reserve(decoded.size() + decoded.size() / 32 + 2);
   for (std::size_t i = 0; i < decoded.size(); ++i) {
     const wchar_t unit = decoded[i];
-    if (unit == L'\r' || unit == L'\n') {
-      if (unit == L'\r' && i + 1 < decoded.size() && decoded[i + 1] == L'\n') {
+    // LogSlices keeps a lone CR as it came; the edit control breaks lines only at CR LF, so a
+    // lone CR becomes one, as on the Linux form.
+    if (unit == L'\r') {
+      if (i + 1 < decoded.size() && decoded[i + 1] == L'\n') {
         ++i;
       }
       text += L"\r\n";
