@@ -15,16 +15,10 @@
 #include "app/win32_form/edit_log_view.h"
 #include "app/win32_form/key_state.h"
 #include "app/win32_form/task_dialog_error_box.h"
+#include "app/win32_window_text.h"
 
 namespace velmora {
 namespace {
-
-std::wstring TextOf(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
 
 void RunMessagesWhile(const std::function<bool()>& condition) {
   MSG message{};

@@ -16,16 +16,10 @@
 #include <vector>
 
 #include "app/win32_form/vismain_window.h"
+#include "app/win32_window_text.h"
 
 namespace velmora {
 namespace {
-
-std::wstring TextOf(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
 
 class NoErrorBox : public IErrorBox {
  public:
