@@ -65,6 +65,17 @@ velmora_build windows
 # test does not pay Wine's start. The same prefix is what `ctest --preset windows` uses.
 export WINEPREFIX="$VELMORA_ROOT/build/windows/wineprefix" WINEDEBUG=-all
 unset DISPLAY WAYLAND_DISPLAY
+# The native window's tests need an X server: a virtual one of the stage's own, which tells
+# the display it took through the descriptor.
+display_file="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$display_file" ] && break
+  sleep 0.1
+done
+export DISPLAY=":$(head -n1 "$display_file")"
+rm -f "$display_file"
 # Wine's first start in a fresh prefix has failed now and then on a busy machine (status 53);
 # a fresh prefix and server have worked on the next try.
 for attempt in 1 2 3; do
@@ -84,6 +95,9 @@ else
   echo "velmora: wine could not set up the prefix $WINEPREFIX" >&2
 fi
 wineserver -k >/dev/null 2>&1 || true
+kill "$xvfb_pid" 2>/dev/null || true
+wait "$xvfb_pid" 2>/dev/null || true
+unset DISPLAY
 [ "$windows_status" -eq 0 ] || exit "$windows_status"
 
 # Package stage: the Debian package from the release build, then its tests (label package).

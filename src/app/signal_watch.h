@@ -35,7 +35,8 @@ class SignalWatch {
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
-  // Readable while signals wait to be taken (a descriptor on POSIX).
+  // Readable while signals wait to be taken (a descriptor on POSIX). On Windows an auto-reset
+  // event, set when a signal arrives: a wait on it consumes it, and a wake may find nothing.
   NativeHandle ReadyHandle() const noexcept { return readEnd_.Get(); }
   // The signals that arrived since the last call, in their order; never blocks.
   std::vector<StopSignal> TakeArrived();

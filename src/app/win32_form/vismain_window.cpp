@@ -1,0 +1,315 @@
+#include "app/win32_form/vismain_window.h"
+
+#include <commctrl.h>
+
+#include <utility>
+
+#include "app/win32_form/key_state.h"
+#include "common/errors.h"
+#include "common/wide_text.h"
+#include "exec/os_error.h"
+
+namespace velmora {
+namespace {
+
+constexpr wchar_t ClassName[] = L"VelmoraVisMain";
+constexpr int DesignDpi = 96;
+constexpr int DesignLeft = 628;
+constexpr int DesignTop = 316;
+constexpr int DesignClientWidth = 541;
+constexpr int DesignClientHeight = 187;
+constexpr DWORD WindowStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+// More than any screen shows on one line, in the narrowest characters.
+constexpr std::size_t LabelBytes = 16 * 1024;
+constexpr wchar_t Ellipsis = L'\u2026';
+
+void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof(existing);
+  if (GetClassInfoExW(instance, ClassName, &existing)) {
+    return;
+  }
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconW(instance, L"MAINICON");
+  windowClass.hIconSm = windowClass.hIcon;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = ClassName;
+  if (RegisterClassExW(&windowClass) == 0) {
+    ThrowOSError(GetLastError());
+  }
+}
+
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : DesignDpi;
+  if (screen != nullptr) {
+    ReleaseDC(nullptr, screen);
+  }
+  return dpi > 0 ? dpi : DesignDpi;
+}
+
+}  // namespace
+
+std::wstring LabelText(const std::string& utf8) {
+  std::size_t end = utf8.size() < LabelBytes ? utf8.size() : LabelBytes;
+  while (end < utf8.size() && end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0U) == 0x80U) {
+    --end;
+  }
+  std::wstring text = WideFromUtf8(std::string_view(utf8).substr(0, end));
+  for (wchar_t& unit : text) {
+    if (unit == L'\r' || unit == L'\n' || unit == L'\t') {
+      unit = L' ';
+    }
+  }
+  if (end < utf8.size()) {
+    text += Ellipsis;
+  }
+  return text;
+}
+
+// Posts StopMessage to the window whenever the watch's event is set. The wait runs on the
+// system's thread pool; its end waits for a callback that runs.
+class VisMainWindow::SignalWake {
+ public:
+  SignalWake(HANDLE ready, HWND window) : window_(window) {
+    if (!RegisterWaitForSingleObject(&wait_, ready, Callback, this, INFINITE, WT_EXECUTEDEFAULT)) {
+      ThrowOSError(GetLastError());
+    }
+  }
+  ~SignalWake() { UnregisterWaitEx(wait_, INVALID_HANDLE_VALUE); }
+  SignalWake(const SignalWake&) = delete;
+  SignalWake& operator=(const SignalWake&) = delete;
+
+ private:
+  static void CALLBACK Callback(void* self, BOOLEAN /*timedOut*/) {
+    PostMessageW(static_cast<SignalWake*>(self)->window_, StopMessage, 0, 0);
+  }
+
+  HWND window_;
+  HANDLE wait_ = nullptr;
+};
+
+VisMainWindow::VisMainWindow(std::vector<std::string> arguments, CommandRunner runner,
+                             IErrorBox& errorBox, std::ostream& errorOutput) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  RegisterWindowClass(instance, WindowProc);
+  dpi_ = ScreenDpi();
+  RECT frame{0, 0, Scaled(DesignClientWidth), Scaled(DesignClientHeight)};
+  AdjustWindowRectEx(&frame, WindowStyle, FALSE, WS_EX_TOPMOST);
+  // The design-time caption, cleared by FormCreate.
+  window_ = CreateWindowExW(WS_EX_TOPMOST, ClassName, L"VisMain", WindowStyle, Scaled(DesignLeft),
+                            Scaled(DesignTop), frame.right - frame.left, frame.bottom - frame.top,
+                            nullptr, nullptr, instance, this);
+  if (window_ == nullptr) {
+    ThrowOSError(GetLastError());
+  }
+  MakeControls();
+  Layout();
+  log_ = std::make_unique<EditLogView>(controls_.Log);
+  HWND window = window_;
+  VisMainParts parts;
+  parts.View = this;
+  parts.ErrorBox = &errorBox;
+  parts.WakeMainThread = [window] { PostMessageW(window, HandOverMessage, 0, 0); };
+  parts.Runner = std::move(runner);
+  parts.Arguments = std::move(arguments);
+  parts.ErrorOutput = &errorOutput;
+  behaviour_ = std::make_unique<TVisMain>(std::move(parts));
+  behaviour_->FormCreate();
+}
+
+VisMainWindow::~VisMainWindow() {
+  signalWake_.reset();
+  log_.reset();
+  if (window_ != nullptr) {
+    ownerDestroying_ = true;
+    DestroyWindow(window_);
+  }
+}
+
+void VisMainWindow::MakeControls() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  const auto child = [&](DWORD exStyle, const wchar_t* type, const wchar_t* text, DWORD style) {
+    HWND control = CreateWindowExW(exStyle, type, text, WS_CHILD | style, 0, 0, 0, 0, window_,
+                                   nullptr, instance, nullptr);
+    if (control == nullptr) {
+      ThrowOSError(GetLastError());
+    }
+    return control;
+  };
+  constexpr DWORD LabelStyle = WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS | SS_NOPREFIX;
+  controls_.MainCaption = child(0, WC_STATICW, L"Descriptif principal", LabelStyle);
+  controls_.Progress = child(0, PROGRESS_CLASSW, L"", WS_VISIBLE);
+  controls_.CurrentTask = child(0, WC_STATICW, L"LabelCurrentTask", LabelStyle);
+  controls_.Log = child(WS_EX_CLIENTEDGE, WC_EDITW, L"MemoLog",
+                        WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN);
+
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+    font_.reset(CreateFontIndirectW(&metrics.lfMessageFont));
+  }
+  if (font_) {
+    for (HWND control : {controls_.MainCaption, controls_.CurrentTask, controls_.Log}) {
+      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    }
+  }
+}
+
+int VisMainWindow::Scaled(int designPixels) const {
+  return MulDiv(designPixels, dpi_, DesignDpi);
+}
+
+void VisMainWindow::Layout() {
+  RECT client{};
+  GetClientRect(window_, &client);
+  const int width = client.right;
+  const int height = client.bottom;
+  const auto place = [](HWND control, int left, int top, int w, int h) {
+    MoveWindow(control, left, top, w > 0 ? w : 0, h > 0 ? h : 0, TRUE);
+  };
+  // Stacked from the top as the form resource aligns them: 5 + 15 + 25 + 15 + 10 + 20 + 5,
+  // then the log area down to 5 above the bottom.
+  place(controls_.MainCaption, Scaled(5), Scaled(5), width - Scaled(10), Scaled(15));
+  place(controls_.CurrentTask, Scaled(10), Scaled(45), width - Scaled(20), Scaled(15));
+  place(controls_.Progress, Scaled(5), Scaled(70), width - Scaled(10), Scaled(20));
+  place(controls_.Log, Scaled(5), Scaled(95), width - Scaled(10), height - Scaled(100));
+}
+
+void VisMainWindow::Show() {
+  ShowWindow(window_, SW_SHOWNORMAL);
+  UpdateWindow(window_);
+  behaviour_->Show();
+}
+
+void VisMainWindow::WatchSignals(const SignalWatch& watch, std::function<void()> answer) {
+  stopAnswer_ = std::move(answer);
+  if (watch.ReadyHandle() != NullHandle) {
+    signalWake_ =
+        std::make_unique<SignalWake>(reinterpret_cast<HANDLE>(watch.ReadyHandle()), window_);
+  }
+}
+
+LRESULT CALLBACK VisMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<VisMainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr || self->window_ == nullptr) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  return self->Handle(message, wParam, lParam);
+}
+
+LRESULT VisMainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      Layout();
+      return 0;
+    case WM_KEYDOWN:
+      behaviour_->FormKeyDown(ShiftStateOf(HeldKeysNow()));
+      return 0;
+    case WM_SYSKEYDOWN:
+      // Alt+F4 and the system menu's keys keep working.
+      behaviour_->FormKeyDown(ShiftStateOf(HeldKeysNow()));
+      break;
+    case WM_CLOSE:
+      if (!behaviour_ || !behaviour_->FormCloseQuery()) {
+        return 0;
+      }
+      DestroyWindow(window_);
+      return 0;
+    case WM_DESTROY:
+      window_ = nullptr;
+      if (!ownerDestroying_) {
+        PostQuitMessage(0);
+      }
+      return 0;
+    case HandOverMessage:
+      behaviour_->RunHandOver();
+      return 0;
+    case StopMessage:
+      if (stopAnswer_) {
+        stopAnswer_();
+      }
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void VisMainWindow::SetCaption(const std::string& text) {
+  SetWindowTextW(window_, WideFromUtf8(text).c_str());
+}
+
+void VisMainWindow::SetMainCaption(const std::string& text) {
+  SetWindowTextW(controls_.MainCaption, LabelText(text).c_str());
+}
+
+void VisMainWindow::SetCurrentTaskCaption(const std::string& text) {
+  SetWindowTextW(controls_.CurrentTask, LabelText(text).c_str());
+}
+
+void VisMainWindow::ClearLog() {
+  log_->Clear();
+}
+
+void VisMainWindow::AppendLog(std::string text) {
+  log_->AppendLine(std::move(text));
+}
+
+bool VisMainWindow::LogVisible() const {
+  return (GetWindowLongPtrW(controls_.Log, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void VisMainWindow::SetLogVisible(bool visible) {
+  if (!visible && GetFocus() == controls_.Log) {
+    // Key-downs come to the window again, not to a hidden control.
+    SetFocus(window_);
+  }
+  ShowWindow(controls_.Log, visible ? SW_SHOW : SW_HIDE);
+}
+
+void VisMainWindow::SetProgressMin(int value) {
+  progressMin_ = value;
+  SendMessageW(controls_.Progress, PBM_SETRANGE32, static_cast<WPARAM>(progressMin_), progressMax_);
+}
+
+void VisMainWindow::SetProgressMax(int value) {
+  progressMax_ = value;
+  SendMessageW(controls_.Progress, PBM_SETRANGE32, static_cast<WPARAM>(progressMin_), progressMax_);
+}
+
+void VisMainWindow::SetProgressPosition(int value) {
+  SendMessageW(controls_.Progress, PBM_SETPOS, static_cast<WPARAM>(value), 0);
+}
+
+int VisMainWindow::ProgressPosition() const {
+  return static_cast<int>(SendMessageW(controls_.Progress, PBM_GETPOS, 0, 0));
+}
+
+void VisMainWindow::RequestClose() {
+  // Posted: a close asked for during creation or from inside a handler runs once the message
+  // loop is back.
+  if (window_ != nullptr) {
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+  }
+}
+
+void VisMainWindow::Pause(int milliseconds) {
+  Sleep(static_cast<DWORD>(milliseconds));
+}
+
+void VisMainWindow::EndProgram() {
+  PostQuitMessage(0);
+}
+
+}  // namespace velmora

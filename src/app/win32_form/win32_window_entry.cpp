@@ -1,0 +1,56 @@
+// The Win32 window implementation's runs: the common controls, the progress window and its
+// message loop, with the console's control events answered on it.
+//
+// Standard error is the handle the program was started with when there is one (a redirected
+// handle, or the console the log set-up opens); otherwise its lines go nowhere, as a windowed
+// program's do.
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/report_output.h"
+#include "app/signal_answer.h"
+#include "app/task_command.h"
+#include "app/win32_form/task_dialog_error_box.h"
+#include "app/win32_form/vismain_window.h"
+#include "app/window_entry.h"
+#include "common/command_line.h"
+
+namespace velmora {
+
+int RunConsoleProgram(ProgramStart& /*start*/, ConsoleMode /*mode*/) {
+  std::cerr << "velmora: this build has no console run; start it without --console" << std::endl;
+  return NoDisplayExitStatus;
+}
+
+int RunWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
+  const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                      ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&controls);
+  TaskDialogErrorBox errorBox;
+  std::unique_ptr<VisMainWindow> visMain;
+  try {
+    visMain =
+        std::make_unique<VisMainWindow>(ProcessArguments(), RunTaskCommand, errorBox, std::cerr);
+  } catch (const std::exception& error) {
+    return fallBack(std::string("cannot open the window: ") + error.what());
+  }
+  errorBox.SetOwner(visMain->Window());
+  SignalWatch& watch = start.Signals();
+  VisMainWindow& window = *visMain;
+  visMain->WatchSignals(watch, [&watch, &window] { AnswerSignals(watch, window); });
+  visMain->Show();
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return FinishRunReport(visMain->Behaviour(), std::cerr);
+}
+
+}  // namespace velmora

@@ -1,0 +1,215 @@
+// The native window's parts under Wine: the log view over an edit control, the key-down's
+// keyboard state and the task dialog error box.
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/win32_form/edit_log_view.h"
+#include "app/win32_form/key_state.h"
+#include "app/win32_form/task_dialog_error_box.h"
+#include "app/win32_window_text.h"
+
+namespace velmora {
+namespace {
+
+void RunMessagesWhile(const std::function<bool()>& condition) {
+  MSG message{};
+  while (condition() && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// A hidden multi-line edit control of its own, as the window makes it.
+class EditFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    edit_ = CreateWindowExW(0, WC_EDITW, L"MemoLog",
+                            WS_OVERLAPPEDWINDOW | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0,
+                            400, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(edit_, nullptr);
+    view_.emplace(edit_);
+    view_->Clear();
+  }
+  void TearDown() override {
+    view_.reset();
+    DestroyWindow(edit_);
+  }
+
+  HWND edit_ = nullptr;
+  std::optional<EditLogView> view_;
+};
+
+TEST_F(EditFixture, LinesGoInInOrderWithEveryBreakAsCrLf) {
+  EXPECT_EQ(TextOf(edit_), L"");
+  view_->AppendLine("first");
+  view_->AppendLine("two\nlines");
+  view_->AppendLine("dos\r\nbreak");
+  view_->AppendLine("old mac\rbreak");
+  view_->AppendLine("");
+  view_->AppendLine("bad \xff byte, caf\xc3\xa9");
+  EXPECT_TRUE(view_->Pending());
+  view_->Flush();
+  EXPECT_FALSE(view_->Pending());
+  EXPECT_EQ(TextOf(edit_),
+            L"first\r\ntwo\r\nlines\r\ndos\r\nbreak\r\nold mac\r\nbreak\r\n\r\n"
+            L"bad \uFFFD byte, caf\u00e9");
+  view_->Clear();
+  EXPECT_EQ(TextOf(edit_), L"");
+  view_->AppendLine("after");
+  view_->Flush();
+  EXPECT_EQ(TextOf(edit_), L"after");
+}
+
+TEST_F(EditFixture, TheTimerShowsTheLinesWithoutAFlush) {
+  view_->AppendLine("by the timer");
+  RunMessagesWhile([this] { return view_->Pending(); });
+  EXPECT_EQ(TextOf(edit_), L"by the timer");
+}
+
+// Slices end between characters and never between CR and LF, so a large output of two-byte
+// characters and CR LF breaks comes through whole; a line over MaxLineChars goes on on the
+// next line of the control, and the control takes far more than its default limit.
+TEST_F(EditFixture, ALargeOutputComesThroughWholeInSlices) {
+  std::string output;
+  std::wstring expected;
+  for (std::size_t i = 0; output.size() < 3 * EditLogView::SliceBytes; ++i) {
+    output += "\xc3\xa9";  // é
+    expected += L'\u00e9';
+    if (i % 9 == 8) {
+      output += "\r\n";
+      expected += L"\r\n";
+    }
+  }
+  const std::string longLine(3 * EditLogView::MaxLineChars + 5, 'x');
+  view_->AppendLine(output);
+  view_->AppendLine(longLine);
+  RunMessagesWhile([this] { return view_->Pending(); });
+  EXPECT_GT(SendMessageW(edit_, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE - 1);
+  const std::wstring shown = TextOf(edit_);
+  const std::wstring cutLine = std::wstring(EditLogView::MaxLineChars, L'x') + L"\r\n" +
+                               std::wstring(EditLogView::MaxLineChars, L'x') + L"\r\n" +
+                               std::wstring(EditLogView::MaxLineChars, L'x') + L"\r\n" +
+                               std::wstring(5, L'x');
+  ASSERT_EQ(shown.size(), expected.size() + 2 + cutLine.size());
+  EXPECT_EQ(shown.substr(0, expected.size()), expected);
+  EXPECT_EQ(shown.find(L'\uFFFD'), std::wstring::npos);
+  EXPECT_EQ(shown.substr(expected.size()), L"\r\n" + cutLine);
+}
+
+TEST_F(EditFixture, AUsersSelectionAwayFromTheEndStays) {
+  view_->AppendLine("one");
+  view_->Flush();
+  SendMessageW(edit_, EM_SETSEL, 0, 2);
+  view_->AppendLine("two");
+  view_->Flush();
+  DWORD start = 9;
+  DWORD end = 9;
+  SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 0U);
+  EXPECT_EQ(end, 2U);
+  EXPECT_EQ(TextOf(edit_), L"one\r\ntwo");
+}
+
+TEST(KeyState, EachHeldKeyHasItsFlag) {
+  struct Row {
+    HeldKeys held;
+    ShiftState expected;
+  };
+  const std::vector<Row> rows = {
+      {{}, 0},
+      {{.Shift = true, .Ctrl = true}, ShiftKey::Shift | ShiftKey::Ctrl},
+      {{.Shift = true, .Ctrl = true, .Alt = true},
+       ShiftKey::Shift | ShiftKey::Ctrl | ShiftKey::Alt},
+      {{.Shift = true, .Ctrl = true, .LeftWindows = true},
+       ShiftKey::Shift | ShiftKey::Ctrl | ShiftKey::Meta},
+      {{.Shift = true, .Ctrl = true, .RightWindows = true},
+       ShiftKey::Shift | ShiftKey::Ctrl | ShiftKey::Meta},
+      {{.Ctrl = true, .MouseButton = true}, ShiftKey::Ctrl | ShiftKey::Other},
+      {{.Shift = true}, static_cast<ShiftState>(ShiftKey::Shift)},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(ShiftStateOf(row.held), row.expected);
+  }
+}
+
+TEST(KeyState, ReadsTheThreadsKeyboardState) {
+  BYTE keys[256] = {};
+  keys[VK_SHIFT] = 0x80;
+  keys[VK_CONTROL] = 0x80;
+  ASSERT_TRUE(SetKeyboardState(keys));
+  EXPECT_EQ(ShiftStateOf(HeldKeysNow()), ShiftKey::Shift | ShiftKey::Ctrl);
+  keys[VK_RWIN] = 0x80;
+  ASSERT_TRUE(SetKeyboardState(keys));
+  EXPECT_EQ(ShiftStateOf(HeldKeysNow()), ShiftKey::Shift | ShiftKey::Ctrl | ShiftKey::Meta);
+  const BYTE none[256] = {};
+  SetKeyboardState(const_cast<BYTE*>(none));
+}
+
+// What a thread timer does inside the dialog's own loop.
+TaskDialogErrorBox* boxUnderTest = nullptr;
+std::vector<std::wstring> textsSeen;
+int answerButton = 0;
+
+BOOL CALLBACK CollectText(HWND child, LPARAM /*unused*/) {
+  textsSeen.push_back(TextOf(child));
+  return TRUE;
+}
+
+void CALLBACK Answer(HWND /*window*/, UINT /*message*/, UINT_PTR timer, DWORD /*time*/) {
+  HWND dialog = boxUnderTest->Showing();
+  if (dialog == nullptr) {
+    return;
+  }
+  KillTimer(nullptr, timer);
+  textsSeen.push_back(TextOf(dialog));
+  EnumChildWindows(dialog, CollectText, 0);
+  if (answerButton == 0) {
+    boxUnderTest->Dismiss();
+  } else {
+    SendMessageW(dialog, TDM_CLICK_BUTTON, static_cast<WPARAM>(answerButton), 0);
+  }
+}
+
+bool Contains(const std::vector<std::wstring>& texts, const std::wstring& wanted) {
+  for (const std::wstring& text : texts) {
+    if (text.find(wanted) != std::wstring::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(TaskDialogErrorBox, ShowsTheMessageAndAnswersAsTheChoiceSays) {
+  struct Row {
+    int button;  // 0: dismissed from outside
+    bool ignored;
+  };
+  const std::vector<Row> rows = {
+      {TaskDialogErrorBox::IgnoreButton, true}, {TaskDialogErrorBox::EndButton, false}, {0, false}};
+  for (const Row& row : rows) {
+    TaskDialogErrorBox box;
+    boxUnderTest = &box;
+    textsSeen.clear();
+    answerButton = row.button;
+    SetTimer(nullptr, 0, 50, Answer);
+    EXPECT_EQ(box.IgnoreError("Missing \"description\" & more"), row.ignored) << row.button;
+    EXPECT_EQ(box.Showing(), nullptr);
+    EXPECT_TRUE(Contains(textsSeen, L"Velmora"));
+    EXPECT_TRUE(Contains(textsSeen, L"Missing \"description\" & more"));
+    EXPECT_TRUE(Contains(textsSeen, L"Ignore"));
+    EXPECT_TRUE(Contains(textsSeen, L"End the program"));
+  }
+  boxUnderTest = nullptr;
+}
+
+}  // namespace
+}  // namespace velmora

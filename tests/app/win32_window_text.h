@@ -1,0 +1,17 @@
+// A window's text, for the Win32 tests.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace velmora {
+
+inline std::wstring TextOf(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+}  // namespace velmora
