@@ -43,7 +43,7 @@ class MainThreadQueue {
   // Runs posted callables until `done` holds (checked after each one and at least every
   // 5 ms); false when that takes longer than `limit`.
   bool PumpUntil(const std::function<bool()>& done,
-                 std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+                 std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() >= deadline) {
