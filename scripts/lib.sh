@@ -56,13 +56,13 @@ velmora_install_packages() {
   fi
 }
 
-# velmora_build PRESET [target...]: configures (once) and builds incrementally.
+# velmora_build PRESET [target...]: configures and builds incrementally.
 velmora_build() {
   local preset="$1"
   shift
-  if [ ! -f "$VELMORA_ROOT/build/$preset/build.ninja" ]; then
-    cmake --preset "$preset" -S "$VELMORA_ROOT" >/dev/null
-  fi
+  # Configured every time: a preset's cache settings then win over what an older configure of
+  # the same folder left behind.
+  cmake --preset "$preset" -S "$VELMORA_ROOT" >/dev/null
   if [ "$#" -gt 0 ]; then
     cmake --build "$VELMORA_ROOT/build/$preset" --target "$@"
   else
