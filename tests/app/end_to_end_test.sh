@@ -7,23 +7,13 @@ set -euo pipefail
 program="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_checks.sh"
 
 run() {
   # Each run gets its own server and talks to it (whatever the tests around chose for Qt);
   # the window closes by itself.
   QT_QPA_PLATFORM=xcb timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$program" "$@" \
     >"$work/stdout" 2>"$work/stderr"
-}
-
-check() {
-  local what="$1" expected="$2" actual="$3"
-  if [ "$expected" != "$actual" ]; then
-    echo "FAIL: $what: expected [$expected], got [$actual]"
-    failures=$((failures + 1))
-  else
-    echo "ok: $what"
-  fi
 }
 
 task() {

@@ -8,7 +8,7 @@ set -euo pipefail
 program="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_checks.sh"
 # The scratch folder as Wine's programs see it (drive Z: is the root), with the backslashes
 # doubled for JSON. Not by winepath: a Wine process started without the X server would leave
 # the Wine server's desktop without a display for the runs that follow.
@@ -23,16 +23,6 @@ run() {
   else
     timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" wine "$program" "$@" \
       >"$work/stdout" 2>"$work/stderr"
-  fi
-}
-
-check() {
-  local what="$1" expected="$2" actual="$3"
-  if [ "$expected" != "$actual" ]; then
-    echo "FAIL: $what: expected [$expected], got [$actual]"
-    failures=$((failures + 1))
-  else
-    echo "ok: $what"
   fi
 }
 
