@@ -44,12 +44,14 @@ std::size_t LogSliceEnd(std::string_view text, std::size_t begin, std::size_t ma
 
 void LogSlices::Clear() {
   queue_.clear();
+  pendingBytes_ = 0;
   controlEmpty_ = true;
   block_ = {};
 }
 
 bool LogSlices::Append(std::string text) {
-  const bool large = text.size() >= SliceBytes;
+  const bool large = text.size() >= sliceBytes_;
+  pendingBytes_ += text.size();
   queue_.push_back(Line{.text = std::move(text)});
   return large;
 }
@@ -59,8 +61,7 @@ std::string_view LogSlices::Next() {
   std::size_t taken = 0;
   while (!queue_.empty()) {
     Line& line = queue_.front();
-    const std::size_t rest = line.text.size() - line.offset;
-    if (taken > 0 && taken + rest + 1 > SliceBytes) {
+    if (taken > 0 && taken + line.Rest() + 1 > sliceBytes_) {
       break;
     }
     if (!line.started) {
@@ -70,20 +71,64 @@ std::string_view LogSlices::Next() {
       line.started = true;
       controlEmpty_ = false;
     }
-    const std::size_t end = LogSliceEnd(line.text, line.offset);
+    const std::size_t end = LogSliceEnd(line.text, line.offset, sliceBytes_);
     AppendPiece(std::string_view(line.text).substr(line.offset, end - line.offset));
     taken += end - line.offset + 1;
+    pendingBytes_ -= end - line.offset;
     line.offset = end;
     if (line.offset < line.text.size()) {
-      if (line.offset - line.released >= ReleaseStep) {
-        ReleaseReadMemory(line.text.data() + line.released, line.offset - line.released);
-        line.released = line.offset;
-      }
+      ReleaseTaken(line);
       break;
     }
     queue_.pop_front();
   }
   return slice_;
+}
+
+bool LogSlices::DropOldest(std::size_t keepBytes) {
+  if (pendingBytes_ <= keepBytes) {
+    return false;
+  }
+  while (pendingBytes_ - queue_.front().Rest() >= keepBytes) {
+    pendingBytes_ -= queue_.front().Rest();
+    queue_.pop_front();
+    if (queue_.empty()) {
+      break;
+    }
+  }
+  if (pendingBytes_ > keepBytes) {
+    Line& line = queue_.front();
+    const std::string_view text = line.text;
+    std::size_t cut = line.offset + (pendingBytes_ - keepBytes);
+    const std::size_t lineBreak = text.find('\n', cut);
+    if (lineBreak != std::string_view::npos) {
+      cut = lineBreak + 1;
+    } else if (line.Rest() <= keepBytes) {
+      cut = text.size();
+    } else {
+      while (cut < text.size() && IsContinuationByte(text[cut])) {
+        ++cut;
+      }
+    }
+    pendingBytes_ -= cut - line.offset;
+    line.offset = cut;
+    line.started = false;
+    if (line.offset == text.size()) {
+      queue_.pop_front();
+    } else {
+      ReleaseTaken(line);
+    }
+  }
+  controlEmpty_ = false;
+  block_ = {};
+  return true;
+}
+
+void LogSlices::ReleaseTaken(Line& line) {
+  if (line.offset - line.released >= ReleaseStep) {
+    ReleaseReadMemory(line.text.data() + line.released, line.offset - line.released);
+    line.released = line.offset;
+  }
 }
 
 void LogSlices::AppendPiece(std::string_view piece) {

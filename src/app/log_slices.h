@@ -8,6 +8,9 @@
 // was given. CR LF and LF become the chosen line break, and a break comes between lines. The
 // pages of a long line already taken are given back while the rest of it is still being read.
 //
+// A control that can hold only so much text skips what it would drop anyway: DropOldest leaves
+// only the newest waiting text.
+//
 // Text editors whose cost per paragraph outweighs short lines (Qt's) take the Paragraphs
 // breaks: consecutive lines share a paragraph in groups of LinesPerBlock (the breaks inside it
 // are U+2028 LINE SEPARATOR, between paragraphs '\n'), and a line is cut into paragraphs of at
@@ -34,7 +37,9 @@ class LogSlices {
     Paragraphs,  // grouped, as above
   };
 
-  explicit LogSlices(Breaks breaks) : breaks_(breaks) {}
+  // `sliceBytes`: the most input one slice takes.
+  explicit LogSlices(Breaks breaks, std::size_t sliceBytes = SliceBytes)
+      : breaks_(breaks), sliceBytes_(sliceBytes) {}
 
   // Drops what waits; the next line is the first of an empty control.
   void Clear();
@@ -43,6 +48,13 @@ class LogSlices {
   bool Append(std::string text);
   // Whether lines still wait.
   bool Pending() const { return !queue_.empty(); }
+  // The bytes of the lines that wait, breaks between them left out.
+  std::size_t PendingBytes() const { return pendingBytes_; }
+  // Drops the oldest waiting text so that at most `keepBytes` wait: whole lines, and the head
+  // of a longer one up to a line break inside it; only a line longer than `keepBytes` with no
+  // break in reach loses its head up to a character's start. The next slice starts a new line,
+  // as if one stood before it. False when nothing had to go.
+  bool DropOldest(std::size_t keepBytes);
   // The next slice as valid UTF-8, to be appended at the control's end; empty when nothing
   // waits. Valid until the next call on this object.
   std::string_view Next();
@@ -53,6 +65,7 @@ class LogSlices {
     std::size_t offset = 0;
     std::size_t released = 0;  // bytes before this have been given back
     bool started = false;
+    std::size_t Rest() const { return text.size() - offset; }
   };
   // What the paragraph being filled already holds.
   struct BlockFill {
@@ -60,6 +73,8 @@ class LogSlices {
     int chars = 0;
   };
 
+  // Gives back the pages of a long line's text already taken.
+  static void ReleaseTaken(Line& line);
   void AppendPiece(std::string_view piece);
   void AppendBreak();
   // A run of ASCII characters other than CR and LF.
@@ -68,7 +83,9 @@ class LogSlices {
   void AppendCharacter(std::string_view bytes, int units);
 
   Breaks breaks_;
+  std::size_t sliceBytes_;
   std::deque<Line> queue_;
+  std::size_t pendingBytes_ = 0;
   std::string slice_;
   bool controlEmpty_ = true;
   BlockFill block_;

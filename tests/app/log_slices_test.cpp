@@ -161,5 +161,61 @@ TEST(LogSlices, ClearDropsWaitingLinesAndStartsAfresh) {
   EXPECT_EQ(slices.Next().substr(0, 1), "n");  // no break before the first line
 }
 
+// A control that holds only the newest text skips the rest: whole lines go first, then the head
+// of a longer line up to a break inside it, or up to a character's start in a line too long to
+// keep whole.
+TEST(LogSlices, DropOldestKeepsOnlyTheNewestWaitingText) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::size_t keep;
+    bool dropped;
+    std::string shown;  // what the slices give after the drop
+  };
+  const std::vector<Case> cases = {
+      {"NothingToDrop", {"aaaa", "bbbb"}, 8, false, "aaaa\nbbbb"},
+      {"WholeOldestLinesGo", {"aaaa", "bbbb", "cccc"}, 8, true, "\nbbbb\ncccc"},
+      {"HeadOfALineUpToABreak", {"aaaa", "ab\ncd\nef"}, 4, true, "\nef"},
+      {"NoBreakInReachCutsBetweenCharacters", {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"}, 3, true,
+       "\n\xC3\xA9"},
+      {"CrLfStaysWhole", {"ab\r\ncd"}, 3, true, "\ncd"},
+      {"ALineWithNoBreakInReachGoesWhole", {"aaaa", "bbbb"}, 6, true, "\nbbbb"},
+      {"EverythingGoes", {"aaaa", "bbbb"}, 0, true, ""},
+      {"ABreakAtTheVeryEndTakesTheLine", {"aaaa", "xx\n"}, 1, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogSlices slices(Breaks::Lf);
+    std::size_t total = 0;
+    for (const std::string& line : c.lines) {
+      slices.Append(line);
+      total += line.size();
+    }
+    EXPECT_EQ(slices.PendingBytes(), total);
+    EXPECT_EQ(slices.DropOldest(c.keep), c.dropped);
+    EXPECT_LE(slices.PendingBytes(), c.keep);
+    std::string shown;
+    while (slices.Pending()) {
+      shown += slices.Next();
+    }
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(slices.PendingBytes(), 0U);
+  }
+}
+
+// A long line partly shown, then cut: the rest starts a line of its own; the slice size is the
+// caller's.
+TEST(LogSlices, DropOldestInsideALinePartlyShown) {
+  LogSlices slices(Breaks::CrLf, 4);
+  slices.Append("0123456789");
+  EXPECT_EQ(slices.Next(), "0123");
+  EXPECT_EQ(slices.PendingBytes(), 6U);
+  EXPECT_TRUE(slices.DropOldest(2));
+  EXPECT_EQ(slices.PendingBytes(), 2U);
+  EXPECT_EQ(slices.Next(), "\r\n89");
+  slices.Append("next");
+  EXPECT_EQ(slices.Next(), "\r\nnext");
+}
+
 }  // namespace
 }  // namespace velmora

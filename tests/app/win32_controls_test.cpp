@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "app/win32_form/key_state.h"
 #include "app/win32_form/task_dialog_error_box.h"
 #include "app/win32_window_text.h"
+#include "common/wide_text.h"
 
 namespace velmora {
 namespace {
@@ -31,12 +33,20 @@ void RunMessagesWhile(const std::function<bool()>& condition) {
 // A hidden multi-line edit control of its own, as the window makes it.
 class EditFixture : public testing::Test {
  protected:
-  void SetUp() override {
+  static constexpr std::size_t SmallHold = 4 * EditLogView::SliceBytes;
+
+  void SetUp() override { MakeView(EditLogView::HeldChars); }
+  void MakeView(std::size_t heldChars) {
+    view_.reset();
+    if (edit_ != nullptr) {
+      DestroyWindow(edit_);
+    }
     edit_ = CreateWindowExW(0, WC_EDITW, L"MemoLog",
-                            WS_OVERLAPPEDWINDOW | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0,
-                            400, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                            WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE |
+                                ES_AUTOVSCROLL | ES_AUTOHSCROLL,
+                            0, 0, 400, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(edit_, nullptr);
-    view_.emplace(edit_);
+    view_.emplace(edit_, heldChars);
     view_->Clear();
   }
   void TearDown() override {
@@ -117,6 +127,108 @@ TEST_F(EditFixture, AUsersSelectionAwayFromTheEndStays) {
   EXPECT_EQ(start, 0U);
   EXPECT_EQ(end, 2U);
   EXPECT_EQ(TextOf(edit_), L"one\r\ntwo");
+}
+
+// Numbered lines of 100 characters: "line 000042 xxx...".
+std::string NumberedLine(int number) {
+  char head[16];
+  std::snprintf(head, sizeof head, "line %06d ", number);
+  std::string line = head;
+  line.resize(100, 'x');
+  return line;
+}
+
+std::vector<std::wstring> LinesOf(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  std::size_t at = 0;
+  for (std::size_t end = text.find(L"\r\n"); end != std::wstring::npos;
+       at = end + 2, end = text.find(L"\r\n", at)) {
+    lines.push_back(text.substr(at, end - at));
+  }
+  lines.push_back(text.substr(at));
+  return lines;
+}
+
+// What the control shows once older lines have gone: the notice, then consecutive lines that
+// end with the last one appended.
+void ExpectNoticeThenNewestLines(HWND edit, int lastNumber, std::size_t heldChars) {
+  const std::wstring shown = TextOf(edit);
+  EXPECT_LE(shown.size(), heldChars);
+  const std::vector<std::wstring> lines = LinesOf(shown);
+  ASSERT_GE(lines.size(), 3U);
+  EXPECT_EQ(lines.front(), EditLogView::DroppedNotice);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const int number = lastNumber - static_cast<int>(lines.size() - 1 - i);
+    ASSERT_EQ(lines[i], WideFromUtf8(NumberedLine(number))) << "line " << i;
+  }
+}
+
+// Lines that come a few at a time push the oldest out of the control, a block at a time.
+TEST_F(EditFixture, TheOldestLinesGoOnceTheControlHoldsItsMost) {
+  MakeView(SmallHold);
+  int number = 0;
+  for (; number < 3000; ++number) {
+    view_->AppendLine(NumberedLine(number));
+    if (number % 100 == 99) {
+      view_->Flush();
+      ASSERT_LE(static_cast<std::size_t>(GetWindowTextLengthW(edit_)), SmallHold);
+    }
+  }
+  view_->Flush();
+  ExpectNoticeThenNewestLines(edit_, number - 1, SmallHold);
+  // The notice stays the one first line however often lines go.
+  for (; number < 6000; ++number) {
+    view_->AppendLine(NumberedLine(number));
+  }
+  RunMessagesWhile([this] { return view_->Pending(); });
+  ExpectNoticeThenNewestLines(edit_, number - 1, SmallHold);
+  view_->Clear();
+  view_->AppendLine("fresh");
+  view_->Flush();
+  EXPECT_EQ(TextOf(edit_), L"fresh");
+}
+
+// One output larger than the control holds: only its newest part ever goes in.
+TEST_F(EditFixture, AnOutputLargerThanTheControlHoldsShowsItsNewestLines) {
+  MakeView(SmallHold);
+  view_->AppendLine("before");
+  view_->Flush();
+  std::string output;
+  int number = 0;
+  for (; output.size() < 3 * SmallHold; ++number) {
+    output += NumberedLine(number) + "\n";
+  }
+  output += NumberedLine(number);
+  view_->AppendLine(output);
+  RunMessagesWhile([this] { return view_->Pending(); });
+  ExpectNoticeThenNewestLines(edit_, number, SmallHold);
+}
+
+// A selection the user made in lines that stay keeps covering the same text when older lines
+// go before it.
+TEST_F(EditFixture, AUsersSelectionFollowsItsTextWhenOlderLinesGo) {
+  MakeView(SmallHold);
+  int number = 0;
+  for (; number < 2400; ++number) {
+    view_->AppendLine(NumberedLine(number));
+  }
+  view_->Flush();
+  const auto line = static_cast<WPARAM>(SendMessageW(edit_, EM_GETLINECOUNT, 0, 0) - 5);
+  const auto start = static_cast<DWORD>(SendMessageW(edit_, EM_LINEINDEX, line, 0));
+  SendMessageW(edit_, EM_SETSEL, start, start + 11);
+  const std::wstring selected = TextOf(edit_).substr(start, 11);
+  for (; number < 3000; ++number) {
+    view_->AppendLine(NumberedLine(number));
+  }
+  view_->Flush();
+  ASSERT_EQ(LinesOf(TextOf(edit_)).front(), EditLogView::DroppedNotice);
+  DWORD nowStart = 0;
+  DWORD nowEnd = 0;
+  SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&nowStart),
+               reinterpret_cast<LPARAM>(&nowEnd));
+  EXPECT_LT(nowStart, start);
+  EXPECT_EQ(nowEnd - nowStart, 11U);
+  EXPECT_EQ(TextOf(edit_).substr(nowStart, 11), selected);
 }
 
 TEST(KeyState, EachHeldKeyHasItsFlag) {

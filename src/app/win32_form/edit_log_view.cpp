@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -17,9 +18,16 @@ constexpr auto TickBudget = std::chrono::milliseconds(10);
 // How long a line may wait for the lines that follow it.
 constexpr UINT GatherDelayMs = 30;
 
+DWORD LineStart(HWND edit, LRESULT line) {
+  return static_cast<DWORD>(SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+}
+
 }  // namespace
 
-EditLogView::EditLogView(HWND edit) : edit_(edit) {
+EditLogView::EditLogView(HWND edit, std::size_t heldChars)
+    : edit_(edit),
+      heldChars_(std::max(heldChars, 4 * SliceBytes)),
+      slices_(LogSlices::Breaks::CrLf, SliceBytes) {
   // Zero raises a multi-line control's limit to the most it takes.
   SendMessageW(edit_, EM_SETLIMITTEXT, 0, 0);
   SetWindowSubclass(edit_, SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
@@ -58,6 +66,7 @@ void EditLogView::Clear() {
   SetWindowTextW(edit_, L"");
   SendMessageW(edit_, EM_EMPTYUNDOBUFFER, 0, 0);
   lineChars_ = 0;
+  dropped_ = false;
 }
 
 void EditLogView::AppendLine(std::string text) {
@@ -87,6 +96,9 @@ void EditLogView::ShowSlices() {
 }
 
 void EditLogView::MoveOneSlice() {
+  if (slices_.PendingBytes() > heldChars_) {
+    SkipToNewest();
+  }
   const std::string_view slice = slices_.Next();
   if (!slice.empty()) {
     Insert(ControlText(slice));
@@ -120,17 +132,67 @@ std::wstring EditLogView::ControlText(std::string_view slice) {
   return text;
 }
 
+void EditLogView::SkipToNewest() {
+  // A byte never decodes to more than one UTF-16 unit, so what is kept fits.
+  slices_.DropOldest(heldChars_ - heldChars_ / 4);
+  SetWindowTextW(edit_, std::wstring(DroppedNotice).c_str());
+  SendMessageW(edit_, EM_EMPTYUNDOBUFFER, 0, 0);
+  const auto length = static_cast<DWORD>(GetWindowTextLengthW(edit_));
+  SendMessageW(edit_, EM_SETSEL, length, length);
+  dropped_ = true;
+  lineChars_ = DroppedNotice.size();
+}
+
+EditLogView::Removed EditLogView::MakeRoom(std::size_t incoming) {
+  const auto length = static_cast<std::size_t>(GetWindowTextLengthW(edit_));
+  if (length + incoming <= heldChars_) {
+    return {};
+  }
+  const std::size_t keep = heldChars_ - heldChars_ / 4;
+  const std::size_t kept = incoming >= keep ? 0 : std::min(length, keep - incoming);
+  const auto firstKept = static_cast<DWORD>(length - kept);
+  // Whole lines go; the last stays, since the next slice may go on with it.
+  LRESULT cutLine = SendMessageW(edit_, EM_LINEFROMCHAR, firstKept, 0);
+  if (LineStart(edit_, cutLine) < firstKept) {
+    ++cutLine;
+  }
+  cutLine = std::min(cutLine, SendMessageW(edit_, EM_GETLINECOUNT, 0, 0) - 1);
+  const LRESULT firstGoing = dropped_ ? 1 : 0;
+  if (cutLine <= firstGoing) {
+    return {};
+  }
+  const std::wstring notice = dropped_ ? std::wstring() : std::wstring(DroppedNotice) + L"\r\n";
+  Removed removed;
+  removed.From = LineStart(edit_, firstGoing);
+  removed.To = LineStart(edit_, cutLine);
+  removed.Inserted = static_cast<DWORD>(notice.size());
+  removed.Lines = cutLine - firstGoing - (dropped_ ? 0 : 1);
+  SendMessageW(edit_, EM_SETSEL, removed.From, removed.To);
+  SendMessageW(edit_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(notice.c_str()));
+  dropped_ = true;
+  return removed;
+}
+
+DWORD EditLogView::Removed::Moved(DWORD position) const {
+  return position >= To ? position - (To - From) + Inserted : std::min(position, From);
+}
+
 void EditLogView::Insert(const std::wstring& text) {
   DWORD selStart = 0;
   DWORD selEnd = 0;
   SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
                reinterpret_cast<LPARAM>(&selEnd));
-  const auto length = static_cast<DWORD>(GetWindowTextLengthW(edit_));
-  const bool followEnd = selStart == length && selEnd == length;
-  const LRESULT firstLine = SendMessageW(edit_, EM_GETFIRSTVISIBLELINE, 0, 0);
+  const auto oldLength = static_cast<DWORD>(GetWindowTextLengthW(edit_));
+  const bool followEnd = selStart == oldLength && selEnd == oldLength;
+  LRESULT firstLine = SendMessageW(edit_, EM_GETFIRSTVISIBLELINE, 0, 0);
 
   // No redraw while the caret is taken to the end and back.
   SendMessageW(edit_, WM_SETREDRAW, FALSE, 0);
+  const Removed removed = MakeRoom(text.size());
+  selStart = removed.Moved(selStart);
+  selEnd = removed.Moved(selEnd);
+  firstLine = std::max<LRESULT>(0, firstLine - removed.Lines);
+  const auto length = static_cast<DWORD>(GetWindowTextLengthW(edit_));
   SendMessageW(edit_, EM_SETSEL, length, length);
   SendMessageW(edit_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
   if (!followEnd) {

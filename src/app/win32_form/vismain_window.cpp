@@ -146,8 +146,11 @@ void VisMainWindow::MakeControls() {
   controls_.MainCaption = child(0, WC_STATICW, L"Descriptif principal", LabelStyle);
   controls_.Progress = child(0, PROGRESS_CLASSW, L"", WS_VISIBLE);
   controls_.CurrentTask = child(0, WC_STATICW, L"LabelCurrentTask", LabelStyle);
+  // No word wrap: a wrapping edit control measures every line again on each resize, which takes
+  // seconds once it holds a few megabytes.
   controls_.Log = child(WS_EX_CLIENTEDGE, WC_EDITW, L"MemoLog",
-                        WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN);
+                        WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL |
+                            ES_AUTOHSCROLL | ES_WANTRETURN);
 
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof(metrics);
