@@ -1,7 +1,11 @@
 # The Debian package: the man page (scdoc), the icon at the hicolor sizes (python3-pil), the
 # user documentation and examples, and CPack's DEB generator behind the `package` target.
 # Included from the top level once the program's own install rules exist.
-if(NOT VELMORA_BUILD_GUI OR WIN32)
+if(NOT VELMORA_BUILD_GUI)
+  return()
+endif()
+if(WIN32)
+  include(VelmoraWindowsZip)
   return()
 endif()
 

@@ -59,8 +59,11 @@ velmora_build fuzz
 "$VELMORA_ROOT/scripts/run_fuzzers.sh" "$VELMORA_ROOT/build/fuzz/fuzz" "$VELMORA_ROOT/fuzz/corpus" \
   "$VELMORA_ROOT/build/fuzz/crashes" "$FUZZ_SECONDS"
 
-step "Windows cross-build and its tests under Wine"
+step "Windows cross-build, its zip, and its tests under Wine"
 velmora_build windows
+# The zip (velmora-VERSION-win64.zip) and its test among the Windows tests.
+cmake -S "$VELMORA_ROOT" -B "$VELMORA_ROOT/build/windows" -DVELMORA_PACKAGE_TESTS=ON >/dev/null
+cmake --build "$VELMORA_ROOT/build/windows" --target package >/dev/null
 # A prefix of its own, made afresh, and one wine server kept for the whole stage so that each
 # test does not pay Wine's start. The same prefix is what `ctest --preset windows` uses.
 export WINEPREFIX="$VELMORA_ROOT/build/windows/wineprefix" WINEDEBUG=-all
