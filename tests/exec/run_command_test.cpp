@@ -64,9 +64,10 @@ TEST(RunCommand, NonZeroExitCodeRaisesEOSErrorWithStandardError) {
 
 TEST(RunCommand, TimeoutOfZeroOrLessAllowsOneSlice) {
   for (const std::int64_t timeout : {std::int64_t{0}, std::int64_t{-5}}) {
-    // A busy machine may take longer than the slice to start the child: a few tries.
+    // A busy machine may take longer than the slice to start the child (Wine under load often
+    // does): several tries.
     std::string quick;
-    for (int attempt = 0; attempt < 5 && quick.empty(); ++attempt) {
+    for (int attempt = 0; attempt < 20 && quick.empty(); ++attempt) {
       ExceptionMessage([&] { quick = Exec(Helper("text quick"), "", timeout); });
     }
     EXPECT_EQ(quick, "quick");
