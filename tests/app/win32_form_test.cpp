@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,20 @@
 #include "common/errors.h"
 
 namespace velmora {
+
+// For the layouts' failures, in pixels rather than bytes.
+void PrintTo(const ControlPlace& place, std::ostream* out) {
+  *out << place.Left << "," << place.Top << " " << place.Width << "x" << place.Height;
+}
+
+void PrintTo(const FormLayout& layout, std::ostream* out) {
+  for (const ControlPlace* place :
+       {&layout.MainCaption, &layout.CurrentTask, &layout.Progress, &layout.Log}) {
+    PrintTo(*place, out);
+    *out << "; ";
+  }
+}
+
 namespace {
 
 class NoErrorBox : public IErrorBox {
