@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/task_dialog_answer.h"
 #include "app/win32_form/edit_log_view.h"
 #include "app/win32_form/key_state.h"
 #include "app/win32_form/task_dialog_error_box.h"
@@ -266,40 +267,6 @@ TEST(KeyState, ReadsTheThreadsKeyboardState) {
   SetKeyboardState(const_cast<BYTE*>(none));
 }
 
-// What a thread timer does inside the dialog's own loop.
-TaskDialogErrorBox* boxUnderTest = nullptr;
-std::vector<std::wstring> textsSeen;
-int answerButton = 0;
-
-BOOL CALLBACK CollectText(HWND child, LPARAM /*unused*/) {
-  textsSeen.push_back(TextOf(child));
-  return TRUE;
-}
-
-void CALLBACK Answer(HWND /*window*/, UINT /*message*/, UINT_PTR timer, DWORD /*time*/) {
-  HWND dialog = boxUnderTest->Showing();
-  if (dialog == nullptr) {
-    return;
-  }
-  KillTimer(nullptr, timer);
-  textsSeen.push_back(TextOf(dialog));
-  EnumChildWindows(dialog, CollectText, 0);
-  if (answerButton == 0) {
-    boxUnderTest->Dismiss();
-  } else {
-    SendMessageW(dialog, TDM_CLICK_BUTTON, static_cast<WPARAM>(answerButton), 0);
-  }
-}
-
-bool Contains(const std::vector<std::wstring>& texts, const std::wstring& wanted) {
-  for (const std::wstring& text : texts) {
-    if (text.find(wanted) != std::wstring::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
 TEST(TaskDialogErrorBox, ShowsTheMessageAndAnswersAsTheChoiceSays) {
   struct Row {
     int button;  // 0: dismissed from outside
@@ -309,18 +276,15 @@ TEST(TaskDialogErrorBox, ShowsTheMessageAndAnswersAsTheChoiceSays) {
       {TaskDialogErrorBox::IgnoreButton, true}, {TaskDialogErrorBox::EndButton, false}, {0, false}};
   for (const Row& row : rows) {
     TaskDialogErrorBox box;
-    boxUnderTest = &box;
-    textsSeen.clear();
-    answerButton = row.button;
-    SetTimer(nullptr, 0, 50, Answer);
+    const TaskDialogAnswer answer(box, row.button);
     EXPECT_EQ(box.IgnoreError("Missing \"description\" & more"), row.ignored) << row.button;
+    EXPECT_TRUE(answer.Answered());
     EXPECT_EQ(box.Showing(), nullptr);
-    EXPECT_TRUE(Contains(textsSeen, L"Velmora"));
-    EXPECT_TRUE(Contains(textsSeen, L"Missing \"description\" & more"));
-    EXPECT_TRUE(Contains(textsSeen, L"Ignore"));
-    EXPECT_TRUE(Contains(textsSeen, L"End the program"));
+    EXPECT_TRUE(answer.Showed(L"Velmora"));
+    EXPECT_TRUE(answer.Showed(L"Missing \"description\" & more"));
+    EXPECT_TRUE(answer.Showed(L"Ignore"));
+    EXPECT_TRUE(answer.Showed(L"End the program"));
   }
-  boxUnderTest = nullptr;
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-// The Windows executable's resources as the build writes them, read back from a fixture that
-// carries the application's whole set.
+// The Windows executable's resources as the build writes them, read back from velmora.exe and
+// from a fixture that carries the application's whole set.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,9 +76,22 @@ class VersionBlock {
   std::vector<unsigned char> data_;
 };
 
-TEST(AppResources, VersionResourceHoldsTheProgramsFields) {
-  EXPECT_EQ(ApplicationVersion(APP_RESOURCES_FIXTURE), "1.0.0.0");
-  const VersionBlock version(APP_RESOURCES_FIXTURE);
+// An executable built with the application's resources, and the name its version gives.
+struct Executable {
+  const char* Name;
+  const char* Path;
+  const char* FileName;
+};
+
+void PrintTo(const Executable& executable, std::ostream* out) {
+  *out << executable.FileName;
+}
+
+class AppResources : public testing::TestWithParam<Executable> {};
+
+TEST_P(AppResources, VersionResourceHoldsTheProgramsFields) {
+  EXPECT_EQ(ApplicationVersion(GetParam().Path), "1.0.0.0");
+  const VersionBlock version(GetParam().Path);
   ASSERT_TRUE(version.Read());
   const auto* fixed = version.Find<VS_FIXEDFILEINFO>(L"\\");
   ASSERT_NE(fixed, nullptr);
@@ -104,15 +118,15 @@ TEST(AppResources, VersionResourceHoldsTheProgramsFields) {
       {"LegalTrademarks", ""},
       {"CompanyName", "The Velmora developers"},
       {"LegalCopyright", "Copyright (C) The Velmora developers"},
-      {"OriginalFilename", "app_resources_fixture.exe"},
+      {"OriginalFilename", GetParam().FileName},
   };
   for (const auto& [field, expected] : fields) {
     EXPECT_EQ(version.Text(field), expected) << field;
   }
 }
 
-TEST(AppResources, ManifestAndTheGroupIconMainIcon) {
-  const ModuleOwner module = LoadAsData(APP_RESOURCES_FIXTURE);
+TEST_P(AppResources, ManifestAndTheGroupIconMainIcon) {
+  const ModuleOwner module = LoadAsData(GetParam().Path);
   ASSERT_TRUE(module);
   const std::string manifest =
       ResourceBytes(module.get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
@@ -148,7 +162,20 @@ TEST(AppResources, ManifestAndTheGroupIconMainIcon) {
   EXPECT_FALSE(ResourceBytes(module.get(), MAKEINTRESOURCEW(imageId), MAKEINTRESOURCEW(3)).empty());
 }
 
-TEST(AppResources, VersionOfAFileOutsideTheAnsiCodePage) {
+const Executable executables[] = {
+#ifdef VELMORA_PROGRAM
+    {"Program", VELMORA_PROGRAM, "velmora.exe"},
+#endif
+    {"Fixture", APP_RESOURCES_FIXTURE, "app_resources_fixture.exe"},
+};
+
+std::string ExecutableName(const testing::TestParamInfo<Executable>& executable) {
+  return executable.param.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Executables, AppResources, testing::ValuesIn(executables), ExecutableName);
+
+TEST(AppFileVersion, VersionOfAFileOutsideTheAnsiCodePage) {
   namespace fs = std::filesystem;
   const fs::path folder =
       fs::temp_directory_path() / fs::path(L"velmora-\u03b4\u03bf\u03ba-\u7248");

@@ -53,7 +53,27 @@ int ScreenDpi() {
   return dpi > 0 ? dpi : DesignDpi;
 }
 
+// The design's pixels at 96 dots per inch scaled to `dpi`.
+int ScaledPixels(int designPixels, int dpi) {
+  return MulDiv(designPixels, dpi, DesignDpi);
+}
+
 }  // namespace
+
+FormLayout LayoutFor(int dpi, int clientWidth, int clientHeight) {
+  const auto scaled = [dpi](int designPixels) { return ScaledPixels(designPixels, dpi); };
+  const auto place = [](int left, int top, int width, int height) {
+    return ControlPlace{left, top, width > 0 ? width : 0, height > 0 ? height : 0};
+  };
+  // Stacked from the top as the form resource aligns them: 5 + 15 + 25 + 15 + 10 + 20 + 5,
+  // then the log area down to 5 above the bottom.
+  FormLayout layout;
+  layout.MainCaption = place(scaled(5), scaled(5), clientWidth - scaled(10), scaled(15));
+  layout.CurrentTask = place(scaled(10), scaled(45), clientWidth - scaled(20), scaled(15));
+  layout.Progress = place(scaled(5), scaled(70), clientWidth - scaled(10), scaled(20));
+  layout.Log = place(scaled(5), scaled(95), clientWidth - scaled(10), clientHeight - scaled(100));
+  return layout;
+}
 
 std::wstring LabelText(const std::string& utf8) {
   std::size_t end = utf8.size() < LabelBytes ? utf8.size() : LabelBytes;
@@ -95,16 +115,18 @@ class VisMainWindow::SignalWake {
 };
 
 VisMainWindow::VisMainWindow(std::vector<std::string> arguments, CommandRunner runner,
-                             IErrorBox& errorBox, std::ostream& errorOutput) {
+                             IErrorBox& errorBox, std::ostream& errorOutput,
+                             std::optional<int> dpi) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterWindowClass(instance, WindowProc);
-  dpi_ = ScreenDpi();
-  RECT frame{0, 0, Scaled(DesignClientWidth), Scaled(DesignClientHeight)};
+  dpi_ = dpi.value_or(ScreenDpi());
+  RECT frame{0, 0, ScaledPixels(DesignClientWidth, dpi_), ScaledPixels(DesignClientHeight, dpi_)};
   AdjustWindowRectEx(&frame, WindowStyle, FALSE, WS_EX_TOPMOST);
   // The design-time caption, cleared by FormCreate.
-  window_ = CreateWindowExW(WS_EX_TOPMOST, ClassName, L"VisMain", WindowStyle, Scaled(DesignLeft),
-                            Scaled(DesignTop), frame.right - frame.left, frame.bottom - frame.top,
-                            nullptr, nullptr, instance, this);
+  window_ = CreateWindowExW(WS_EX_TOPMOST, ClassName, L"VisMain", WindowStyle,
+                            ScaledPixels(DesignLeft, dpi_), ScaledPixels(DesignTop, dpi_),
+                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                            instance, this);
   if (window_ == nullptr) {
     ThrowOSError(GetLastError());
   }
@@ -164,24 +186,17 @@ void VisMainWindow::MakeControls() {
   }
 }
 
-int VisMainWindow::Scaled(int designPixels) const {
-  return MulDiv(designPixels, dpi_, DesignDpi);
-}
-
 void VisMainWindow::Layout() {
   RECT client{};
   GetClientRect(window_, &client);
-  const int width = client.right;
-  const int height = client.bottom;
-  const auto place = [](HWND control, int left, int top, int w, int h) {
-    MoveWindow(control, left, top, w > 0 ? w : 0, h > 0 ? h : 0, TRUE);
+  const FormLayout layout = LayoutFor(dpi_, client.right, client.bottom);
+  const auto place = [](HWND control, const ControlPlace& at) {
+    MoveWindow(control, at.Left, at.Top, at.Width, at.Height, TRUE);
   };
-  // Stacked from the top as the form resource aligns them: 5 + 15 + 25 + 15 + 10 + 20 + 5,
-  // then the log area down to 5 above the bottom.
-  place(controls_.MainCaption, Scaled(5), Scaled(5), width - Scaled(10), Scaled(15));
-  place(controls_.CurrentTask, Scaled(10), Scaled(45), width - Scaled(20), Scaled(15));
-  place(controls_.Progress, Scaled(5), Scaled(70), width - Scaled(10), Scaled(20));
-  place(controls_.Log, Scaled(5), Scaled(95), width - Scaled(10), height - Scaled(100));
+  place(controls_.MainCaption, layout.MainCaption);
+  place(controls_.CurrentTask, layout.CurrentTask);
+  place(controls_.Progress, layout.Progress);
+  place(controls_.Log, layout.Log);
 }
 
 void VisMainWindow::Show() {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,6 +22,28 @@
 #include "app/win32_form/edit_log_view.h"
 
 namespace velmora {
+
+// Where a control stands in the window's client area, in pixels.
+struct ControlPlace {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+  bool operator==(const ControlPlace&) const = default;
+};
+
+struct FormLayout {
+  ControlPlace MainCaption;
+  ControlPlace CurrentTask;
+  ControlPlace Progress;
+  ControlPlace Log;
+  bool operator==(const FormLayout&) const = default;
+};
+
+// The controls' places in a client area of `clientWidth` by `clientHeight` at `dpi`: stacked
+// from the top, each as wide as the client area less its margins, the log area down to the
+// bottom margin; a client area too small for a control leaves it with no width or height.
+FormLayout LayoutFor(int dpi, int clientWidth, int clientHeight);
 
 class VisMainWindow : private IVisMainView {
  public:
@@ -35,9 +58,10 @@ class VisMainWindow : private IVisMainView {
   };
 
   // Makes the window, hidden, and runs FormCreate. `errorBox` and `errorOutput` must outlive
-  // the form. Raises Exception when the window cannot be made.
+  // the form. The window is scaled to `dpi`, by default the screen's. Raises Exception when
+  // the window cannot be made.
   VisMainWindow(std::vector<std::string> arguments, CommandRunner runner, IErrorBox& errorBox,
-                std::ostream& errorOutput);
+                std::ostream& errorOutput, std::optional<int> dpi = std::nullopt);
   ~VisMainWindow() override;
   VisMainWindow(const VisMainWindow&) = delete;
   VisMainWindow& operator=(const VisMainWindow&) = delete;
@@ -64,7 +88,6 @@ class VisMainWindow : private IVisMainView {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void MakeControls();
   void Layout();
-  int Scaled(int designPixels) const;
 
   void SetCaption(const std::string& text) override;
   void SetMainCaption(const std::string& text) override;
