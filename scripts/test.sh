@@ -93,7 +93,9 @@ for attempt in 1 2 3; do
   wineserver -w >/dev/null 2>&1 || true
 done
 if [ "$windows_status" -eq 0 ]; then
-  run_ctest --preset windows || windows_status=$?
+  # Wine has now and then failed to start a test program at all on a loaded machine (a failure
+  # after 0.01 s with no output, fine on the next start): a failed test gets one more start.
+  run_ctest --preset windows --repeat until-pass:2 || windows_status=$?
 else
   echo "velmora: wine could not set up the prefix $WINEPREFIX" >&2
 fi
