@@ -1,10 +1,15 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <exception>
 #include <iostream>
+#include <memory>
 #include <streambuf>
+#include <string_view>
+#include <utility>
 
 #include "app/standard_streams.h"
+#include "diag/output_sink.h"
 
 namespace velmora {
 namespace {
@@ -13,24 +18,20 @@ bool UsableHandle(HANDLE handle) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
-// Unbuffered writes to one of the process's standard handles, looked up at each write.
+// Unbuffered writes to one of the process's standard handles, through its sink (a console gets
+// UTF-16). A failed write fails the stream's output, as a C stream's would.
 class StandardHandleBuffer final : public std::streambuf {
  public:
-  explicit StandardHandleBuffer(DWORD standardHandle) : standardHandle_(standardHandle) {}
+  explicit StandardHandleBuffer(std::shared_ptr<OutputSink> sink) : sink_(std::move(sink)) {}
 
  protected:
   std::streamsize xsputn(const char* text, std::streamsize size) override {
-    const HANDLE handle = GetStdHandle(standardHandle_);
-    std::streamsize done = 0;
-    while (done < size) {
-      DWORD written = 0;
-      if (!WriteFile(handle, text + done, static_cast<DWORD>(size - done), &written, nullptr) ||
-          written == 0) {
-        break;
-      }
-      done += written;
+    try {
+      sink_->Write(std::string_view(text, static_cast<std::size_t>(size)));
+      return size;
+    } catch (const std::exception&) {
+      return 0;
     }
-    return done;
   }
 
   int_type overflow(int_type c) override {
@@ -42,16 +43,16 @@ class StandardHandleBuffer final : public std::streambuf {
   }
 
  private:
-  DWORD standardHandle_;
+  std::shared_ptr<OutputSink> sink_;
 };
 
 // The streams on the console. The C++ stream writes to the standard handle itself: a C stream
 // that had no descriptor cannot always be reopened (Wine's run-time library refuses), and
 // where it can, it is reopened for the C code's lines.
 void OpenStreamsOnConsole(std::ostream& stream, FILE* cStream, DWORD standardHandle) {
-  // The buffer serves the stream until the process ends.
-  static StandardHandleBuffer output(STD_OUTPUT_HANDLE);
-  static StandardHandleBuffer error(STD_ERROR_HANDLE);
+  // The buffers serve the streams until the process ends.
+  static StandardHandleBuffer output(StandardOutputSink());
+  static StandardHandleBuffer error(StandardErrorSink());
   stream.rdbuf(standardHandle == STD_OUTPUT_HANDLE ? &output : &error);
   stream.clear();
   FILE* reopened = nullptr;

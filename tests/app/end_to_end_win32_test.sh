@@ -147,4 +147,11 @@ check "from a console, bad document: status" 2 "$status"
 check "from a console, bad document: its line on the console" 1 \
   "$(grep -c '^velmora: .*bad.json' "$work/screen" || true)"
 
+# The console shows the program's UTF-8 as the characters, whatever its code page.
+document "$(task 'Café ✓' one 0)" >"$work/accents.json"
+status=0
+on_console --console "--json=$dosWork\\accents.json" || status=$?
+check "from a console, accents: status" 0 "$status"
+check "from a console, accents: task line" "[1/1] Café ✓" "$(cat "$work/screen")"
+
 exit $((failures > 0))

@@ -3,8 +3,8 @@
 // events answered on either.
 //
 // Standard error is the handle the program was started with when there is one (a redirected
-// handle, or the console the log set-up opens); otherwise its lines go nowhere, as a windowed
-// program's do.
+// handle, the console the log set-up opens, or the one a console run attaches to); otherwise
+// its lines go nowhere, as a windowed program's do.
 #include <windows.h>
 // After windows.h, whose types it uses.
 #include <commctrl.h>
@@ -12,6 +12,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/console_session.h"
@@ -27,7 +28,14 @@
 namespace velmora {
 
 int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
-  ConsoleLoop loop;
+  std::optional<ConsoleLoop> made;
+  try {
+    made.emplace();
+  } catch (const std::exception& error) {
+    std::cerr << "velmora: " << error.what() << std::endl;
+    return TVisMain::Failed;
+  }
+  ConsoleLoop& loop = *made;
   ConsoleSession session(mode, ProcessArguments(), RunTaskCommand, std::cerr, loop, loop.WakeUp(),
                          StandardConsoleOutput());
   loop.OnWake([&session] { session.RunHandOver(); });
