@@ -2,14 +2,16 @@
 // given on a console of its own, with no standard handles for the program (a GUI-subsystem
 // program started from a shell gets none), waits for it, then prints on standard output what
 // the console shows, one line per row with its trailing blanks cut, and ends with the
-// program's exit status. 90 when the console or the program cannot be had.
-// Usage: velmora_console_parent "COMMAND LINE"
+// program's exit status. With --no-console the program is started from a process that has no
+// console at all, and the line "exit status N" is printed instead. 90 when the console or the program cannot be had.
+// Usage: velmora_console_parent [--no-console] "COMMAND LINE"
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "common/native_handle.h"
 #include "common/wide_text.h"
@@ -31,24 +33,28 @@ velmora::UniqueHandle Owned(HANDLE handle) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) {
-    std::fputs("usage: velmora_console_parent \"COMMAND LINE\"\n", stderr);
+  const bool withConsole = argc == 2;
+  if (argc != 2 && !(argc == 3 && std::wstring_view(argv[1]) == L"--no-console")) {
+    std::fputs("usage: velmora_console_parent [--no-console] \"COMMAND LINE\"\n", stderr);
     return SetUpFailed;
   }
   // Under Wine a program started from a Unix shell has a console that shows nothing; a fresh
   // one answers what it shows.
   FreeConsole();
-  if (!AllocConsole()) {
-    return SetUpFailed;
-  }
-  const velmora::UniqueHandle console =
-      Owned(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!console.Valid()) {
-    return SetUpFailed;
+  velmora::UniqueHandle console;
+  if (withConsole) {
+    if (!AllocConsole()) {
+      return SetUpFailed;
+    }
+    console =
+        Owned(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!console.Valid()) {
+      return SetUpFailed;
+    }
   }
 
-  std::wstring commandLine = argv[1];
+  std::wstring commandLine = argv[argc - 1];
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   // Null standard handles, none inherited.
@@ -65,6 +71,10 @@ int wmain(int argc, wchar_t** argv) {
       !GetExitCodeProcess(Raw(process), &status)) {
     TerminateProcess(Raw(process), SetUpFailed);
     return SetUpFailed;
+  }
+  if (!withConsole) {
+    std::printf("exit status %lu\n", status);
+    return static_cast<int>(status);
   }
 
   CONSOLE_SCREEN_BUFFER_INFO screen{};
