@@ -93,9 +93,9 @@ bool OpenConsoleOutput(bool /*outputWasOpen*/) noexcept {
       return false;
     }
     SetStdHandle(STD_OUTPUT_HANDLE, console);
-    if (!errorWasOpen) {
-      SetStdHandle(STD_ERROR_HANDLE, console);
-    }
+  }
+  if (!errorWasOpen && !UsableHandle(GetStdHandle(STD_ERROR_HANDLE))) {
+    SetStdHandle(STD_ERROR_HANDLE, GetStdHandle(STD_OUTPUT_HANDLE));
   }
   OpenStreamsOnConsole(std::cout, stdout, STD_OUTPUT_HANDLE);
   if (!errorWasOpen) {
