@@ -33,7 +33,7 @@ namespace {
 // No window can be opened: the run goes to the console when there is one. `outputWasOpen`:
 // the program started with its standard output open (it is on the null device otherwise).
 int FallBackToConsole(const std::string& reason, bool outputWasOpen, ProgramStart& start) {
-  if (!outputWasOpen) {
+  if (!OpenConsoleOutput(outputWasOpen)) {
     std::cerr << "velmora: " << reason << "; no console to fall back on (standard output is closed)"
               << std::endl;
     return NoDisplayExitStatus;
@@ -42,8 +42,7 @@ int FallBackToConsole(const std::string& reason, bool outputWasOpen, ProgramStar
   return RunConsoleProgram(start, ConsoleMode::Progress);
 }
 
-int Run(bool outputWasOpen, ProgramStart& start) {
-  const ConsoleRequest console = ConsoleRequestOf(ProcessArguments());
+int Run(const ConsoleRequest& console, bool outputWasOpen, ProgramStart& start) {
   if (!console.Warning.empty()) {
     std::cerr << "velmora: " << console.Warning << std::endl;
   }
@@ -77,13 +76,19 @@ void VelmoraMain(int argc, const char* const* argv) {
   const bool outputWasOpen = KeepStandardStreamsOpen();
   int status = 0;
   if (!AnswerInfoRequest(argc, argv)) {
+    const ConsoleRequest console = ConsoleRequestOf(std::vector<std::string>(argv, argv + argc));
+    // Before anything prints: the log set-up's line and every error of the run go there too.
+    // A run asked for goes on without an output, as it does with standard output closed.
+    if (console.Mode != ConsoleMode::None) {
+      OpenConsoleOutput(outputWasOpen);
+    }
     ProgramStart start(argc, argv);
     if (IsCheckRun(ProcessArguments())) {
       status = RunDocumentCheck(ProcessArguments(), std::cout, std::cerr);
     } else if (!PrepareRunReport(ProcessArguments(), std::cerr)) {
       status = ReportFailedExitStatus;
     } else {
-      status = Run(outputWasOpen, start);
+      status = Run(console, outputWasOpen, start);
     }
   }
   std::cout.flush();

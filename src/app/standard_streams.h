@@ -10,6 +10,12 @@ namespace velmora {
 // Returns whether standard output was open. Call first in main, before any other thread.
 bool KeepStandardStreamsOpen() noexcept;
 
+// Gives a run without a window somewhere to write, and says whether it has one. `outputWasOpen`
+// is KeepStandardStreamsOpen's answer. On POSIX that is all. On Windows, where a program
+// started from a console shell gets no standard handles, it attaches to the parent's console
+// and opens standard output, and standard error when it has none either, on it.
+bool OpenConsoleOutput(bool outputWasOpen) noexcept;
+
 // True when standard output is a terminal, where a status line can be rewritten in place;
 // false for a pipe, a file or the null device.
 bool StandardOutputIsTerminal() noexcept;

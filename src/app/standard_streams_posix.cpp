@@ -24,6 +24,10 @@ bool KeepStandardStreamsOpen() noexcept {
   return outputOpen;
 }
 
+bool OpenConsoleOutput(bool outputWasOpen) noexcept {
+  return outputWasOpen;
+}
+
 bool StandardOutputIsTerminal() noexcept {
   return ::isatty(STDOUT_FILENO) == 1;
 }

@@ -14,7 +14,10 @@ class OutputSink {
   virtual void Write(std::string_view text) = 0;
 };
 
-// The process's standard output (descriptor 1 on POSIX).
+// The process's standard output (descriptor 1 on POSIX). On Windows a console gets the text as
+// UTF-16, whatever its code page; anything else gets the bytes.
 std::shared_ptr<OutputSink> StandardOutputSink();
+// The process's standard error, likewise.
+std::shared_ptr<OutputSink> StandardErrorSink();
 
 }  // namespace velmora

@@ -38,4 +38,8 @@ std::shared_ptr<OutputSink> StandardOutputSink() {
   return std::make_shared<DescriptorSink>(STDOUT_FILENO);
 }
 
+std::shared_ptr<OutputSink> StandardErrorSink() {
+  return std::make_shared<DescriptorSink>(STDERR_FILENO);
+}
+
 }  // namespace velmora

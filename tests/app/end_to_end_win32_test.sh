@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Starts velmora.exe under Wine and a virtual X server on small task documents whose cmd.exe
 # commands append lines to one file, and checks the lines, their order, the exit status and
-# the standard-error line of a bad document.
-# Usage: end_to_end_win32_test.sh PROGRAM (WINEPREFIX as the windows test preset sets it)
+# the standard-error line of a bad document; then the same documents run without a window
+# (--console, --console=log), their lines on standard output redirected to a file, and from a
+# console with no standard handles (through CONSOLE_PARENT, which prints what the console
+# shows).
+# Usage: end_to_end_win32_test.sh PROGRAM CONSOLE_PARENT (WINEPREFIX as the windows test
+# preset sets it)
 set -euo pipefail
 
 program="$1"
+console_parent="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_checks.sh"
@@ -15,15 +20,30 @@ source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_checks.sh"
 dosWork="Z:${work//\//\\}"
 winwork="${dosWork//\\/\\\\}"
 
-run() {
-  # On the X server the tests run under (the Wine server's desktop keeps the display it started
-  # with), or on one of its own; the window closes by itself.
+# PROGRAM as Wine's programs see it.
+dosProgram="Z:${program//\//\\}"
+
+# Runs a Windows program, standard output to the file $1 and standard error to $work/stderr:
+# on the X server the tests run under (the Wine server's desktop keeps the display it started
+# with), or on one of its own. Windows close by themselves.
+in_wine() {
+  local output="$1"
+  shift
   if [ -n "${DISPLAY:-}" ]; then
-    timeout 120 wine "$program" "$@" >"$work/stdout" 2>"$work/stderr"
+    timeout 150 wine "$@" >"$output" 2>"$work/stderr"
   else
-    timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" wine "$program" "$@" \
-      >"$work/stdout" 2>"$work/stderr"
+    timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" wine "$@" >"$output" 2>"$work/stderr"
   fi
+}
+
+run() {
+  in_wine "$work/stdout" "$program" "$@"
+}
+
+# From a console: the program attaches to it. A console is a terminal, so each task's line is a
+# status line that the next one rewrites in place, and a failure ends it first.
+on_console() {
+  in_wine "$work/screen" "$console_parent" "\"$dosProgram\" $*"
 }
 
 task() {
@@ -60,5 +80,78 @@ run --json="$dosWork\\bad.json" || status=$?
 check "bad document: status" 2 "$status"
 check "bad document: one line naming it" 1 "$(grep -c '^velmora: .*bad.json' "$work/stderr" || true)"
 [ ! -e "$work/out" ] || { echo "FAIL: a task ran without a document"; failures=$((failures + 1)); }
+
+# Without a window. The commands echo into the file, so each one's output is empty: the log
+# mode prints an empty line after "With result command:". Lines end with LF alone, and a file is
+# no terminal: no status line is rewritten with CR.
+printed() {
+  cat "$work/stdout"
+  echo .
+}
+
+# The run of fail.json without a window, printed in the file $2: status $5, every command ran,
+# the task lines $3 and the failure's line in row $4.
+failing_console_run() {
+  local where="$1" printed="$2" task_lines="$3" failure_row="$4" status="$5"
+  check "$where, one fails: status" 1 "$status"
+  check "$where, one fails: commands" "one two three" "$(lines)"
+  check "$where, one fails: task lines" "$task_lines" "$(grep '^\[' "$printed")"
+  check "$where, one fails: failure line" "EXCEPTION : System error, (OS Code 3):" \
+    "$(sed -n "${failure_row}p" "$printed")"
+}
+
+command_of() {
+  printf 'cmd.exe /C "echo %s>>%s\\out& exit %s"' "$1" "$dosWork" "$2"
+}
+
+rm -f "$work/out"
+status=0
+run --console --json="$dosWork\\fail.json" || status=$?
+# On a file, one line per task; the failure's line right after its task's, the system's text
+# after it.
+failing_console_run "console" "$work/stdout" "[1/3] a
+[2/3] b
+[3/3] c" 3 "$status"
+check "console, one fails: nothing on standard error" "" "$(cat "$work/stderr")"
+
+rm -f "$work/out"
+status=0
+run --console=log --json="$dosWork\\ok.json" || status=$?
+check "console log: status" 0 "$status"
+check "console log: commands" "one two three" "$(lines)"
+expected=""
+for entry in "1 a one" "2 b two" "3 c three"; do
+  read -r number description word <<<"$entry"
+  expected+="===================
+TASK $number : $description
+COMMAND : $(command_of "$word" 0)
+Done.
+With result command:
+
+"
+done
+check "console log: every line of the log area" "$expected." "$(printed)"
+
+rm -f "$work/out"
+status=0
+on_console --console "--json=$dosWork\\fail.json" || status=$?
+# The first task's line was rewritten in place; the last one stays, ended.
+failing_console_run "from a console" "$work/screen" "[2/3] b
+[3/3] c" 2 "$status"
+check "from a console, one fails: last line" "[3/3] c" "$(tail -n1 "$work/screen")"
+
+rm -f "$work/out"
+status=0
+on_console --console "--json=$dosWork\\bad.json" || status=$?
+check "from a console, bad document: status" 2 "$status"
+check "from a console, bad document: its line on the console" 1 \
+  "$(grep -c '^velmora: .*bad.json' "$work/screen" || true)"
+
+# The console shows the program's UTF-8 as the characters, whatever its code page.
+document "$(task 'Café ✓' one 0)" >"$work/accents.json"
+status=0
+on_console --console "--json=$dosWork\\accents.json" || status=$?
+check "from a console, accents: status" 0 "$status"
+check "from a console, accents: task line" "[1/1] Café ✓" "$(cat "$work/screen")"
 
 exit $((failures > 0))

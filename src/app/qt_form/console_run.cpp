@@ -5,9 +5,6 @@
 #include <QTimer>
 #include <utility>
 
-#include "app/standard_streams.h"
-#include "diag/console.h"
-
 namespace velmora {
 
 void ConsoleRun::Loop::Post(std::function<void()> operation) {
@@ -18,46 +15,26 @@ void ConsoleRun::Loop::Quit() {
   QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
 }
 
+// The wake-up is a call by name, as the window's: the event is made inside Qt, and the
+// operation itself travels under the hand-over's own lock.
 ConsoleRun::ConsoleRun(ConsoleMode mode, std::vector<std::string> arguments, CommandRunner runner,
                        std::ostream& errorOutput)
     : loop_(*this),
-      view_(mode, StandardOutputSink(), StandardOutputIsTerminal(), ConsoleWidth(), loop_) {
-  view_.SetCloseQuery([this] { return behaviour_->FormCloseQuery(); });
-  // A call by name, as the window's: the event is made inside Qt, and the operation itself
-  // travels under the hand-over's own lock.
-  const auto wake = [this] {
-    QMetaObject::invokeMethod(this, "RunHandOver", Qt::QueuedConnection);
-  };
-  behaviour_ = std::make_unique<TVisMain>(VisMainParts{.View = &view_,
-                                                       .ErrorBox = &errorBox_,
-                                                       .WakeMainThread = wake,
-                                                       .Runner = std::move(runner),
-                                                       .Arguments = std::move(arguments),
-                                                       .ErrorOutput = &errorOutput});
-  behaviour_->FormCreate();
-}
+      session_(
+          mode, std::move(arguments), std::move(runner), errorOutput, loop_,
+          [this] { QMetaObject::invokeMethod(this, "RunHandOver", Qt::QueuedConnection); },
+          StandardConsoleOutput()) {}
 
 ConsoleRun::~ConsoleRun() = default;
 
 void ConsoleRun::RunHandOver() {
-  behaviour_->RunHandOver();
+  session_.RunHandOver();
 }
 
 int ConsoleRun::Exec() {
-  behaviour_->Show();
+  session_.Show();
   QCoreApplication::exec();
-  view_.EndStatusLine();
-  return behaviour_->ExitStatus();
-}
-
-void ConsoleRun::Interrupt() {
-  // A refusal's line goes to the terminal too: it must not land on the status line.
-  view_.EndStatusLine();
-  behaviour_->Interrupt();
-}
-
-void ConsoleRun::Terminate(int signalNumber) {
-  behaviour_->Terminate(signalNumber);
+  return session_.Finish();
 }
 
 }  // namespace velmora

@@ -1,16 +1,15 @@
-// The run without a window: TVisMain over a ConsoleView on standard output, in the event loop
-// of the Qt application object (a QCoreApplication, or the application that could not open a
-// display), woken as the window is. The close of the window becomes
-// the end of the loop.
+// The run without a window (ConsoleSession) in the event loop of the Qt application object (a
+// QCoreApplication, or the application that could not open a display), woken as the window
+// is. The close of the window becomes the end of the loop.
 #pragma once
 
 #include <QObject>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/console_mode.h"
+#include "app/console_session.h"
 #include "app/console_view.h"
 #include "app/uvismain.h"
 
@@ -30,11 +29,11 @@ class ConsoleRun : public QObject {
   // Shows the run (FormShow), runs the event loop until it ends, and gives the exit status.
   int Exec();
 
-  const TVisMain& Behaviour() const { return *behaviour_; }
+  const TVisMain& Behaviour() const { return session_.Behaviour(); }
 
   // The process's stop signals, answered as TVisMain says.
-  void Interrupt();
-  void Terminate(int signalNumber);
+  void Interrupt() { session_.Interrupt(); }
+  void Terminate(int signalNumber) { session_.Terminate(signalNumber); }
 
  private slots:
   void RunHandOver();
@@ -51,9 +50,7 @@ class ConsoleRun : public QObject {
   };
 
   Loop loop_;
-  ConsoleView view_;
-  ConsoleErrorBox errorBox_;
-  std::unique_ptr<TVisMain> behaviour_;
+  ConsoleSession session_;
 };
 
 }  // namespace velmora

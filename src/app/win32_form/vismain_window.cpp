@@ -92,28 +92,6 @@ std::wstring LabelText(const std::string& utf8) {
   return text;
 }
 
-// Posts StopMessage to the window whenever the watch's event is set. The wait runs on the
-// system's thread pool; its end waits for a callback that runs.
-class VisMainWindow::SignalWake {
- public:
-  SignalWake(HANDLE ready, HWND window) : window_(window) {
-    if (!RegisterWaitForSingleObject(&wait_, ready, Callback, this, INFINITE, WT_EXECUTEDEFAULT)) {
-      ThrowOSError(GetLastError());
-    }
-  }
-  ~SignalWake() { UnregisterWaitEx(wait_, INVALID_HANDLE_VALUE); }
-  SignalWake(const SignalWake&) = delete;
-  SignalWake& operator=(const SignalWake&) = delete;
-
- private:
-  static void CALLBACK Callback(void* self, BOOLEAN /*timedOut*/) {
-    PostMessageW(static_cast<SignalWake*>(self)->window_, StopMessage, 0, 0);
-  }
-
-  HWND window_;
-  HANDLE wait_ = nullptr;
-};
-
 VisMainWindow::VisMainWindow(std::vector<std::string> arguments, CommandRunner runner,
                              IErrorBox& errorBox, std::ostream& errorOutput,
                              std::optional<int> dpi) {
@@ -208,8 +186,8 @@ void VisMainWindow::Show() {
 void VisMainWindow::WatchSignals(const SignalWatch& watch, std::function<void()> answer) {
   stopAnswer_ = std::move(answer);
   if (watch.ReadyHandle() != NullHandle) {
-    signalWake_ =
-        std::make_unique<SignalWake>(reinterpret_cast<HANDLE>(watch.ReadyHandle()), window_);
+    signalWake_ = std::make_unique<SignalWake>(reinterpret_cast<HANDLE>(watch.ReadyHandle()),
+                                               window_, StopMessage);
   }
 }
 

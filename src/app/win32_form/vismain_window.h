@@ -20,6 +20,7 @@
 #include "app/signal_watch.h"
 #include "app/uvismain.h"
 #include "app/win32_form/edit_log_view.h"
+#include "app/win32_form/signal_wake.h"
 
 namespace velmora {
 
@@ -82,8 +83,6 @@ class VisMainWindow : private IVisMainView {
   void WatchSignals(const SignalWatch& watch, std::function<void()> answer);
 
  private:
-  class SignalWake;
-
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void MakeControls();

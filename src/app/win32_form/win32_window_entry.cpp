@@ -1,9 +1,10 @@
 // The Win32 window implementation's runs: the common controls, the progress window and its
-// message loop, with the console's control events answered on it.
+// message loop, or the console run in a message loop of its own, with the console's control
+// events answered on either.
 //
 // Standard error is the handle the program was started with when there is one (a redirected
-// handle, or the console the log set-up opens); otherwise its lines go nowhere, as a windowed
-// program's do.
+// handle, the console the log set-up opens, or the one a console run attaches to); otherwise
+// its lines go nowhere, as a windowed program's do.
 #include <windows.h>
 // After windows.h, whose types it uses.
 #include <commctrl.h>
@@ -11,11 +12,14 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/console_session.h"
 #include "app/report_output.h"
 #include "app/signal_answer.h"
 #include "app/task_command.h"
+#include "app/win32_form/console_loop.h"
 #include "app/win32_form/task_dialog_error_box.h"
 #include "app/win32_form/vismain_window.h"
 #include "app/window_entry.h"
@@ -23,9 +27,24 @@
 
 namespace velmora {
 
-int RunConsoleProgram(ProgramStart& /*start*/, ConsoleMode /*mode*/) {
-  std::cerr << "velmora: this build has no console run; start it without --console" << std::endl;
-  return NoDisplayExitStatus;
+int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
+  std::optional<ConsoleLoop> made;
+  try {
+    made.emplace();
+  } catch (const std::exception& error) {
+    std::cerr << "velmora: " << error.what() << std::endl;
+    return TVisMain::Failed;
+  }
+  ConsoleLoop& loop = *made;
+  ConsoleSession session(mode, ProcessArguments(), RunTaskCommand, std::cerr, loop, loop.WakeUp(),
+                         StandardConsoleOutput());
+  loop.OnWake([&session] { session.RunHandOver(); });
+  SignalWatch& watch = start.Signals();
+  loop.WatchSignals(watch, [&watch, &session] { AnswerSignals(watch, session); });
+  session.Show();
+  loop.Run();
+  session.Finish();
+  return FinishRunReport(session.Behaviour(), std::cerr);
 }
 
 int RunWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
@@ -45,11 +64,7 @@ int RunWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
   VisMainWindow& window = *visMain;
   visMain->WatchSignals(watch, [&watch, &window] { AnswerSignals(watch, window); });
   visMain->Show();
-  MSG message{};
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  RunMessageLoop();
   return FinishRunReport(visMain->Behaviour(), std::cerr);
 }
 
