@@ -5,16 +5,8 @@
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib.sh"
 velmora_install_packages "${VELMORA_BUILD_PACKAGES[@]}" "${VELMORA_WINDOWS_PACKAGES[@]}"
-cd "$VELMORA_ROOT"
+velmora_windows_bench exec_bench_win32
 build="$VELMORA_ROOT/build/windows"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake --preset windows -S "$VELMORA_ROOT" >/dev/null
-fi
-cmake -S "$VELMORA_ROOT" -B "$build" -DVELMORA_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target exec_bench_win32
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
-unset DISPLAY WAYLAND_DISPLAY
-mkdir -p "$WINEPREFIX"
 # One persistent server for the run; one already serving the prefix (ctest's) is left alone.
 if wineserver -p 2>/dev/null; then
   trap 'wineserver -k >/dev/null 2>&1 || true' EXIT

@@ -69,3 +69,15 @@ velmora_build() {
     cmake --build "$VELMORA_ROOT/build/$preset"
   fi
 }
+
+# velmora_windows_bench TARGET: builds the Windows benchmark TARGET (the windows preset with the
+# benchmarks on) and sets up Wine for the build's prefix.
+velmora_windows_bench() {
+  local build="$VELMORA_ROOT/build/windows"
+  cmake --preset windows -S "$VELMORA_ROOT" >/dev/null
+  cmake -S "$VELMORA_ROOT" -B "$build" -DVELMORA_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build" --target "$1"
+  export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
+  unset DISPLAY WAYLAND_DISPLAY
+  mkdir -p "$WINEPREFIX"
+}

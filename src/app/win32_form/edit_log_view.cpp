@@ -133,8 +133,8 @@ std::wstring EditLogView::ControlText(std::string_view slice) {
 }
 
 void EditLogView::SkipToNewest() {
-  // A byte never decodes to more than one UTF-16 unit, so what is kept fits.
-  slices_.DropOldest(heldChars_ - heldChars_ / 4);
+  // A byte never decodes to more than one UTF-16 unit; what the line breaks add, MakeRoom trims.
+  slices_.DropOldest(KeptChars());
   SetWindowTextW(edit_, std::wstring(DroppedNotice).c_str());
   SendMessageW(edit_, EM_EMPTYUNDOBUFFER, 0, 0);
   const auto length = static_cast<DWORD>(GetWindowTextLengthW(edit_));
@@ -148,7 +148,7 @@ EditLogView::Removed EditLogView::MakeRoom(std::size_t incoming) {
   if (length + incoming <= heldChars_) {
     return {};
   }
-  const std::size_t keep = heldChars_ - heldChars_ / 4;
+  const std::size_t keep = KeptChars();
   const std::size_t kept = incoming >= keep ? 0 : std::min(length, keep - incoming);
   const auto firstKept = static_cast<DWORD>(length - kept);
   // Whole lines go; the last stays, since the next slice may go on with it.

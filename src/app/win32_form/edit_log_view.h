@@ -72,6 +72,8 @@ class EditLogView {
   Removed MakeRoom(std::size_t incoming);
   // Everything waiting would push out what the control holds: it starts again with the notice.
   void SkipToNewest();
+  // What a trim leaves: a quarter of the limit free, so that trims are rare.
+  std::size_t KeptChars() const { return heldChars_ - heldChars_ / 4; }
 
   HWND edit_;
   std::size_t heldChars_;
