@@ -8,11 +8,11 @@
 # (only the subshell is forked), and `out=$(exec true)`, which starts the program `true`
 # found through PATH as velmora does, so that it does the same work.
 # Usage: bench/console_program.sh [PROGRAM] [TASKS] [RUNS]
-#        (default build/release/src/app/velmora, 1000 tasks, 7 runs)
+#        (default build/release/src/main/velmora, 1000 tasks, 7 runs)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-program="${1:-$root/build/release/src/app/velmora}"
+program="${1:-$root/build/release/src/main/velmora}"
 tasks="${2:-1000}"
 runs="${3:-7}"
 work="$(mktemp -d)"

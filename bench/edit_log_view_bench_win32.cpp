@@ -14,7 +14,7 @@
 #include <limits>
 #include <string>
 
-#include "app/win32_form/edit_log_view.h"
+#include "ui/win32/edit_log_view.h"
 
 namespace {
 

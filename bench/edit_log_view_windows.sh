@@ -6,4 +6,7 @@ source "$(dirname "$0")/../scripts/lib.sh"
 velmora_install_packages "${VELMORA_BUILD_PACKAGES[@]}" "${VELMORA_WINDOWS_PACKAGES[@]}" xvfb xauth
 velmora_windows_bench edit_log_view_bench_win32
 build="$VELMORA_ROOT/build/windows"
-xvfb-run -a -s "-screen 0 1024x768x24" wine "$build/bench/edit_log_view_bench_win32.exe"
+unset DISPLAY
+velmora_start_xvfb
+trap 'velmora_stop_wine; velmora_stop_xvfb' EXIT
+wine "$build/bench/edit_log_view_bench_win32.exe"

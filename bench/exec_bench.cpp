@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/errors.h"
+#include "base/errors.h"
 #include "exec/kesputils.h"
 
 extern char** environ;

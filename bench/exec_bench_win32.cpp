@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "common/native_handle.h"
-#include "common/wide_text.h"
+#include "base/native_handle.h"
+#include "base/wide_text.h"
 #include "exec/kesputils.h"
 #include "helpers/module_path_win32.h"
 

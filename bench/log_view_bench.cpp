@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "app/qt_form/log_view.h"
+#include "ui/qt/log_view.h"
 
 namespace {
 

@@ -13,7 +13,7 @@ set -euo pipefail
 source "$(dirname "$0")/../scripts/lib.sh"
 velmora_install_packages "${VELMORA_BENCH_PACKAGES[@]}"
 
-program="${1:-$VELMORA_ROOT/build/release/src/app/velmora}"
+program="${1:-$VELMORA_ROOT/build/release/src/main/velmora}"
 kind="${3:-output}"
 case "$kind" in
   output) size="${2:-100}" ;;

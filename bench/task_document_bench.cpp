@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/task_document.h"
+#include "document/task_document.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/command_line.h"
+#include "base/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> args{"velmora"};

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/task_document.h"
+#include "document/task_document.h"
 
 namespace {
 

@@ -19,7 +19,7 @@ if [ "$windows" -eq 1 ]; then
   velmora_install_packages "${VELMORA_WINDOWS_PACKAGES[@]}" xvfb xauth
   velmora_build windows velmora
   export WINEPREFIX="${WINEPREFIX:-$VELMORA_ROOT/build/windows/wineprefix}" WINEDEBUG=-all
-  run=(wine "$VELMORA_ROOT/build/windows/src/app/velmora.exe")
+  run=(wine "$VELMORA_ROOT/build/windows/src/main/velmora.exe")
   if [ -z "${DISPLAY:-}" ]; then
     echo "velmora: no X display found; running under a virtual X server (xvfb-run)"
     exec xvfb-run -a "${run[@]}" demo "$@"
@@ -28,7 +28,7 @@ if [ "$windows" -eq 1 ]; then
 fi
 
 velmora_build release velmora
-program="$VELMORA_ROOT/build/release/src/app/velmora"
+program="$VELMORA_ROOT/build/release/src/main/velmora"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$program" demo "$@"
 fi

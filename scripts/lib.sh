@@ -70,14 +70,64 @@ velmora_build() {
   fi
 }
 
-# velmora_windows_bench TARGET: builds the Windows benchmark TARGET (the windows preset with the
-# benchmarks on) and sets up Wine for the build's prefix.
+# velmora_start_xvfb: starts a virtual X server of the caller's own, which tells the display it
+# took through a descriptor, and exports DISPLAY for it; velmora_stop_xvfb ends it.
+velmora_start_xvfb() {
+  local display_file
+  display_file="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  VELMORA_XVFB_PID=$!
+  local _
+  for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$display_file" ]; then
+    rm -f "$display_file"
+    echo "velmora: Xvfb did not start" >&2
+    return 1
+  fi
+  export DISPLAY=":$(head -n1 "$display_file")"
+  rm -f "$display_file"
+}
+velmora_stop_xvfb() {
+  if [ -n "${VELMORA_XVFB_PID:-}" ]; then
+    kill "$VELMORA_XVFB_PID" 2>/dev/null || true
+    wait "$VELMORA_XVFB_PID" 2>/dev/null || true
+    VELMORA_XVFB_PID=
+  fi
+  unset DISPLAY
+}
+
+# velmora_wine_prefix PREFIX: makes PREFIX afresh as the Wine prefix and keeps one wine server
+# serving it until velmora_stop_wine, so that each program does not pay Wine's start. Wine's
+# first start in a fresh prefix has failed now and then on a busy machine (status 53); a fresh
+# prefix and server have worked on the next try. Returns wineboot's last status.
+velmora_wine_prefix() {
+  export WINEPREFIX="$1" WINEDEBUG=-all
+  local attempt status=0
+  for attempt in 1 2 3; do
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    wineserver -p || true
+    status=0
+    wine wineboot --init >/dev/null 2>&1 || status=$?
+    [ "$status" -eq 0 ] && return 0
+    echo "velmora: wine could not set up the prefix (try $attempt, status $status)" >&2
+    velmora_stop_wine
+  done
+  return "$status"
+}
+velmora_stop_wine() {
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+}
+
+# velmora_windows_bench TARGET: builds the Windows benchmark TARGET with the windows preset
+# and sets up a fresh Wine prefix for it, with one server kept for the run.
 velmora_windows_bench() {
-  local build="$VELMORA_ROOT/build/windows"
-  cmake --preset windows -S "$VELMORA_ROOT" >/dev/null
-  cmake -S "$VELMORA_ROOT" -B "$build" -DVELMORA_BUILD_BENCH=ON >/dev/null
-  cmake --build "$build" --target "$1"
-  export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
-  unset DISPLAY WAYLAND_DISPLAY
-  mkdir -p "$WINEPREFIX"
+  velmora_build windows "$1"
+  unset WAYLAND_DISPLAY
+  velmora_wine_prefix "$VELMORA_ROOT/build/windows/wineprefix"
+  trap velmora_stop_wine EXIT
 }

@@ -15,7 +15,6 @@ SUPP="$VELMORA_ROOT/tests/sanitizers"
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
-[ -f "$SUPP/lsan.supp" ] && export LSAN_OPTIONS="suppressions=$SUPP/lsan.supp:print_suppressions=0"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 [ -f "$SUPP/tsan.supp" ] && export TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$SUPP/tsan.supp"
 
@@ -61,37 +60,12 @@ velmora_build fuzz
 
 step "Windows cross-build, its zip, and its tests under Wine"
 velmora_build windows
-# The zip (velmora-VERSION-win64.zip) and its test among the Windows tests.
-cmake -S "$VELMORA_ROOT" -B "$VELMORA_ROOT/build/windows" -DVELMORA_PACKAGE_TESTS=ON >/dev/null
-cmake --build "$VELMORA_ROOT/build/windows" --target package >/dev/null
-# A prefix of its own, made afresh, and one wine server kept for the whole stage so that each
-# test does not pay Wine's start. The same prefix is what `ctest --preset windows` uses.
-export WINEPREFIX="$VELMORA_ROOT/build/windows/wineprefix" WINEDEBUG=-all
+# The native window's tests need an X server: a virtual one of the stage's own. The prefix is
+# the one `ctest --preset windows` uses, made afresh.
 unset DISPLAY WAYLAND_DISPLAY
-# The native window's tests need an X server: a virtual one of the stage's own, which tells
-# the display it took through the descriptor.
-display_file="$(mktemp)"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$display_file" ] && break
-  sleep 0.1
-done
-export DISPLAY=":$(head -n1 "$display_file")"
-rm -f "$display_file"
-# Wine's first start in a fresh prefix has failed now and then on a busy machine (status 53);
-# a fresh prefix and server have worked on the next try.
-for attempt in 1 2 3; do
-  rm -rf "$WINEPREFIX"
-  mkdir -p "$WINEPREFIX"
-  wineserver -p || true
-  windows_status=0
-  wine wineboot --init >/dev/null 2>&1 || windows_status=$?
-  [ "$windows_status" -eq 0 ] && break
-  echo "velmora: wine could not set up the prefix (try $attempt, status $windows_status)" >&2
-  wineserver -k >/dev/null 2>&1 || true
-  wineserver -w >/dev/null 2>&1 || true
-done
+velmora_start_xvfb
+windows_status=0
+velmora_wine_prefix "$VELMORA_ROOT/build/windows/wineprefix" || windows_status=$?
 if [ "$windows_status" -eq 0 ]; then
   # Wine has now and then failed to start a test program at all on a loaded machine (a failure
   # after 0.01 s with no output, fine on the next start): a failed test gets one more start.
@@ -99,10 +73,8 @@ if [ "$windows_status" -eq 0 ]; then
 else
   echo "velmora: wine could not set up the prefix $WINEPREFIX" >&2
 fi
-wineserver -k >/dev/null 2>&1 || true
-kill "$xvfb_pid" 2>/dev/null || true
-wait "$xvfb_pid" 2>/dev/null || true
-unset DISPLAY
+velmora_stop_wine
+velmora_stop_xvfb
 [ "$windows_status" -eq 0 ] || exit "$windows_status"
 
 # Package stage: the Debian package from the release build, then its tests (label package).

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/os_error.h"
 #include "exec/child_process.h"
 #include "exec/command_words.h"
-#include "exec/os_error.h"
 #include "exec/running_children_posix.h"
 
 extern char** environ;

@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "common/wide_text.h"
+#include "base/os_error.h"
+#include "base/wide_text.h"
 #include "exec/child_process.h"
-#include "exec/os_error.h"
 #include "exec/running_children_win32.h"
 
 namespace velmora {

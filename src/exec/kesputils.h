@@ -28,7 +28,7 @@
 #include <thread>
 #include <utility>
 
-#include "common/errors.h"
+#include "base/errors.h"
 #include "exec/child_process.h"
 #include "exec/pipe_io.h"
 

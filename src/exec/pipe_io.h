@@ -17,7 +17,7 @@
 #include <optional>
 #include <thread>
 
-#include "common/native_handle.h"
+#include "base/native_handle.h"
 
 namespace velmora {
 

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <limits>
 
-#include "exec/os_error.h"
+#include "base/os_error.h"
 #include "exec/pipe_io.h"
 
 namespace velmora {

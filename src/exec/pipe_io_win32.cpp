@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "exec/os_error.h"
+#include "base/os_error.h"
 #include "exec/pipe_io.h"
 
 // winpthreads exports it (the Win32 handle of a thread it started); mingw-w64 10's header does

@@ -8,7 +8,7 @@
 
 #include <sys/types.h>
 
-#include "common/native_handle.h"
+#include "base/native_handle.h"
 #include "exec/child_registry.h"
 
 namespace velmora::running_children {

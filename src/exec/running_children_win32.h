@@ -4,7 +4,7 @@
 // handles stay open at least that long, so nothing the registry ends can be another process.
 #pragma once
 
-#include "common/native_handle.h"
+#include "base/native_handle.h"
 #include "exec/child_registry.h"
 
 namespace velmora::running_children {

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "common/native_handle.h"
-#include "common/wide_text.h"
-#include "exec/os_error.h"
+#include "base/native_handle.h"
+#include "base/os_error.h"
+#include "base/wide_text.h"
 #include "exec_test_support.h"
 #include "helpers/module_path_win32.h"
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "exec/exec_test_support.h"
 #include "exec/kesputils.h"
+#include "exec_test_support.h"
 
 namespace velmora {
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/errors.h"
+#include "base/errors.h"
 #include "exec/kesputils.h"
 #include "exec_test_support.h"
 #include "run_command_test_support.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "common/errors.h"
+#include "base/errors.h"
 #include "exec/kesputils.h"
 
 namespace velmora {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "common/errors.h"
-#include "common/native_handle.h"
-#include "common/wide_text.h"
+#include "base/errors.h"
+#include "base/native_handle.h"
+#include "base/os_error.h"
+#include "base/wide_text.h"
 #include "exec/kesputils.h"
-#include "exec/os_error.h"
 #include "exec_test_support.h"
 #include "run_command_test_support.h"
 

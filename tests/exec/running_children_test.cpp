@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "common/errors.h"
-#include "exec/os_error.h"
+#include "base/errors.h"
+#include "base/os_error.h"
 #include "exec_test_support.h"
 #include "running_children_test_support.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "common/errors.h"
+#include "base/errors.h"
 #include "exec/kesputils.h"
 #include "exec/running_children.h"
 #include "exec_test_support.h"

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "exec/os_error.h"
+#include "base/os_error.h"
 #include "exec_test_support.h"
 #include "running_children_test_support.h"
 

@@ -21,7 +21,7 @@
 //   report            print what the platform tells about us (see the platform file)
 //   exit N            exit with code N at once (N up to 4294967295 where codes are 32-bit)
 // The platform files add their own steps. With no more steps the helper exits with 0.
-#include "helpers/exec_helper.h"
+#include "exec_helper.h"
 
 #include <cstdlib>
 #include <fstream>

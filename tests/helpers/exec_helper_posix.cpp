@@ -21,7 +21,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "helpers/exec_helper.h"
+#include "exec_helper.h"
 
 namespace velmora::exec_helper {
 namespace {

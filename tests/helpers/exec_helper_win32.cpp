@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "helpers/exec_helper.h"
-#include "helpers/module_path_win32.h"
+#include "exec_helper.h"
+#include "module_path_win32.h"
 
 namespace velmora::exec_helper {
 namespace {

@@ -1,5 +1,0 @@
-#include "app/velmora_main.h"
-
-int main(int argc, char** argv) {
-  velmora::VelmoraMain(argc, argv);
-}

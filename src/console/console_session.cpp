@@ -1,0 +1,41 @@
+#include "console/console_session.h"
+
+#include <utility>
+
+#include "system/console.h"
+#include "system/standard_streams.h"
+
+namespace velmora {
+
+ConsoleOutput StandardConsoleOutput() {
+  return ConsoleOutput{.Sink = StandardOutputSink(),
+                       .Terminal = StandardOutputIsTerminal(),
+                       .Width = ConsoleWidth()};
+}
+
+ConsoleSession::ConsoleSession(ConsoleMode mode, std::vector<std::string> arguments,
+                               CommandRunner runner, std::ostream& errorOutput, IConsoleLoop& loop,
+                               std::function<void()> wakeMainThread, ConsoleOutput output)
+    : view_(mode, std::move(output.Sink), output.Terminal, output.Width, loop) {
+  view_.SetCloseQuery([this] { return behaviour_->FormCloseQuery(); });
+  behaviour_ = std::make_unique<TVisMain>(VisMainParts{.View = &view_,
+                                                       .ErrorBox = &errorBox_,
+                                                       .WakeMainThread = std::move(wakeMainThread),
+                                                       .Runner = std::move(runner),
+                                                       .Arguments = std::move(arguments),
+                                                       .ErrorOutput = &errorOutput});
+  behaviour_->FormCreate();
+}
+
+int ConsoleSession::Finish() {
+  view_.EndStatusLine();
+  return behaviour_->ExitStatus();
+}
+
+void ConsoleSession::Interrupt() {
+  // A refusal's line goes to the terminal too: it must not land on the status line.
+  view_.EndStatusLine();
+  behaviour_->Interrupt();
+}
+
+}  // namespace velmora

@@ -1,0 +1,99 @@
+// The program's body, free of any toolkit: answers --help and --version at once; otherwise
+// brings the process up (ProgramStart), answers --check, tries the run report's file, picks
+// the console or the window, runs it on the window implementation chosen at configure time
+// (window_entry.h), and ends the process.
+//
+// When no window can be opened the run goes to the console, if there is one to go to.
+//
+// The process ends through std::_Exit once the window, the application and the modules are
+// shut down: a worker may still be running a command (the document allowed an early close),
+// and nobody waits for it. It can no longer reach the window (its hand-over is closed) and it
+// shares the document, but static destructors running under it would race it; _Exit skips them.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "base/command_line.h"
+#include "console/console_mode.h"
+#include "document/document_check.h"
+#include "main/velmora_main.h"
+#include "run/report_output.h"
+#include "startup/info_request.h"
+#include "startup/program_start.h"
+#include "startup/usage_text.h"
+#include "system/standard_streams.h"
+#include "system/version.h"
+#include "ui/window_entry.h"
+
+namespace velmora {
+namespace {
+
+// No window can be opened: the run goes to the console when there is one. `outputWasOpen`:
+// the program started with its standard output open (it is on the null device otherwise).
+int FallBackToConsole(const std::string& reason, bool outputWasOpen, ProgramStart& start) {
+  if (!OpenConsoleOutput(outputWasOpen)) {
+    std::cerr << "velmora: " << reason << "; no console to fall back on (standard output is closed)"
+              << std::endl;
+    return NoDisplayExitStatus;
+  }
+  std::cerr << "velmora: " << reason << "; running in the console" << std::endl;
+  return RunConsoleProgram(start, ConsoleMode::Progress);
+}
+
+int Run(const ConsoleRequest& console, bool outputWasOpen, ProgramStart& start) {
+  if (!console.Warning.empty()) {
+    std::cerr << "velmora: " << console.Warning << std::endl;
+  }
+  if (console.Mode != ConsoleMode::None) {
+    return RunConsoleProgram(start, console.Mode);
+  }
+  return RunWindowProgram(start, [outputWasOpen, &start](const std::string& reason) {
+    return FallBackToConsole(reason, outputWasOpen, start);
+  });
+}
+
+// --help and --version, before anything starts: nothing else is printed, no display needed.
+bool AnswerInfoRequest(int argc, const char* const* argv) {
+  const std::vector<std::string> arguments(argv, argv + argc);
+  switch (InfoRequestOf(arguments)) {
+    case InfoRequest::Help:
+      std::cout << UsageText() << std::flush;
+      return true;
+    case InfoRequest::Version:
+      std::cout << VersionLine(ApplicationVersion(""), VELMORA_BUILT_VERSION) << std::flush;
+      return true;
+    case InfoRequest::None:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+void VelmoraMain(int argc, const char* const* argv) {
+  const bool outputWasOpen = KeepStandardStreamsOpen();
+  int status = 0;
+  if (!AnswerInfoRequest(argc, argv)) {
+    const ConsoleRequest console = ConsoleRequestOf(std::vector<std::string>(argv, argv + argc));
+    // Before anything prints: the log set-up's line and every error of the run go there too.
+    // A run asked for goes on without an output, as it does with standard output closed.
+    if (console.Mode != ConsoleMode::None) {
+      OpenConsoleOutput(outputWasOpen);
+    }
+    ProgramStart start(argc, argv);
+    if (IsCheckRun(ProcessArguments())) {
+      status = RunDocumentCheck(ProcessArguments(), std::cout, std::cerr);
+    } else if (!PrepareRunReport(ProcessArguments(), std::cerr)) {
+      status = ReportFailedExitStatus;
+    } else {
+      status = Run(console, outputWasOpen, start);
+    }
+  }
+  std::cout.flush();
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+}  // namespace velmora

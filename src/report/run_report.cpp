@@ -1,0 +1,331 @@
+#include "report/run_report.h"
+
+#include <rapidjson/prettywriter.h>
+
+#include <array>
+#include <cstdio>
+#include <utility>
+
+#include "base/command_line.h"
+#include "base/utf8_text.h"
+#include "exec/kesputils.h"
+
+namespace velmora {
+namespace {
+
+using rapidjson::SizeType;
+
+// RapidJSON's output stream over a callback, in pieces of up to Capacity bytes.
+class CallbackStream {
+ public:
+  using Ch = char;
+  explicit CallbackStream(const std::function<void(std::string_view)>& write) : write_(write) {}
+  CallbackStream(const CallbackStream&) = delete;
+  CallbackStream& operator=(const CallbackStream&) = delete;
+
+  void Put(char c) {
+    if (used_ == buffer_.size()) {
+      Flush();
+    }
+    buffer_[used_++] = c;
+  }
+  void Flush() {
+    if (used_ != 0) {
+      write_(std::string_view(buffer_.data(), used_));
+      used_ = 0;
+    }
+  }
+
+ private:
+  static constexpr std::size_t Capacity = 64 * 1024;
+  const std::function<void(std::string_view)>& write_;
+  std::array<char, Capacity> buffer_{};
+  std::size_t used_ = 0;
+};
+
+using JsonWriter = rapidjson::PrettyWriter<CallbackStream>;
+
+// Texts from the document, the command line or a child may hold any bytes; the report is
+// UTF-8 throughout.
+void WriteText(JsonWriter& writer, std::string_view text) {
+  const std::string valid = RepairUtf8(text);
+  writer.String(valid.data(), static_cast<SizeType>(valid.size()));
+}
+
+void WriteOptionalText(JsonWriter& writer, const std::optional<std::string>& text) {
+  if (text) {
+    WriteText(writer, *text);
+  } else {
+    writer.Null();
+  }
+}
+
+// "NAME": the kept text, "NAME_bytes" and "NAME_truncated"; all null without a text.
+void WriteTail(JsonWriter& writer, std::string_view name, const std::optional<TextTail>& tail) {
+  const std::string bytesName = std::string(name) + "_bytes";
+  const std::string truncatedName = std::string(name) + "_truncated";
+  writer.Key(name.data(), static_cast<SizeType>(name.size()));
+  if (tail) {
+    // Already valid UTF-8.
+    writer.String(tail->Text.data(), static_cast<SizeType>(tail->Text.size()));
+  } else {
+    writer.Null();
+  }
+  writer.Key(bytesName.c_str());
+  if (tail) {
+    writer.Uint64(tail->Bytes);
+  } else {
+    writer.Null();
+  }
+  writer.Key(truncatedName.c_str());
+  if (tail) {
+    writer.Bool(tail->Truncated);
+  } else {
+    writer.Null();
+  }
+}
+
+std::int64_t MillisecondsBetween(std::chrono::steady_clock::time_point from,
+                                 std::chrono::steady_clock::time_point to) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
+}  // namespace
+
+std::string_view OutcomeName(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::Completed:
+      return "completed";
+    case RunOutcome::Closed:
+      return "closed";
+    case RunOutcome::EndedByError:
+      return "ended-by-error";
+    case RunOutcome::NoDocument:
+      return "no-document";
+    case RunOutcome::Terminated:
+      break;
+  }
+  return "terminated";
+}
+
+TextTail TailOf(std::string_view text, std::size_t limit) {
+  TextTail tail;
+  tail.Bytes = text.size();
+  std::size_t start = text.size() > limit ? CharacterStart(text, text.size() - limit) : 0;
+  tail.Truncated = start != 0;
+  tail.Text = RepairUtf8(text.substr(start));
+  // Each replaced byte may have grown to three.
+  if (tail.Text.size() > limit) {
+    start = CharacterStart(tail.Text, tail.Text.size() - limit);
+    tail.Text.erase(0, start);
+    tail.Truncated = true;
+  }
+  return tail;
+}
+
+std::string FormatUtcTime(std::chrono::system_clock::time_point time) {
+  using namespace std::chrono;
+  const auto milliseconds = floor<std::chrono::milliseconds>(time);
+  const auto day = floor<days>(milliseconds);
+  const year_month_day date{day};
+  const hh_mm_ss clock{milliseconds - day};
+  std::array<char, 32> text{};
+  const int length = std::snprintf(
+      text.data(), text.size(), "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ",
+      static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+      static_cast<unsigned>(date.day()), static_cast<int>(clock.hours().count()),
+      static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count()),
+      static_cast<int>(clock.subseconds().count()));
+  return std::string(text.data(), length > 0 ? static_cast<std::size_t>(length) : 0);
+}
+
+std::optional<std::string> ReportFileOption(std::span<const std::string> arguments) {
+  // No argument holds a zero byte, so this default tells "not given" from "--report=".
+  constexpr std::string_view NotGiven("\0", 1);
+  std::string value = ReadCommandLineOption(arguments, "report", "", NotGiven);
+  if (value == NotGiven) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+RunReport::RunReport(std::string fileName)
+    : fileName_(std::move(fileName)),
+      started_(WallClock::now()),
+      startedSteady_(SteadyClock::now()) {}
+
+void RunReport::SetDocument(std::string documentName, bool demo,
+                            std::shared_ptr<const TaskDocument> doc) {
+  documentName_ = std::move(documentName);
+  demo_ = demo;
+  doc_ = std::move(doc);
+}
+
+RunReport::TaskRecord* RunReport::Running() {
+  if (tasks_.empty() || tasks_.back().Status != TaskStatus::Running) {
+    return nullptr;
+  }
+  return &tasks_.back();
+}
+
+void RunReport::Finish(TaskRecord& task) {
+  task.DurationMs = MillisecondsBetween(task.StartedSteady, SteadyClock::now());
+}
+
+void RunReport::TaskStarted(const DocNode& entry) {
+  // The worker passes over the same items, so the next task item is this entry's place.
+  const DocNode items = doc_ ? doc_->ArrayMember("tasks") : DocNode();
+  while (nextItem_ < items.Count() && !items.Item(nextItem_).IsTask()) {
+    ++nextItem_;
+  }
+  TaskRecord task;
+  task.Index = nextItem_++;
+  task.Description = entry.FindText("description");
+  task.Command = entry.FindText("command");
+  task.Started = WallClock::now();
+  task.StartedSteady = SteadyClock::now();
+  tasks_.push_back(std::move(task));
+}
+
+void RunReport::TaskSucceeded(std::string_view output) {
+  TaskRecord* task = Running();
+  if (task == nullptr) {
+    return;
+  }
+  Finish(*task);
+  task->Status = TaskStatus::Succeeded;
+  task->ExitCode = 0;
+  task->Output = TailOf(output);
+}
+
+void RunReport::TaskFailed(std::string_view message, const std::exception_ptr& error) {
+  // A failure of the done handler comes after the success it was recording.
+  TaskRecord* task = Running();
+  if (task == nullptr && !tasks_.empty() && tasks_.back().Status == TaskStatus::Succeeded) {
+    task = &tasks_.back();
+    task->ExitCode.reset();
+    task->Output.reset();
+  }
+  if (task == nullptr) {
+    return;
+  }
+  Finish(*task);
+  task->Status = TaskStatus::Failed;
+  task->Error = TailOf(message);
+  if (!error) {
+    return;
+  }
+  try {
+    std::rethrow_exception(error);
+  } catch (const EExitCode& exitCode) {
+    task->ExitCode = exitCode.Code();
+    task->Output = TailOf(exitCode.StandardOutput());
+  } catch (...) {
+    // Any other failure ended the task without an exit code or an output.
+  }
+}
+
+void RunReport::WriteJson(const Ending& ending,
+                          const std::function<void(std::string_view)>& write) const {
+  const auto endedSteady = SteadyClock::now();
+  const auto ended = WallClock::now();
+  CallbackStream stream(write);
+  JsonWriter writer(stream);
+  writer.SetIndent(' ', 2);
+
+  writer.StartObject();
+  writer.Key("version");
+  WriteText(writer, ending.Version);
+  writer.Key("document");
+  if (demo_) {
+    writer.Null();
+  } else {
+    WriteText(writer, documentName_);
+  }
+  writer.Key("demo");
+  writer.Bool(demo_);
+  writer.Key("title");
+  WriteOptionalText(writer, doc_ ? doc_->Root().FindText("title") : std::nullopt);
+  writer.Key("started");
+  WriteText(writer, FormatUtcTime(started_));
+  writer.Key("ended");
+  WriteText(writer, FormatUtcTime(ended));
+  writer.Key("duration_ms");
+  writer.Int64(MillisecondsBetween(startedSteady_, endedSteady));
+  writer.Key("outcome");
+  WriteText(writer, OutcomeName(ending.Outcome));
+  writer.Key("exit_status");
+  writer.Int(ending.ExitStatus);
+
+  writer.Key("tasks");
+  writer.StartArray();
+  std::uint64_t number = 0;
+  for (const TaskRecord& task : tasks_) {
+    writer.StartObject();
+    writer.Key("number");
+    writer.Uint64(++number);
+    writer.Key("index");
+    writer.Uint64(task.Index);
+    writer.Key("description");
+    WriteOptionalText(writer, task.Description);
+    writer.Key("command");
+    WriteOptionalText(writer, task.Command);
+    writer.Key("status");
+    writer.String(task.Status == TaskStatus::Succeeded ? "succeeded"
+                  : task.Status == TaskStatus::Failed  ? "failed"
+                                                       : "interrupted");
+    writer.Key("started");
+    WriteText(writer, FormatUtcTime(task.Started));
+    writer.Key("duration_ms");
+    writer.Int64(task.Status == TaskStatus::Running
+                     ? MillisecondsBetween(task.StartedSteady, endedSteady)
+                     : task.DurationMs);
+    writer.Key("exit_code");
+    if (task.ExitCode) {
+      writer.Uint(*task.ExitCode);
+    } else {
+      writer.Null();
+    }
+    WriteTail(writer, "error", task.Error);
+    WriteTail(writer, "output", task.Output);
+    writer.EndObject();
+  }
+  // The tasks the walk did not reach, as it would have met them.
+  const DocNode items = doc_ ? doc_->ArrayMember("tasks") : DocNode();
+  for (std::size_t index = nextItem_; index < items.Count(); ++index) {
+    const DocNode entry = items.Item(index);
+    if (!entry.IsTask()) {
+      continue;
+    }
+    writer.StartObject();
+    writer.Key("number");
+    writer.Uint64(++number);
+    writer.Key("index");
+    writer.Uint64(index);
+    writer.Key("description");
+    WriteOptionalText(writer, entry.FindText("description"));
+    writer.Key("command");
+    WriteOptionalText(writer, entry.FindText("command"));
+    writer.Key("status");
+    writer.String("not-run");
+    for (const char* name : {"started", "duration_ms", "exit_code"}) {
+      writer.Key(name);
+      writer.Null();
+    }
+    WriteTail(writer, "error", std::nullopt);
+    WriteTail(writer, "output", std::nullopt);
+    writer.EndObject();
+  }
+  writer.EndArray();
+  writer.EndObject();
+  stream.Put('\n');
+  stream.Flush();
+}
+
+std::string RunReport::ToJson(const Ending& ending) const {
+  std::string json;
+  WriteJson(ending, [&json](std::string_view piece) { json.append(piece); });
+  return json;
+}
+
+}  // namespace velmora

@@ -1,0 +1,57 @@
+#include "run/report_output.h"
+
+#include "base/errors.h"
+#include "files/atomic_file.h"
+#include "modules/kespcommon.h"
+#include "report/run_report.h"
+
+namespace velmora {
+namespace {
+
+constexpr const char* ReportFailure = "cannot write the report";
+
+void PrintLine(std::ostream& errors, const std::string& text) {
+  errors << "velmora: " << text << '\n';
+  errors.flush();
+}
+
+}  // namespace
+
+bool PrepareRunReport(std::span<const std::string> arguments, std::ostream& errors) {
+  const std::optional<std::string> file = ReportFileOption(arguments);
+  if (!file) {
+    return true;
+  }
+  try {
+    const AtomicFile probe(*file, ReportFailure);
+    return true;
+  } catch (const Exception& error) {
+    PrintLine(errors, error.Message());
+    return false;
+  }
+}
+
+int FinishRunReport(const TVisMain& visMain, std::ostream& errors) {
+  const int status = visMain.ExitStatus();
+  const RunReport* report = visMain.Report();
+  if (report == nullptr) {
+    return status;
+  }
+  try {
+    AtomicFile file(report->FileName(), ReportFailure);
+    report->WriteJson({visMain.Outcome(), status, KespApplicationVersion()},
+                      [&file](std::string_view piece) { file.Write(piece); });
+    file.Commit();
+    return status;
+  } catch (const Exception& error) {
+    PrintLine(errors, error.Message());
+    return ReportFailedExitStatus;
+  } catch (const std::exception& error) {
+    // Running out of memory while writing, for one; the temporary file is gone already.
+    PrintLine(errors,
+              std::string(ReportFailure) + " \"" + report->FileName() + "\": " + error.what());
+    return ReportFailedExitStatus;
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,12 @@
+#include "run/task_command.h"
+
+#include "exec/kesputils.h"
+
+namespace velmora {
+
+std::string RunTaskCommand(const std::string& commandLine) {
+  constexpr int OneHourMs = 3600000;
+  return RunCommand(commandLine, "", OneHourMs, "", "", "", {}, "", {}, nullptr);
+}
+
+}  // namespace velmora

@@ -1,0 +1,262 @@
+#include "run/uvismain.h"
+
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "base/errors.h"
+#include "document/document_source.h"
+#include "logging/log_setup.h"
+
+namespace velmora {
+namespace {
+
+constexpr int DemoPauseMs = 1000;
+constexpr int DesignProgressMax = 20;
+
+int ClampToInt(std::size_t value) {
+  constexpr auto Max = static_cast<std::size_t>(std::numeric_limits<int>::max());
+  return static_cast<int>(value < Max ? value : Max);
+}
+
+std::string FormatTaskLine(int number, const std::string& description) {
+  return "TASK " + std::to_string(number) + " : " + description;
+}
+
+VisMainParts Checked(VisMainParts parts) {
+  if (parts.View == nullptr || parts.ErrorBox == nullptr || !parts.WakeMainThread ||
+      !parts.Runner || parts.ErrorOutput == nullptr) {
+    throw Exception("TVisMain needs every one of its parts");
+  }
+  return parts;
+}
+
+}  // namespace
+
+TVisMain::TVisMain(VisMainParts parts)
+    : parts_(Checked(std::move(parts))),
+      view_(*parts_.View),
+      handOver_(std::make_shared<QueuedHandOver>(parts_.WakeMainThread)) {}
+
+TVisMain::~TVisMain() {
+  handOver_->Close();
+}
+
+void TVisMain::RunHandOver() {
+  handOver_->RunPending();
+}
+
+void TVisMain::FormCreate() {
+  doc_ = std::make_shared<TaskDocument>();
+  mayClose_ = true;
+  demoMode_ = velmora::DemoMode(parts_.Arguments);
+  view_.ClearLog();
+  view_.SetCaption("");
+  view_.SetMainCaption("");
+  view_.SetCurrentTaskCaption("");
+  view_.SetProgressMin(0);
+  view_.SetProgressPosition(0);
+  view_.SetProgressMax(DesignProgressMax);
+
+  worker_ = TWorker::Create(handOver_, parts_.Runner);
+  worker_->OnTaskStart = [this](TWorker& sender) { WorkerTaskStart(sender); };
+  worker_->OnTaskDone = [this](TWorker& sender) { WorkerTaskDone(sender); };
+  worker_->OnFinished = [this](TWorker& sender) { WorkerFinished(sender); };
+  worker_->OnTaskException = [this](TWorker& sender) { WorkerTaskException(sender); };
+
+  const DocumentSource source = DocumentSourceOf(parts_.Arguments);
+  if (const std::optional<std::string> reportFile = ReportFileOption(parts_.Arguments)) {
+    report_.emplace(*reportFile);
+    report_->SetDocument(source.FileName, source.Demo, doc_);
+  }
+  std::string failure;
+  if (ObtainDocument(source, *doc_, failure)) {
+    if (!source.Demo) {
+      documentName_ = source.FileName;
+    }
+    worker_->Doc = doc_;
+    return;
+  }
+  ReportLine(failure);
+  view_.RequestClose();
+}
+
+void TVisMain::FormShow() {
+  view_.ClearLog();
+  if (!doc_ || !doc_->IsUsable()) {
+    // A failed load has been reported already.
+    if (doc_ && !documentName_.empty()) {
+      ReportLine(UnusableDocumentLine(documentName_, *doc_));
+    }
+    view_.RequestClose();
+    return;
+  }
+  documentUsable_ = true;
+  view_.SetCaption(doc_->ReadText("title"));
+  view_.SetMainCaption(doc_->ReadText("description"));
+  mayClose_ = doc_->ReadBoolean("canclose");
+  const DocNode tasks = doc_->ArrayMember("tasks");
+  view_.SetProgressMax(ClampToInt(tasks.Count()));
+  // The run goes on (and does nothing), but a misspelt member must not look like success.
+  if (!tasks.IsArray()) {
+    noTasksArray_ = true;
+    ReportLine(NoTasksArrayLine(documentName_));
+  }
+  started_ = true;
+  TWorker::Start(std::move(worker_));
+}
+
+void TVisMain::Show() {
+  if (shown_) {
+    return;
+  }
+  shown_ = true;
+  try {
+    FormShow();
+  } catch (const std::exception& error) {
+    LogCaughtException(error, "window show");
+    setupFailed_ = true;
+    started_ = false;
+    ReportLine(error.what());
+    inErrorBox_ = true;
+    const bool ignore = parts_.ErrorBox->IgnoreError(error.what());
+    inErrorBox_ = false;
+    if (!ignore) {
+      endedFromErrorBox_ = true;
+      view_.EndProgram();
+    }
+  }
+}
+
+void TVisMain::Interrupt() {
+  if (!mayClose_) {
+    ReportLine("not interrupted: the task document does not allow closing before the end");
+    return;
+  }
+  interrupted_ = true;
+  // The window cannot be closed while the error box waits: the interrupt is its choice to end.
+  if (inErrorBox_) {
+    parts_.ErrorBox->Dismiss();
+    return;
+  }
+  view_.RequestClose();
+}
+
+void TVisMain::Terminate(int signalNumber) {
+  if (terminatedBy_ != 0) {
+    return;
+  }
+  terminatedBy_ = signalNumber;
+  mayClose_ = true;
+  handOver_->Close();
+  if (inErrorBox_) {
+    parts_.ErrorBox->Dismiss();
+  }
+  view_.EndProgram();
+}
+
+void TVisMain::ReportLine(const std::string& text) {
+  *parts_.ErrorOutput << "velmora: " << text << '\n';
+  parts_.ErrorOutput->flush();
+}
+
+bool TVisMain::FormCloseQuery() {
+  if (!mayClose_) {
+    return false;
+  }
+  handOver_->Close();
+  return true;
+}
+
+void TVisMain::FormKeyDown(ShiftState shift) {
+  constexpr ShiftState Chord = ShiftKey::Shift | ShiftKey::Ctrl;
+  view_.SetLogVisible(shift == Chord && !view_.LogVisible());
+}
+
+void TVisMain::WorkerTaskStart(TWorker& sender) {
+  if (!report_) {
+    ShowTaskStart(sender);
+    return;
+  }
+  report_->TaskStarted(sender.CurrentTask);
+  try {
+    ShowTaskStart(sender);
+  } catch (const std::exception& error) {
+    // The walk ends here; the report says at which task and why.
+    report_->TaskFailed(error.what(), std::current_exception());
+    throw;
+  }
+}
+
+void TVisMain::ShowTaskStart(const TWorker& sender) {
+  view_.SetCurrentTaskCaption(sender.CurrentTask.ReadText("description"));
+  view_.SetProgressPosition(view_.ProgressPosition() + 1);
+  view_.AppendLog("===================");
+  view_.AppendLog(
+      FormatTaskLine(view_.ProgressPosition(), sender.CurrentTask.ReadText("description")));
+  view_.AppendLog("COMMAND : " + sender.CurrentTask.ReadText("command"));
+}
+
+void TVisMain::WorkerTaskDone(TWorker& sender) {
+  if (report_) {
+    report_->TaskSucceeded(sender.LastOutput);
+  }
+  view_.AppendLog("Done.");
+  view_.AppendLog("With result command:");
+  // Handed over, not copied: an output of many megabytes would otherwise be held twice.
+  view_.AppendLog(std::move(sender.LastOutput));
+  sender.LastOutput.clear();
+  if (demoMode_) {
+    view_.Pause(DemoPauseMs);
+  }
+}
+
+void TVisMain::WorkerTaskException(TWorker& sender) {
+  allSucceeded_ = false;
+  if (report_) {
+    report_->TaskFailed(sender.LastError, sender.LastFailure);
+  }
+  // Nothing else needs it, and an exit-code error holds the command's whole output.
+  sender.LastFailure = nullptr;
+  view_.AppendLog("EXCEPTION : " + sender.LastError);
+}
+
+void TVisMain::WorkerFinished(TWorker& sender) {
+  finished_ = true;
+  if (!sender.WalkCompleted) {
+    walkStopped_ = true;
+    allSucceeded_ = false;
+  }
+  mayClose_ = true;
+  if (!view_.LogVisible()) {
+    view_.RequestClose();
+  }
+}
+
+int TVisMain::ExitStatus() const {
+  if (terminatedBy_ != 0) {
+    return SignalBase + terminatedBy_;
+  }
+  if (!documentUsable_ || setupFailed_ || noTasksArray_) {
+    return NoDocument;
+  }
+  return finished_ && allSucceeded_ ? Succeeded : Failed;
+}
+
+RunOutcome TVisMain::Outcome() const {
+  if (terminatedBy_ != 0) {
+    return RunOutcome::Terminated;
+  }
+  if (!documentUsable_ || noTasksArray_) {
+    return RunOutcome::NoDocument;
+  }
+  if (endedFromErrorBox_ && !interrupted_) {
+    return RunOutcome::EndedByError;
+  }
+  if (finished_) {
+    return walkStopped_ ? RunOutcome::EndedByError : RunOutcome::Completed;
+  }
+  return RunOutcome::Closed;
+}
+
+}  // namespace velmora

@@ -1,0 +1,173 @@
+// TVisMain: what the progress window does, apart from drawing. The toolkit's form forwards
+// its events (create, show, close query, key-down) here and draws what this class asks for
+// through IVisMainView; the worker's four events arrive here on the main thread.
+//
+// The worker reaches the main thread through a QueuedHandOver that this class owns: the view
+// supplies only the wake-up and calls RunHandOver when woken. The hand-over is closed as soon
+// as a close is allowed, on Terminate and in the destructor, so a worker still running after
+// the window has gone never reaches it.
+//
+// The document is shared with the worker so that a worker still running after the window is
+// gone never reads released memory.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "document/task_document.h"
+#include "report/run_report.h"
+#include "run/queued_hand_over.h"
+#include "run/uvismain_worker.h"
+
+namespace velmora {
+
+// What the behaviour needs from its form. Every call comes on the main thread, from inside
+// TVisMain's own calls (its Form* events, Show, Interrupt, Terminate, RunHandOver).
+class IVisMainView {
+ public:
+  virtual ~IVisMainView() = default;
+  virtual void SetCaption(const std::string& text) = 0;
+  virtual void SetMainCaption(const std::string& text) = 0;
+  virtual void SetCurrentTaskCaption(const std::string& text) = 0;
+  virtual void ClearLog() = 0;
+  // One line (or several, at its line breaks) appended at the end of the log area.
+  virtual void AppendLog(std::string text) = 0;
+  virtual bool LogVisible() const = 0;
+  virtual void SetLogVisible(bool visible) = 0;
+  virtual void SetProgressMin(int value) = 0;
+  virtual void SetProgressMax(int value) = 0;
+  virtual void SetProgressPosition(int value) = 0;
+  virtual int ProgressPosition() const = 0;
+  // Asks the window to close; the answer comes from FormCloseQuery. Must be queued: it comes
+  // during FormCreate and from inside the worker's events and Interrupt, so the close may not
+  // re-enter TVisMain before the loop is back.
+  virtual void RequestClose() = 0;
+  // Blocks the main thread.
+  virtual void Pause(int milliseconds) = 0;
+  // Ends the application's message loop (the error box's choice to end the program, a
+  // termination). Must be queued as well: it comes from inside Show and Terminate and must not
+  // re-enter them.
+  virtual void EndProgram() = 0;
+};
+
+// The standard error box: shows the message, returns true to ignore the error and go on,
+// false to end the program.
+class IErrorBox {
+ public:
+  virtual ~IErrorBox() = default;
+  virtual bool IgnoreError(const std::string& message) = 0;
+  // Closes the box while it is showing (from inside its own loop), as the choice to end the
+  // program; does nothing otherwise, and a box without a loop of its own needs nothing here.
+  virtual void Dismiss() {}
+};
+
+// The keyboard and mouse state of a key-down.
+enum class ShiftKey : std::uint8_t {
+  Shift = 1,
+  Ctrl = 2,
+  Alt = 4,
+  Meta = 8,
+  // Anything else held: a mouse button, for instance.
+  Other = 16,
+};
+using ShiftState = std::uint8_t;
+constexpr ShiftState operator|(ShiftKey a, ShiftKey b) {
+  return static_cast<ShiftState>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr ShiftState operator|(ShiftState a, ShiftKey b) {
+  return static_cast<ShiftState>(a | static_cast<unsigned>(b));
+}
+
+// How the behaviour gets its parts; every member must be set.
+struct VisMainParts {
+  IVisMainView* View = nullptr;
+  IErrorBox* ErrorBox = nullptr;
+  // Asks the main thread to call RunHandOver soon (for instance by a queued call); called from
+  // any thread, never after the hand-over has closed, so its receiver may go with TVisMain.
+  std::function<void()> WakeMainThread;
+  CommandRunner Runner;
+  std::vector<std::string> Arguments;   // the process's arguments, [0] the program
+  std::ostream* ErrorOutput = nullptr;  // where document problems and refusals are reported
+};
+
+class TVisMain {
+ public:
+  // The exit status of the program once the window has closed; a program ended by signal N
+  // gives SignalBase + N, as a shell reports it.
+  enum ExitCode : int { Succeeded = 0, Failed = 1, NoDocument = 2, SignalBase = 128 };
+
+  explicit TVisMain(VisMainParts parts);
+  TVisMain(const TVisMain&) = delete;
+  TVisMain& operator=(const TVisMain&) = delete;
+  ~TVisMain();
+
+  void FormCreate();
+  // Raises what the document's strict reads raise; Show() is the guarded form.
+  void FormShow();
+  // True when the window may close; the hand-over is closed then, as the window goes.
+  bool FormCloseQuery();
+  void FormKeyDown(ShiftState shift);
+
+  // FormShow the first time only, with its error shown in the error box (and printed on the
+  // error output, for a run that nobody watches).
+  void Show();
+
+  // The user's interrupt (Ctrl+C in the terminal): a close request like the window's own.
+  // Refused with one line on the error output while the document forbids closing; allowed,
+  // it closes the window and ends the program, also from inside the error box.
+  void Interrupt();
+  // A request to end from outside (SIGTERM, SIGHUP): the hand-over is closed so that no
+  // further task starts, the program ends, and its exit status is 128 + `signalNumber`.
+  // Stopping the command that runs is the caller's part.
+  void Terminate(int signalNumber);
+
+  // Main thread, when WakeMainThread has asked for it: runs the worker's waiting events.
+  void RunHandOver();
+
+  int ExitStatus() const;
+  RunOutcome Outcome() const;
+  // The record of the run when the arguments ask for a report (--report=FILE), else null.
+  const RunReport* Report() const { return report_ ? &*report_ : nullptr; }
+  bool MayClose() const { return mayClose_; }
+  bool DemoMode() const { return demoMode_; }
+
+ private:
+  void WorkerTaskStart(TWorker& sender);
+  void WorkerTaskDone(TWorker& sender);
+  void WorkerFinished(TWorker& sender);
+  void WorkerTaskException(TWorker& sender);
+  void ShowTaskStart(const TWorker& sender);
+  // One line on the error output: "velmora: " and the text.
+  void ReportLine(const std::string& text);
+
+  VisMainParts parts_;
+  IVisMainView& view_;
+  std::shared_ptr<QueuedHandOver> handOver_;
+  std::shared_ptr<TaskDocument> doc_;
+  bool mayClose_ = true;
+  bool demoMode_ = false;
+  std::unique_ptr<TWorker> worker_;  // until started; the thread owns it from then on
+  std::string documentName_;         // the file the document came from, once it has loaded
+  std::optional<RunReport> report_;
+
+  bool shown_ = false;
+  bool documentUsable_ = false;
+  bool setupFailed_ = false;
+  bool noTasksArray_ = false;
+  bool inErrorBox_ = false;
+  bool endedFromErrorBox_ = false;
+  bool interrupted_ = false;
+  int terminatedBy_ = 0;
+  bool started_ = false;
+  bool finished_ = false;
+  bool walkStopped_ = false;
+  bool allSucceeded_ = true;
+};
+
+}  // namespace velmora

@@ -1,0 +1,118 @@
+#include "run/uvismain_worker.h"
+
+#include <thread>
+#include <utility>
+
+#include "base/errors.h"
+#include "logging/log_setup.h"
+
+namespace velmora {
+
+std::unique_ptr<TWorker> TWorker::Create(std::shared_ptr<IHandOver> handOver,
+                                         CommandRunner runner) {
+  if (!handOver || !runner) {
+    throw Exception("TWorker needs a hand-over and a command runner");
+  }
+  return std::make_unique<TWorker>(Key(), std::move(handOver), std::move(runner));
+}
+
+TWorker::TWorker(Key /*key*/, std::shared_ptr<IHandOver> handOver, CommandRunner runner)
+    : handOver_(std::move(handOver)), runner_(std::move(runner)) {}
+
+void TWorker::Start(std::unique_ptr<TWorker> worker) {
+  if (!worker) {
+    throw Exception("no worker to start");
+  }
+  std::thread([owned = std::move(worker)] { owned->Execute(); }).detach();
+}
+
+void TWorker::DoTaskStart() {
+  if (OnTaskStart) {
+    OnTaskStart(*this);
+  }
+}
+
+void TWorker::DoTaskDone() {
+  if (OnTaskDone) {
+    OnTaskDone(*this);
+  }
+}
+
+void TWorker::DoFinished() {
+  if (OnFinished) {
+    OnFinished(*this);
+  }
+}
+
+void TWorker::DoTaskException() {
+  if (OnTaskException) {
+    OnTaskException(*this);
+  }
+}
+
+void TWorker::Synchronize(void (TWorker::*operation)()) {
+  handOver_->Run([this, operation] { (this->*operation)(); });
+}
+
+void TWorker::Walk() {
+  const DocNode tasks = Doc ? Doc->ArrayMember("tasks") : DocNode();
+  const std::size_t count = tasks.Count();
+  for (std::size_t index = 0; index < count; ++index) {
+    const DocNode entry = tasks.Item(index);
+    if (!entry.IsTask()) {
+      continue;
+    }
+    CurrentTask = entry;
+    // Outside the task's own error handler: a failing start handler ends the walk.
+    Synchronize(&TWorker::DoTaskStart);
+    try {
+      const std::string commandLine = CurrentTask.ReadText("command");
+      LastOutput = runner_(commandLine);
+      Synchronize(&TWorker::DoTaskDone);
+    } catch (const HandOverClosed&) {
+      throw;  // the window is gone: the walk ends, this is no failure of the task
+    } catch (const Exception& error) {
+      TaskFailed(error, error.Message());
+    } catch (const std::exception& error) {
+      // A fault below the runner (memory, a library) is this task's failure, not the run's end.
+      const std::string what = error.what();
+      TaskFailed(error, what.empty() ? "Unexpected error" : "Unexpected error: " + what);
+    }
+  }
+}
+
+void TWorker::TaskFailed(const std::exception& error, std::string message) {
+  LogCaughtException(error, "worker task");
+  LastError = std::move(message);
+  LastFailure = std::current_exception();
+  LastOutput.clear();
+  Synchronize(&TWorker::DoTaskException);
+}
+
+void TWorker::Execute() {
+  WalkCompleted = false;
+  bool windowGone = false;
+  try {
+    Walk();
+    WalkCompleted = true;
+  } catch (const HandOverClosed&) {
+    windowGone = true;
+  } catch (const std::exception& error) {
+    LogCaughtException(error, "worker walk");
+  } catch (...) {
+    // Anything else ending the walk is dropped as well.
+  }
+  if (windowGone) {
+    return;
+  }
+  try {
+    Synchronize(&TWorker::DoFinished);
+  } catch (const HandOverClosed&) {
+    // The window went away meanwhile; there is nobody left to tell.
+  } catch (const std::exception& error) {
+    LogCaughtException(error, "worker finished");
+  } catch (...) {
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,82 @@
+// TWorker: the background thread that walks the task document's "tasks" and runs each
+// task's command line, handing an event to the main thread before and after every task and
+// once at the end. It never touches a control: every event goes through an IHandOver.
+//
+// Ownership: TWorker::Create makes a suspended worker owned by the caller; Start moves it
+// into a detached thread, which frees it when the body ends. The document is shared, so a
+// worker that outlives the window still reads valid memory; the hand-over refuses to run
+// anything once the window is gone, which ends the walk.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "document/task_document.h"
+#include "run/hand_over.h"
+
+namespace velmora {
+
+// Runs one command line and returns its standard output; raises an Exception (or a class
+// derived from it) for every failure. Any other std::exception it lets through fails the task
+// too, with "Unexpected error: " and its text, and the walk goes on.
+using CommandRunner = std::function<std::string(const std::string& commandLine)>;
+
+class TWorker {
+ public:
+  using TNotifyEvent = std::function<void(TWorker& sender)>;
+
+  // A suspended worker: its body runs only once Start is called. Events, CurrentTask, Doc
+  // and the two texts start empty.
+  static std::unique_ptr<TWorker> Create(std::shared_ptr<IHandOver> handOver, CommandRunner runner);
+
+  // Runs the body on a new detached thread that owns the worker from now on; nobody waits
+  // for it. Raises std::system_error when no thread can be made (the worker is then freed).
+  static void Start(std::unique_ptr<TWorker> worker);
+
+  // The thread body; public so that tests can run a walk in their own thread.
+  void Execute();
+
+  TNotifyEvent OnTaskStart;
+  TNotifyEvent OnTaskDone;
+  TNotifyEvent OnFinished;
+  TNotifyEvent OnTaskException;
+  DocNode CurrentTask;
+  std::shared_ptr<const TaskDocument> Doc;
+  std::string LastError;
+  std::string LastOutput;
+  // The error of the last failure, for a handler that wants more than its message (an
+  // exit-code error's code and output); set with LastError.
+  std::exception_ptr LastFailure;
+  // Whether the last walk went through the whole list (no error ended it); read by the
+  // finished handler.
+  bool WalkCompleted = false;
+
+  // Only Create can make one (the key is private); use Create.
+  class Key {
+    friend class TWorker;
+    Key() = default;
+  };
+  TWorker(Key key, std::shared_ptr<IHandOver> handOver, CommandRunner runner);
+  TWorker(const TWorker&) = delete;
+  TWorker& operator=(const TWorker&) = delete;
+  ~TWorker() = default;
+
+ private:
+  void DoTaskStart();
+  void DoTaskDone();
+  void DoFinished();
+  void DoTaskException();
+  // Hands one of the Do* operations to the main thread; the event is tested there.
+  void Synchronize(void (TWorker::*operation)());
+  void Walk();
+  // Records a task's failure and hands DoTaskException over; called inside the handler
+  // that caught `error`.
+  void TaskFailed(const std::exception& error, std::string message);
+
+  std::shared_ptr<IHandOver> handOver_;
+  CommandRunner runner_;
+};
+
+}  // namespace velmora

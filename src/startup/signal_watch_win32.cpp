@@ -1,0 +1,129 @@
+// The console's control events in place of POSIX signals. Windows calls the handler on a
+// thread of its own, so it may lock: it queues the event under a mutex and sets an auto-reset
+// event, ReadyHandle(). The window waits on that event (RegisterWaitForSingleObject) and
+// posts itself a message, so the answer runs on the main thread, in modal loops too.
+//
+// Ctrl+C is the user's interrupt (SIGINT's number); Ctrl+Break ends the program like SIGTERM
+// does on POSIX, with mingw's SIGBREAK number; closing the console is the terminal going away
+// (SIGHUP's number); logoff and shutdown end it with SIGTERM's number. For the last three the
+// system ends the process as soon as the handler returns, so the handler holds on while the
+// main thread ends the program with its own exit status.
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "base/errors.h"
+#include "startup/signal_watch.h"
+
+namespace velmora {
+namespace {
+
+constexpr int InterruptNumber = 2;
+constexpr int HangUpNumber = 1;
+constexpr int TerminateNumber = 15;
+constexpr int BreakNumber = 21;
+// Longer than the system waits for a console that closes (5 s) or a session that ends.
+constexpr DWORD EndingWaitMs = 30000;
+
+struct WatchState {
+  std::mutex lock;
+  std::vector<StopSignal> arrived;
+  HANDLE ready = nullptr;
+};
+
+// The one watch's state for the handler; null when no watch exists.
+std::atomic<WatchState*> current{nullptr};
+
+BOOL WINAPI OnControlEvent(DWORD type) {
+  StopSignal signal{StopRequest::Terminate, TerminateNumber};
+  bool ending = false;
+  switch (type) {
+    case CTRL_C_EVENT:
+      signal = {StopRequest::Interrupt, InterruptNumber};
+      break;
+    case CTRL_BREAK_EVENT:
+      signal.number = BreakNumber;
+      break;
+    case CTRL_CLOSE_EVENT:
+      signal.number = HangUpNumber;
+      ending = true;
+      break;
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      ending = true;
+      break;
+    default:
+      return FALSE;
+  }
+  WatchState* state = current.load();
+  if (state == nullptr) {
+    return FALSE;
+  }
+  {
+    const std::lock_guard<std::mutex> guard(state->lock);
+    state->arrived.push_back(signal);
+    SetEvent(state->ready);
+  }
+  if (ending) {
+    Sleep(EndingWaitMs);
+  }
+  return TRUE;
+}
+
+// Static, not the watch's own: the system may still be running a handler thread after the
+// watch is gone, and that thread must find valid memory.
+WatchState& SharedState() {
+  static WatchState state;
+  return state;
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch() {
+  WatchState& state = SharedState();
+  if (current.load() != nullptr) {
+    throw Exception("only one signal watch may exist at a time");
+  }
+  HANDLE ready = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (ready == nullptr) {
+    return;
+  }
+  readEnd_.Reset(reinterpret_cast<NativeHandle>(ready));
+  {
+    const std::lock_guard<std::mutex> guard(state.lock);
+    state.arrived.clear();
+    state.ready = ready;
+  }
+  current.store(&state);
+  if (!SetConsoleCtrlHandler(OnControlEvent, TRUE)) {
+    current.store(nullptr);
+    readEnd_.Reset();
+  }
+}
+
+SignalWatch::~SignalWatch() {
+  if (!readEnd_.Valid()) {
+    return;
+  }
+  SetConsoleCtrlHandler(OnControlEvent, FALSE);
+  WatchState& state = SharedState();
+  current.store(nullptr);
+  const std::lock_guard<std::mutex> guard(state.lock);
+  state.ready = nullptr;
+  state.arrived.clear();
+}
+
+std::vector<StopSignal> SignalWatch::TakeArrived() {
+  std::vector<StopSignal> arrived;
+  if (!readEnd_.Valid()) {
+    return arrived;
+  }
+  WatchState& state = SharedState();
+  const std::lock_guard<std::mutex> guard(state.lock);
+  arrived.swap(state.arrived);
+  return arrived;
+}
+
+}  // namespace velmora

@@ -1,0 +1,58 @@
+#include "startup/usage_text.h"
+
+namespace velmora {
+
+namespace {
+
+// Keep the option lines in step with docs/velmora.1.scd; a test compares the two.
+constexpr std::string_view Text = R"(Usage: velmora demo [OPTION]...
+       velmora --json=FILE [OPTION]...
+       velmora --check --json=FILE
+
+Runs the commands of a JSON task document one after another as child
+processes and shows their progress in a small window that stays on top.
+
+Commands:
+  demo                    run the built-in four-task demonstration (first
+                          argument only)
+
+Options:
+  -j, --json=FILE         the task document to run
+  -l, --loglevel=LEVEL    diagnostic logging: debug, info or any other word;
+                          prints "Logging to FOLDER" first
+      --kespbasedir=DIR   base directory (else $kespbasedir, else the
+                          program's folder)
+      --report=FILE       write a JSON report of the run, however it ends
+      --console           run with no window, printing "[N/M] description"
+                          for each task and "EXCEPTION : " lines for failures
+      --console=log       the same, printing every line of the log area
+      --check             print what would run, without running it
+  -h, --help              print this text and exit
+      --version           print the version and exit
+
+Values go as --name=value or /name=value, and short ones as -x value, -xvalue,
+/x value or /xvalue. Names are case-sensitive; the first occurrence wins.
+
+Exit status:
+  0      every task ran and succeeded, or there was nothing to do
+  1      a task failed, an error ended the run, or the run was ended early
+         (window closed, Ctrl+C where the document allows it); with --check:
+         the run would stop early
+  2      no usable task document, no "tasks" array, the report cannot be
+         written, or no display and no console to fall back on
+  128+N  ended by signal N (SIGTERM, SIGHUP)
+
+Log folder: "log" in the base directory when it exists and is writable, else
+"log" beside the program, else $XDG_STATE_HOME/velmora-log, else velmora-log
+in the temporary folder. Folders that others could change are skipped.
+
+See velmora(1) for the task document and more.
+)";
+
+}  // namespace
+
+std::string_view UsageText() {
+  return Text;
+}
+
+}  // namespace velmora

@@ -1,0 +1,18 @@
+#include "system/locale_names.h"
+
+namespace velmora {
+
+LanguageIdentifiers LanguageIdentifiersFromAbbreviations(std::string_view language,
+                                                         std::string_view country) {
+  LanguageIdentifiers result;
+  for (const char c : language.substr(0, 2)) {
+    result.Short += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  if (!country.empty()) {
+    // The first two letters of Portugal's abbreviation would name Puerto Rico.
+    result.Full = result.Short + "_" + std::string(country == "PRT" ? "PT" : country.substr(0, 2));
+  }
+  return result;
+}
+
+}  // namespace velmora

@@ -1,0 +1,214 @@
+#include "ui/log_slices.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/utf8_text.h"
+#include "ui/log_memory.h"
+
+namespace velmora {
+namespace {
+
+// How much of a line is taken before its pages are given back.
+constexpr std::size_t ReleaseStep = 4 * LogSlices::SliceBytes;
+
+constexpr std::string_view LineSeparator = "\xE2\x80\xA8";
+
+bool IsContinuationByte(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
+}
+
+bool IsPlainByte(char byte) {
+  return static_cast<unsigned char>(byte) < 0x80U && byte != '\r' && byte != '\n';
+}
+
+}  // namespace
+
+std::size_t LogSliceEnd(std::string_view text, std::size_t begin, std::size_t maxBytes) {
+  const std::size_t end = begin + maxBytes;
+  if (end >= text.size()) {
+    return text.size();
+  }
+  std::size_t cut = end;
+  for (int back = 0; back < 3 && cut > begin + 1 && IsContinuationByte(text[cut]); ++back) {
+    --cut;
+  }
+  if (IsContinuationByte(text[cut])) {
+    cut = end;  // not a valid sequence anyway
+  }
+  if (cut > begin + 1 && text[cut - 1] == '\r' && text[cut] == '\n') {
+    --cut;
+  }
+  return cut;
+}
+
+void LogSlices::Clear() {
+  queue_.clear();
+  pendingBytes_ = 0;
+  controlEmpty_ = true;
+  block_ = {};
+}
+
+bool LogSlices::Append(std::string text) {
+  const bool large = text.size() >= sliceBytes_;
+  pendingBytes_ += text.size();
+  queue_.push_back(Line{.text = std::move(text)});
+  return large;
+}
+
+std::string_view LogSlices::Next() {
+  slice_.clear();
+  std::size_t taken = 0;
+  while (!queue_.empty()) {
+    Line& line = queue_.front();
+    if (taken > 0 && taken + line.Rest() + 1 > sliceBytes_) {
+      break;
+    }
+    if (!line.started) {
+      if (!controlEmpty_) {
+        AppendBreak();
+      }
+      line.started = true;
+      controlEmpty_ = false;
+    }
+    const std::size_t end = LogSliceEnd(line.text, line.offset, sliceBytes_);
+    AppendPiece(std::string_view(line.text).substr(line.offset, end - line.offset));
+    taken += end - line.offset + 1;
+    pendingBytes_ -= end - line.offset;
+    line.offset = end;
+    if (line.offset < line.text.size()) {
+      ReleaseTaken(line);
+      break;
+    }
+    queue_.pop_front();
+  }
+  return slice_;
+}
+
+bool LogSlices::DropOldest(std::size_t keepBytes) {
+  if (pendingBytes_ <= keepBytes) {
+    return false;
+  }
+  while (pendingBytes_ - queue_.front().Rest() >= keepBytes) {
+    pendingBytes_ -= queue_.front().Rest();
+    queue_.pop_front();
+    if (queue_.empty()) {
+      break;
+    }
+  }
+  if (pendingBytes_ > keepBytes) {
+    Line& line = queue_.front();
+    const std::string_view text = line.text;
+    std::size_t cut = line.offset + (pendingBytes_ - keepBytes);
+    const std::size_t lineBreak = text.find('\n', cut);
+    if (lineBreak != std::string_view::npos) {
+      cut = lineBreak + 1;
+    } else if (line.Rest() <= keepBytes) {
+      cut = text.size();
+    } else {
+      while (cut < text.size() && IsContinuationByte(text[cut])) {
+        ++cut;
+      }
+    }
+    pendingBytes_ -= cut - line.offset;
+    line.offset = cut;
+    line.started = false;
+    if (line.offset == text.size()) {
+      queue_.pop_front();
+    } else {
+      ReleaseTaken(line);
+    }
+  }
+  controlEmpty_ = false;
+  block_ = {};
+  return true;
+}
+
+void LogSlices::ReleaseTaken(Line& line) {
+  if (line.offset - line.released >= ReleaseStep) {
+    ReleaseReadMemory(line.text.data() + line.released, line.offset - line.released);
+    line.released = line.offset;
+  }
+}
+
+void LogSlices::AppendPiece(std::string_view piece) {
+  slice_.reserve(slice_.size() + piece.size() + piece.size() / 8);
+  std::size_t at = 0;
+  while (at < piece.size()) {
+    const char byte = piece[at];
+    if (IsPlainByte(byte)) {
+      std::size_t end = at + 1;
+      while (end < piece.size() && IsPlainByte(piece[end])) {
+        ++end;
+      }
+      AppendAscii(piece.substr(at, end - at));
+      at = end;
+    } else if (byte == '\n' || (byte == '\r' && at + 1 < piece.size() && piece[at + 1] == '\n')) {
+      AppendBreak();
+      at += byte == '\n' ? 1 : 2;
+    } else if (byte == '\r') {
+      AppendCharacter(piece.substr(at, 1), 1);
+      ++at;
+    } else {
+      const Utf8Sequence sequence = NonAsciiSequenceAt(piece, at);
+      if (sequence.valid) {
+        // Beyond the basic plane a character takes two UTF-16 units.
+        AppendCharacter(piece.substr(at, sequence.length), sequence.length == 4 ? 2 : 1);
+      } else {
+        AppendCharacter(Utf8Replacement, 1);
+      }
+      at += sequence.length;
+    }
+  }
+}
+
+void LogSlices::AppendBreak() {
+  switch (breaks_) {
+    case Breaks::Lf:
+      slice_ += '\n';
+      return;
+    case Breaks::CrLf:
+      slice_ += "\r\n";
+      return;
+    case Breaks::Paragraphs:
+      if (++block_.lines < LinesPerBlock && block_.chars < MaxBlockChars) {
+        slice_ += LineSeparator;
+        ++block_.chars;
+      } else {
+        slice_ += '\n';
+        block_ = {};
+      }
+      return;
+  }
+}
+
+void LogSlices::AppendAscii(std::string_view run) {
+  if (breaks_ != Breaks::Paragraphs) {
+    slice_ += run;
+    return;
+  }
+  while (!run.empty()) {
+    if (block_.chars >= MaxBlockChars) {
+      slice_ += '\n';
+      block_ = {};
+    }
+    const std::size_t count =
+        std::min(run.size(), static_cast<std::size_t>(MaxBlockChars - block_.chars));
+    slice_ += run.substr(0, count);
+    block_.chars += static_cast<int>(count);
+    run.remove_prefix(count);
+  }
+}
+
+void LogSlices::AppendCharacter(std::string_view bytes, int units) {
+  if (breaks_ == Breaks::Paragraphs) {
+    if (block_.chars >= MaxBlockChars) {
+      slice_ += '\n';
+      block_ = {};
+    }
+    block_.chars += units;
+  }
+  slice_ += bytes;
+}
+
+}  // namespace velmora

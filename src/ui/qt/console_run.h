@@ -1,0 +1,56 @@
+// The run without a window (ConsoleSession) in the event loop of the Qt application object (a
+// QCoreApplication, or the application that could not open a display), woken as the window
+// is. The close of the window becomes the end of the loop.
+#pragma once
+
+#include <QObject>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "console/console_mode.h"
+#include "console/console_session.h"
+#include "console/console_view.h"
+#include "run/uvismain.h"
+
+namespace velmora {
+
+class ConsoleRun : public QObject {
+  Q_OBJECT
+
+ public:
+  // Runs FormCreate. An application object must exist; `errorOutput` must outlive the run.
+  ConsoleRun(ConsoleMode mode, std::vector<std::string> arguments, CommandRunner runner,
+             std::ostream& errorOutput);
+  ~ConsoleRun() override;
+  ConsoleRun(const ConsoleRun&) = delete;
+  ConsoleRun& operator=(const ConsoleRun&) = delete;
+
+  // Shows the run (FormShow), runs the event loop until it ends, and gives the exit status.
+  int Exec();
+
+  const TVisMain& Behaviour() const { return session_.Behaviour(); }
+
+  // The process's stop signals, answered as TVisMain says.
+  void Interrupt() { session_.Interrupt(); }
+  void Terminate(int signalNumber) { session_.Terminate(signalNumber); }
+
+ private slots:
+  void RunHandOver();
+
+ private:
+  class Loop : public IConsoleLoop {
+   public:
+    explicit Loop(QObject& context) : context_(context) {}
+    void Post(std::function<void()> operation) override;
+    void Quit() override;
+
+   private:
+    QObject& context_;
+  };
+
+  Loop loop_;
+  ConsoleSession session_;
+};
+
+}  // namespace velmora

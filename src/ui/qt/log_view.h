@@ -1,0 +1,51 @@
+// Feeds a QPlainTextEdit with log lines of any size without freezing the window.
+//
+// The lines wait in LogSlices, which cuts them into slices of bounded size, repairs their UTF-8
+// and groups them into the editor's paragraphs. A single-shot timer moves the slices into the
+// document, as many as fit into a short budget per turn, so that the event loop runs between
+// them; it first waits a little, so that lines arriving together go into the document in one
+// insertion. The editor's undo stack is switched off, since it would keep a second copy of
+// everything shown.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <cstddef>
+#include <string>
+
+#include "ui/log_slices.h"
+
+class QPlainTextEdit;
+
+namespace velmora {
+
+class LogView : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr std::size_t SliceBytes = LogSlices::SliceBytes;
+  static constexpr int LinesPerBlock = LogSlices::LinesPerBlock;
+  static constexpr int MaxBlockChars = LogSlices::MaxBlockChars;
+
+  // `editor` must outlive this object (both usually belong to one form).
+  explicit LogView(QPlainTextEdit* editor, QObject* parent = nullptr);
+
+  void Clear();
+  // Appends `text` as the next line (its own line breaks start further lines).
+  void AppendLine(std::string text);
+  // Whether lines still wait to be shown.
+  bool Pending() const { return slices_.Pending(); }
+  // Shows everything still waiting, at once.
+  void Flush();
+
+ private:
+  void ShowSlice();
+  // Moves the next slice into the document.
+  void MoveOneSlice();
+
+  QPlainTextEdit* editor_;
+  QTimer timer_;
+  LogSlices slices_{LogSlices::Breaks::Paragraphs};
+};
+
+}  // namespace velmora

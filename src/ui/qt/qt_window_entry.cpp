@@ -1,0 +1,122 @@
+// The Qt window implementation's runs: the application object, the form or the console run
+// in Qt's event loop, and the stop signals watched on that loop.
+//
+// The platform Qt starts on is chosen here (X, Wayland, the user's): without a display, or
+// when Qt comes up on its fallback platform because the display could not be opened, the run
+// goes to the caller's fallback.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QSocketNotifier>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/command_line.h"
+#include "logging/log_setup.h"
+#include "run/report_output.h"
+#include "run/task_command.h"
+#include "startup/signal_answer.h"
+#include "ui/qt/console_run.h"
+#include "ui/qt/display_choice.h"
+#include "ui/qt/error_box.h"
+#include "ui/qt/qt_messages.h"
+#include "ui/qt/uvismain_form.h"
+#include "ui/window_entry.h"
+
+namespace velmora {
+namespace {
+
+// The stop signals answered on the event loop. A signal that came during the start-up waits
+// in the pipe and is answered at the loop's first turn.
+template <typename Run>
+std::unique_ptr<QSocketNotifier> WatchSignals(SignalWatch& watch, Run& run) {
+  if (watch.ReadyHandle() == NullHandle) {
+    return nullptr;
+  }
+  auto notifier = std::make_unique<QSocketNotifier>(static_cast<qintptr>(watch.ReadyHandle()),
+                                                    QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated,
+                   [&watch, &run] { AnswerSignals(watch, run); });
+  return notifier;
+}
+
+// Arguments in the form Qt's application object keeps for its lifetime.
+class QtArguments {
+ public:
+  explicit QtArguments(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
+    for (std::string& argument : arguments_) {
+      pointers_.push_back(argument.data());
+    }
+    count_ = static_cast<int>(pointers_.size());
+    pointers_.push_back(nullptr);
+  }
+  QtArguments(const QtArguments&) = delete;
+  QtArguments& operator=(const QtArguments&) = delete;
+
+  int& Count() { return count_; }
+  char** Values() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> arguments_;
+  std::vector<char*> pointers_;
+  int count_ = 0;
+};
+
+}  // namespace
+
+int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
+  std::optional<QtArguments> arguments;
+  std::optional<QCoreApplication> application;
+  if (QCoreApplication::instance() == nullptr) {
+    RouteQtMessages();
+    arguments.emplace(ProcessArguments());
+    application.emplace(arguments->Count(), arguments->Values());
+  }
+  ConsoleRun run(mode, ProcessArguments(), RunTaskCommand, std::cerr);
+  const std::unique_ptr<QSocketNotifier> notifier = WatchSignals(start.Signals(), run);
+  run.Exec();
+  return FinishRunReport(run.Behaviour(), std::cerr);
+}
+
+int RunWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
+  RouteQtMessages();
+  const std::vector<std::string>& processArguments = ProcessArguments();
+  const DisplayEnvironment environment = ReadDisplayEnvironment();
+  const DisplayChoice choice = ChooseDisplay(environment, processArguments);
+  if (!choice.LogLine.empty()) {
+    LogToFamily(TSynLogInfo::sllInfo, choice.LogLine);
+  }
+  if (!choice.Available) {
+    return fallBack("cannot open the window: " + choice.MissingReason);
+  }
+
+  const QtStart qtStart = QtStartArguments(processArguments, environment, choice);
+  QtArguments arguments(qtStart.Arguments);
+  // The name only, no display name: Qt would append a display name to every window caption.
+  QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+  // Qt always scales to the screen's density; fractional factors keep the designed sizes.
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+      Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+  QApplication application(arguments.Count(), arguments.Values());
+  if (qtStart.FellBack(QGuiApplication::platformName().toStdString())) {
+    std::string cause = PlatformFailureCause();
+    if (cause.empty()) {
+      cause = "no Qt platform could start";
+    }
+    return fallBack("cannot open the window: " + cause);
+  }
+  application.setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.png")));
+
+  MessageErrorBox errorBox;
+  VisMainForm visMain(processArguments, RunTaskCommand, errorBox, std::cerr);
+  errorBox.SetParent(&visMain);
+  const std::unique_ptr<QSocketNotifier> notifier = WatchSignals(start.Signals(), visMain);
+  visMain.show();
+  QApplication::exec();
+  return FinishRunReport(visMain.Behaviour(), std::cerr);
+}
+
+}  // namespace velmora

@@ -1,0 +1,47 @@
+#include "ui/qt/text_head.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace velmora {
+namespace {
+
+bool IsContinuationByte(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
+}
+
+}  // namespace
+
+TextHead Utf8Head(std::string_view utf8, qsizetype maxUnits) {
+  // Every UTF-16 unit takes at most three bytes (a four-byte character gives two units), so
+  // this many bytes hold the units asked for whenever the text has them.
+  const auto limit = static_cast<std::size_t>(std::max<qsizetype>(maxUnits, 0)) * 3;
+  std::size_t bytes = std::min(utf8.size(), limit);
+  if (bytes < utf8.size()) {
+    std::size_t lead = bytes;
+    for (int back = 0; back < 3 && lead > 0 && IsContinuationByte(utf8[lead]); ++back) {
+      --lead;
+    }
+    if (!IsContinuationByte(utf8[lead])) {
+      bytes = lead;
+    }
+  }
+  TextHead head;
+  head.text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(bytes));
+  head.cut = bytes < utf8.size();
+  if (head.text.size() > maxUnits) {
+    qsizetype keep = std::max<qsizetype>(maxUnits, 0);
+    if (keep > 0 && head.text.at(keep - 1).isHighSurrogate()) {
+      --keep;
+    }
+    head.text.truncate(keep);
+    head.cut = true;
+  }
+  return head;
+}
+
+QString WithEllipsis(const TextHead& head) {
+  return head.cut ? head.text + QChar(0x2026) : head.text;
+}
+
+}  // namespace velmora

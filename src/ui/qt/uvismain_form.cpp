@@ -1,0 +1,188 @@
+#include "ui/qt/uvismain_form.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QThread>
+#include <QTimer>
+#include <utility>
+
+#include "ui/qt/text_head.h"
+#include "ui_uvismain.h"
+
+namespace velmora {
+namespace {
+
+constexpr int DesignLeft = 628;
+constexpr int DesignTop = 316;
+
+// More than any title bar shows.
+constexpr qsizetype CaptionUnits = 1024;
+
+// The title as it is: Qt takes "[*]" in a caption for its window-modified mark and "[*][*]"
+// for a literal "[*]".
+QString CaptionText(const std::string& title) {
+  QString caption = WithEllipsis(Utf8Head(title, CaptionUnits));
+  caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  return caption;
+}
+
+}  // namespace
+
+ShiftState ShiftStateOf(int key, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+  switch (key) {
+    case Qt::Key_Shift:
+      modifiers |= Qt::ShiftModifier;
+      break;
+    case Qt::Key_Control:
+      modifiers |= Qt::ControlModifier;
+      break;
+    case Qt::Key_Alt:
+      modifiers |= Qt::AltModifier;
+      break;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+      modifiers |= Qt::MetaModifier;
+      break;
+    default:
+      break;
+  }
+  ShiftState state = 0;
+  if (modifiers.testFlag(Qt::ShiftModifier)) {
+    state = state | ShiftKey::Shift;
+  }
+  if (modifiers.testFlag(Qt::ControlModifier)) {
+    state = state | ShiftKey::Ctrl;
+  }
+  if (modifiers.testFlag(Qt::AltModifier) || modifiers.testFlag(Qt::GroupSwitchModifier)) {
+    state = state | ShiftKey::Alt;
+  }
+  if (modifiers.testFlag(Qt::MetaModifier)) {
+    state = state | ShiftKey::Meta;
+  }
+  if (buttons != Qt::NoButton) {
+    state = state | ShiftKey::Other;
+  }
+  return state;
+}
+
+VisMainForm::VisMainForm(std::vector<std::string> arguments, CommandRunner runner,
+                         IErrorBox& errorBox, std::ostream& errorOutput, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::VisMain>()) {
+  ui_->setupUi(this);
+  // The designed place; uic keeps only the size of a top-level form.
+  move(DesignLeft, DesignTop);
+  setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  log_ = std::make_unique<LogView>(ui_->MemoLog);
+  logMenu_ = std::make_unique<LogSaveMenu>(ui_->MemoLog, *log_);
+  VisMainParts parts;
+  parts.View = this;
+  parts.ErrorBox = &errorBox;
+  // A call by name: the event is made inside Qt, and the operation itself travels under the
+  // hand-over's own lock.
+  parts.WakeMainThread = [this] {
+    QMetaObject::invokeMethod(this, "RunHandOver", Qt::QueuedConnection);
+  };
+  parts.Runner = std::move(runner);
+  parts.Arguments = std::move(arguments);
+  parts.ErrorOutput = &errorOutput;
+  behaviour_ = std::make_unique<TVisMain>(std::move(parts));
+  behaviour_->FormCreate();
+}
+
+VisMainForm::~VisMainForm() = default;
+
+void VisMainForm::RunHandOver() {
+  behaviour_->RunHandOver();
+}
+
+void VisMainForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) {
+    behaviour_->Show();
+  }
+}
+
+void VisMainForm::closeEvent(QCloseEvent* event) {
+  if (!behaviour_->FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+void VisMainForm::keyPressEvent(QKeyEvent* event) {
+  // A key the log area did not take for itself still reaches the window; the window only
+  // answers keys that were meant for it.
+  if (ui_->MemoLog->hasFocus()) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  behaviour_->FormKeyDown(
+      ShiftStateOf(event->key(), event->modifiers(), QGuiApplication::mouseButtons()));
+  event->accept();
+}
+
+void VisMainForm::SetCaption(const std::string& text) {
+  setWindowTitle(CaptionText(text));
+}
+
+void VisMainForm::SetMainCaption(const std::string& text) {
+  ui_->LabelMainCaption->SetFullText(text);
+}
+
+void VisMainForm::SetCurrentTaskCaption(const std::string& text) {
+  ui_->LabelCurrentTask->SetFullText(text);
+}
+
+void VisMainForm::ClearLog() {
+  log_->Clear();
+}
+
+void VisMainForm::AppendLog(std::string text) {
+  log_->AppendLine(std::move(text));
+}
+
+bool VisMainForm::LogVisible() const {
+  return ui_->MemoLog->isVisibleTo(this);
+}
+
+void VisMainForm::SetLogVisible(bool visible) {
+  ui_->MemoLog->setVisible(visible);
+}
+
+void VisMainForm::SetProgressMin(int value) {
+  ui_->ProgressBarMain->setMinimum(value);
+}
+
+void VisMainForm::SetProgressMax(int value) {
+  ui_->ProgressBarMain->setMaximum(value);
+}
+
+void VisMainForm::SetProgressPosition(int value) {
+  ui_->ProgressBarMain->setValue(value);
+}
+
+int VisMainForm::ProgressPosition() const {
+  return ui_->ProgressBarMain->value();
+}
+
+void VisMainForm::RequestClose() {
+  // Queued: a close asked for during creation or from inside a handler runs once the event
+  // loop is back, when the window is the main window.
+  QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void VisMainForm::Pause(int milliseconds) {
+  QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+void VisMainForm::EndProgram() {
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+}  // namespace velmora

@@ -1,0 +1,132 @@
+#include "ui/win32/console_loop.h"
+
+#include <utility>
+
+#include "base/os_error.h"
+
+namespace velmora {
+namespace {
+
+constexpr wchar_t ClassName[] = L"VelmoraConsoleLoop";
+constexpr UINT PostedMessage = WM_APP + 1;
+constexpr UINT WakeMessage = WM_APP + 2;
+constexpr UINT StopMessage = WM_APP + 3;
+constexpr UINT QuitMessage = WM_APP + 4;
+
+void PostOrRaise(HWND window, UINT message) {
+  if (!PostMessageW(window, message, 0, 0)) {
+    ThrowOSError(GetLastError());
+  }
+}
+
+}  // namespace
+
+void RunMessageLoop() {
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+ConsoleLoop::ConsoleLoop() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  if (!GetClassInfoExW(instance, ClassName, &windowClass)) {
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = ClassName;
+    if (RegisterClassExW(&windowClass) == 0) {
+      ThrowOSError(GetLastError());
+    }
+  }
+  window_ =
+      CreateWindowExW(0, ClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
+  if (window_ == nullptr) {
+    ThrowOSError(GetLastError());
+  }
+}
+
+ConsoleLoop::~ConsoleLoop() {
+  // No signal's message may come to a window that is gone.
+  signalWake_.reset();
+  DestroyWindow(window_);
+}
+
+void ConsoleLoop::Post(std::function<void()> operation) {
+  const std::lock_guard<std::mutex> guard(lock_);
+  posted_.push_back(std::move(operation));
+  try {
+    PostOrRaise(window_, PostedMessage);
+  } catch (...) {
+    posted_.pop_back();
+    throw;
+  }
+}
+
+void ConsoleLoop::Quit() {
+  // A message of its own, not PostQuitMessage: that one only reaches the calling thread's
+  // queue, and it would overtake what was posted before it.
+  PostOrRaise(window_, QuitMessage);
+}
+
+std::function<void()> ConsoleLoop::WakeUp() const {
+  HWND window = window_;
+  return [window] { PostMessageW(window, WakeMessage, 0, 0); };
+}
+
+void ConsoleLoop::WatchSignals(const SignalWatch& watch, std::function<void()> answer) {
+  stopAnswer_ = std::move(answer);
+  if (watch.ReadyHandle() != NullHandle) {
+    signalWake_ = std::make_unique<SignalWake>(reinterpret_cast<HANDLE>(watch.ReadyHandle()),
+                                               window_, StopMessage);
+  }
+}
+
+void ConsoleLoop::RunPosted() {
+  // One posted message per operation, but a message that could not be posted leaves none for
+  // its operation: each message runs what is there, and one that finds nothing does nothing.
+  std::deque<std::function<void()>> operations;
+  {
+    const std::lock_guard<std::mutex> guard(lock_);
+    operations.swap(posted_);
+  }
+  for (std::function<void()>& operation : operations) {
+    operation();
+  }
+}
+
+LRESULT CALLBACK ConsoleLoop::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<ConsoleLoop*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  switch (message) {
+    case PostedMessage:
+      self->RunPosted();
+      return 0;
+    case WakeMessage:
+      if (self->wakeAnswer_) {
+        self->wakeAnswer_();
+      }
+      return 0;
+    case StopMessage:
+      if (self->stopAnswer_) {
+        self->stopAnswer_();
+      }
+      return 0;
+    case QuitMessage:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace velmora

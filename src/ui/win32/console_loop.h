@@ -1,0 +1,57 @@
+// The run without a window's event loop on Windows: the thread's message loop, reached
+// through a message-only window (HWND_MESSAGE) that the posted operations, the hand-over's
+// wake-up, the stop signals and the quit are messages to. Windows build only.
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "console/console_view.h"
+#include "startup/signal_watch.h"
+#include "ui/win32/signal_wake.h"
+
+namespace velmora {
+
+// Gets and dispatches the calling thread's messages until WM_QUIT.
+void RunMessageLoop();
+
+class ConsoleLoop final : public IConsoleLoop {
+ public:
+  // Makes the message-only window on the calling thread, whose loop Run() is. Raises EOSError
+  // when it cannot be made.
+  ConsoleLoop();
+  ~ConsoleLoop() override;
+  ConsoleLoop(const ConsoleLoop&) = delete;
+  ConsoleLoop& operator=(const ConsoleLoop&) = delete;
+
+  // From any thread. Raises EOSError when the message cannot be posted.
+  void Post(std::function<void()> operation) override;
+  void Quit() override;
+
+  // A wake-up for any thread: the loop calls OnWake's answer when it gets it.
+  std::function<void()> WakeUp() const;
+  void OnWake(std::function<void()> answer) { wakeAnswer_ = std::move(answer); }
+  // Calls `answer` on the loop's thread whenever the watch's handle is set.
+  void WatchSignals(const SignalWatch& watch, std::function<void()> answer);
+
+  // Runs the loop until Quit: operations posted before it runs wait for it.
+  void Run() { RunMessageLoop(); }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void RunPosted();
+
+  HWND window_ = nullptr;
+  std::mutex lock_;
+  std::deque<std::function<void()>> posted_;
+  std::function<void()> wakeAnswer_;
+  std::function<void()> stopAnswer_;
+  std::unique_ptr<SignalWake> signalWake_;
+};
+
+}  // namespace velmora

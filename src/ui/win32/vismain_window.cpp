@@ -1,0 +1,311 @@
+#include "ui/win32/vismain_window.h"
+
+#include <commctrl.h>
+
+#include <utility>
+
+#include "base/errors.h"
+#include "base/os_error.h"
+#include "base/wide_text.h"
+#include "ui/win32/key_state.h"
+
+namespace velmora {
+namespace {
+
+constexpr wchar_t ClassName[] = L"VelmoraVisMain";
+constexpr int DesignDpi = 96;
+constexpr int DesignLeft = 628;
+constexpr int DesignTop = 316;
+constexpr int DesignClientWidth = 541;
+constexpr int DesignClientHeight = 187;
+constexpr DWORD WindowStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+// More than any screen shows on one line, in the narrowest characters.
+constexpr std::size_t LabelBytes = 16 * 1024;
+constexpr wchar_t Ellipsis = L'\u2026';
+
+void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof(existing);
+  if (GetClassInfoExW(instance, ClassName, &existing)) {
+    return;
+  }
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconW(instance, L"MAINICON");
+  windowClass.hIconSm = windowClass.hIcon;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = ClassName;
+  if (RegisterClassExW(&windowClass) == 0) {
+    ThrowOSError(GetLastError());
+  }
+}
+
+int ScreenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : DesignDpi;
+  if (screen != nullptr) {
+    ReleaseDC(nullptr, screen);
+  }
+  return dpi > 0 ? dpi : DesignDpi;
+}
+
+// The design's pixels at 96 dots per inch scaled to `dpi`.
+int ScaledPixels(int designPixels, int dpi) {
+  return MulDiv(designPixels, dpi, DesignDpi);
+}
+
+}  // namespace
+
+FormLayout LayoutFor(int dpi, int clientWidth, int clientHeight) {
+  const auto scaled = [dpi](int designPixels) { return ScaledPixels(designPixels, dpi); };
+  const auto place = [](int left, int top, int width, int height) {
+    return ControlPlace{left, top, width > 0 ? width : 0, height > 0 ? height : 0};
+  };
+  // Stacked from the top as the form resource aligns them: 5 + 15 + 25 + 15 + 10 + 20 + 5,
+  // then the log area down to 5 above the bottom.
+  FormLayout layout;
+  layout.MainCaption = place(scaled(5), scaled(5), clientWidth - scaled(10), scaled(15));
+  layout.CurrentTask = place(scaled(10), scaled(45), clientWidth - scaled(20), scaled(15));
+  layout.Progress = place(scaled(5), scaled(70), clientWidth - scaled(10), scaled(20));
+  layout.Log = place(scaled(5), scaled(95), clientWidth - scaled(10), clientHeight - scaled(100));
+  return layout;
+}
+
+std::wstring LabelText(const std::string& utf8) {
+  std::size_t end = utf8.size() < LabelBytes ? utf8.size() : LabelBytes;
+  while (end < utf8.size() && end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0U) == 0x80U) {
+    --end;
+  }
+  std::wstring text = WideFromUtf8(std::string_view(utf8).substr(0, end));
+  for (wchar_t& unit : text) {
+    if (unit == L'\r' || unit == L'\n' || unit == L'\t') {
+      unit = L' ';
+    }
+  }
+  if (end < utf8.size()) {
+    text += Ellipsis;
+  }
+  return text;
+}
+
+VisMainWindow::VisMainWindow(std::vector<std::string> arguments, CommandRunner runner,
+                             IErrorBox& errorBox, std::ostream& errorOutput,
+                             std::optional<int> dpi) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  RegisterWindowClass(instance, WindowProc);
+  dpi_ = dpi.value_or(ScreenDpi());
+  RECT frame{0, 0, ScaledPixels(DesignClientWidth, dpi_), ScaledPixels(DesignClientHeight, dpi_)};
+  AdjustWindowRectEx(&frame, WindowStyle, FALSE, WS_EX_TOPMOST);
+  // The design-time caption, cleared by FormCreate.
+  window_ = CreateWindowExW(WS_EX_TOPMOST, ClassName, L"VisMain", WindowStyle,
+                            ScaledPixels(DesignLeft, dpi_), ScaledPixels(DesignTop, dpi_),
+                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                            instance, this);
+  if (window_ == nullptr) {
+    ThrowOSError(GetLastError());
+  }
+  MakeControls();
+  Layout();
+  log_ = std::make_unique<EditLogView>(controls_.Log);
+  HWND window = window_;
+  VisMainParts parts;
+  parts.View = this;
+  parts.ErrorBox = &errorBox;
+  parts.WakeMainThread = [window] { PostMessageW(window, HandOverMessage, 0, 0); };
+  parts.Runner = std::move(runner);
+  parts.Arguments = std::move(arguments);
+  parts.ErrorOutput = &errorOutput;
+  behaviour_ = std::make_unique<TVisMain>(std::move(parts));
+  behaviour_->FormCreate();
+}
+
+VisMainWindow::~VisMainWindow() {
+  signalWake_.reset();
+  log_.reset();
+  if (window_ != nullptr) {
+    ownerDestroying_ = true;
+    DestroyWindow(window_);
+  }
+}
+
+void VisMainWindow::MakeControls() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  const auto child = [&](DWORD exStyle, const wchar_t* type, const wchar_t* text, DWORD style) {
+    HWND control = CreateWindowExW(exStyle, type, text, WS_CHILD | style, 0, 0, 0, 0, window_,
+                                   nullptr, instance, nullptr);
+    if (control == nullptr) {
+      ThrowOSError(GetLastError());
+    }
+    return control;
+  };
+  constexpr DWORD LabelStyle = WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS | SS_NOPREFIX;
+  controls_.MainCaption = child(0, WC_STATICW, L"Descriptif principal", LabelStyle);
+  controls_.Progress = child(0, PROGRESS_CLASSW, L"", WS_VISIBLE);
+  controls_.CurrentTask = child(0, WC_STATICW, L"LabelCurrentTask", LabelStyle);
+  // No word wrap: a wrapping edit control measures every line again on each resize, which takes
+  // seconds once it holds a few megabytes.
+  controls_.Log = child(WS_EX_CLIENTEDGE, WC_EDITW, L"MemoLog",
+                        WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL |
+                            ES_AUTOHSCROLL | ES_WANTRETURN);
+
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+    font_.reset(CreateFontIndirectW(&metrics.lfMessageFont));
+  }
+  if (font_) {
+    for (HWND control : {controls_.MainCaption, controls_.CurrentTask, controls_.Log}) {
+      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    }
+  }
+}
+
+void VisMainWindow::Layout() {
+  RECT client{};
+  GetClientRect(window_, &client);
+  const FormLayout layout = LayoutFor(dpi_, client.right, client.bottom);
+  const auto place = [](HWND control, const ControlPlace& at) {
+    MoveWindow(control, at.Left, at.Top, at.Width, at.Height, TRUE);
+  };
+  place(controls_.MainCaption, layout.MainCaption);
+  place(controls_.CurrentTask, layout.CurrentTask);
+  place(controls_.Progress, layout.Progress);
+  place(controls_.Log, layout.Log);
+}
+
+void VisMainWindow::Show() {
+  ShowWindow(window_, SW_SHOWNORMAL);
+  UpdateWindow(window_);
+  behaviour_->Show();
+}
+
+void VisMainWindow::WatchSignals(const SignalWatch& watch, std::function<void()> answer) {
+  stopAnswer_ = std::move(answer);
+  if (watch.ReadyHandle() != NullHandle) {
+    signalWake_ = std::make_unique<SignalWake>(reinterpret_cast<HANDLE>(watch.ReadyHandle()),
+                                               window_, StopMessage);
+  }
+}
+
+LRESULT CALLBACK VisMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<VisMainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr || self->window_ == nullptr) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  return self->Handle(message, wParam, lParam);
+}
+
+LRESULT VisMainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      Layout();
+      return 0;
+    case WM_KEYDOWN:
+      behaviour_->FormKeyDown(ShiftStateOf(HeldKeysNow()));
+      return 0;
+    case WM_SYSKEYDOWN:
+      // Alt+F4 and the system menu's keys keep working.
+      behaviour_->FormKeyDown(ShiftStateOf(HeldKeysNow()));
+      break;
+    case WM_CLOSE:
+      if (!behaviour_ || !behaviour_->FormCloseQuery()) {
+        return 0;
+      }
+      DestroyWindow(window_);
+      return 0;
+    case WM_DESTROY:
+      window_ = nullptr;
+      if (!ownerDestroying_) {
+        PostQuitMessage(0);
+      }
+      return 0;
+    case HandOverMessage:
+      behaviour_->RunHandOver();
+      return 0;
+    case StopMessage:
+      if (stopAnswer_) {
+        stopAnswer_();
+      }
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void VisMainWindow::SetCaption(const std::string& text) {
+  SetWindowTextW(window_, WideFromUtf8(text).c_str());
+}
+
+void VisMainWindow::SetMainCaption(const std::string& text) {
+  SetWindowTextW(controls_.MainCaption, LabelText(text).c_str());
+}
+
+void VisMainWindow::SetCurrentTaskCaption(const std::string& text) {
+  SetWindowTextW(controls_.CurrentTask, LabelText(text).c_str());
+}
+
+void VisMainWindow::ClearLog() {
+  log_->Clear();
+}
+
+void VisMainWindow::AppendLog(std::string text) {
+  log_->AppendLine(std::move(text));
+}
+
+bool VisMainWindow::LogVisible() const {
+  return (GetWindowLongPtrW(controls_.Log, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void VisMainWindow::SetLogVisible(bool visible) {
+  if (!visible && GetFocus() == controls_.Log) {
+    // Key-downs come to the window again, not to a hidden control.
+    SetFocus(window_);
+  }
+  ShowWindow(controls_.Log, visible ? SW_SHOW : SW_HIDE);
+}
+
+void VisMainWindow::SetProgressMin(int value) {
+  progressMin_ = value;
+  SendMessageW(controls_.Progress, PBM_SETRANGE32, static_cast<WPARAM>(progressMin_), progressMax_);
+}
+
+void VisMainWindow::SetProgressMax(int value) {
+  progressMax_ = value;
+  SendMessageW(controls_.Progress, PBM_SETRANGE32, static_cast<WPARAM>(progressMin_), progressMax_);
+}
+
+void VisMainWindow::SetProgressPosition(int value) {
+  SendMessageW(controls_.Progress, PBM_SETPOS, static_cast<WPARAM>(value), 0);
+}
+
+int VisMainWindow::ProgressPosition() const {
+  return static_cast<int>(SendMessageW(controls_.Progress, PBM_GETPOS, 0, 0));
+}
+
+void VisMainWindow::RequestClose() {
+  // Posted: a close asked for during creation or from inside a handler runs once the message
+  // loop is back.
+  if (window_ != nullptr) {
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+  }
+}
+
+void VisMainWindow::Pause(int milliseconds) {
+  Sleep(static_cast<DWORD>(milliseconds));
+}
+
+void VisMainWindow::EndProgram() {
+  PostQuitMessage(0);
+}
+
+}  // namespace velmora

@@ -1,0 +1,126 @@
+// The native progress window of the Windows build: it draws what TVisMain asks for and
+// forwards the window's messages to it. Windows build only.
+//
+// The layout is the form resource's (two labels, a progress bar and a multi-line edit control,
+// hidden at start), in pixels at 96 dots per inch scaled to the screen's; the window stays on
+// top, is sizeable and has no minimise button. The worker reaches it only through TVisMain's
+// hand-over, whose wake-up posts HandOverMessage; TVisMain closes it as soon as a close is
+// allowed and when it goes, so a worker still running afterwards never touches the window.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "run/uvismain.h"
+#include "startup/signal_watch.h"
+#include "ui/win32/edit_log_view.h"
+#include "ui/win32/signal_wake.h"
+
+namespace velmora {
+
+// Where a control stands in the window's client area, in pixels.
+struct ControlPlace {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+  bool operator==(const ControlPlace&) const = default;
+};
+
+struct FormLayout {
+  ControlPlace MainCaption;
+  ControlPlace CurrentTask;
+  ControlPlace Progress;
+  ControlPlace Log;
+  bool operator==(const FormLayout&) const = default;
+};
+
+// The controls' places in a client area of `clientWidth` by `clientHeight` at `dpi`: stacked
+// from the top, each as wide as the client area less its margins, the log area down to the
+// bottom margin; a client area too small for a control leaves it with no width or height.
+FormLayout LayoutFor(int dpi, int clientWidth, int clientHeight);
+
+class VisMainWindow : private IVisMainView {
+ public:
+  static constexpr UINT HandOverMessage = WM_APP + 1;
+  static constexpr UINT StopMessage = WM_APP + 2;
+
+  struct Controls {
+    HWND MainCaption = nullptr;
+    HWND CurrentTask = nullptr;
+    HWND Progress = nullptr;
+    HWND Log = nullptr;
+  };
+
+  // Makes the window, hidden, and runs FormCreate. `errorBox` and `errorOutput` must outlive
+  // the form. The window is scaled to `dpi`, by default the screen's. Raises Exception when
+  // the window cannot be made.
+  VisMainWindow(std::vector<std::string> arguments, CommandRunner runner, IErrorBox& errorBox,
+                std::ostream& errorOutput, std::optional<int> dpi = std::nullopt);
+  ~VisMainWindow() override;
+  VisMainWindow(const VisMainWindow&) = delete;
+  VisMainWindow& operator=(const VisMainWindow&) = delete;
+
+  // Shows the window, then runs FormShow (the first time).
+  void Show();
+  // Whether the window still exists (a close that was allowed destroys it).
+  bool Exists() const { return window_ != nullptr; }
+  HWND Window() const { return window_; }
+  const Controls& ControlWindows() const { return controls_; }
+  EditLogView& Log() { return *log_; }
+  const TVisMain& Behaviour() const { return *behaviour_; }
+  int ExitStatus() const { return behaviour_->ExitStatus(); }
+  void Interrupt() { behaviour_->Interrupt(); }
+  void Terminate(int signalNumber) { behaviour_->Terminate(signalNumber); }
+
+  // Calls `answer` on this window's thread whenever the watch's handle is set.
+  void WatchSignals(const SignalWatch& watch, std::function<void()> answer);
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void MakeControls();
+  void Layout();
+
+  void SetCaption(const std::string& text) override;
+  void SetMainCaption(const std::string& text) override;
+  void SetCurrentTaskCaption(const std::string& text) override;
+  void ClearLog() override;
+  void AppendLog(std::string text) override;
+  bool LogVisible() const override;
+  void SetLogVisible(bool visible) override;
+  void SetProgressMin(int value) override;
+  void SetProgressMax(int value) override;
+  void SetProgressPosition(int value) override;
+  int ProgressPosition() const override;
+  void RequestClose() override;
+  void Pause(int milliseconds) override;
+  void EndProgram() override;
+
+  struct FontDeleter {
+    void operator()(HFONT font) const noexcept { DeleteObject(font); }
+  };
+
+  HWND window_ = nullptr;
+  Controls controls_;
+  int dpi_ = 96;
+  int progressMin_ = 0;
+  int progressMax_ = 100;
+  bool ownerDestroying_ = false;
+  std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> font_;
+  std::unique_ptr<EditLogView> log_;
+  std::unique_ptr<TVisMain> behaviour_;
+  std::function<void()> stopAnswer_;
+  std::unique_ptr<SignalWake> signalWake_;
+};
+
+// The text a one-line label shows: its first characters with line breaks as blanks.
+std::wstring LabelText(const std::string& utf8);
+
+}  // namespace velmora

@@ -1,0 +1,71 @@
+// The Win32 window implementation's runs: the common controls, the progress window and its
+// message loop, or the console run in a message loop of its own, with the console's control
+// events answered on either.
+//
+// Standard error is the handle the program was started with when there is one (a redirected
+// handle, the console the log set-up opens, or the one a console run attaches to); otherwise
+// its lines go nowhere, as a windowed program's do.
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/command_line.h"
+#include "console/console_session.h"
+#include "run/report_output.h"
+#include "run/task_command.h"
+#include "startup/signal_answer.h"
+#include "ui/win32/console_loop.h"
+#include "ui/win32/task_dialog_error_box.h"
+#include "ui/win32/vismain_window.h"
+#include "ui/window_entry.h"
+
+namespace velmora {
+
+int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
+  std::optional<ConsoleLoop> made;
+  try {
+    made.emplace();
+  } catch (const std::exception& error) {
+    std::cerr << "velmora: " << error.what() << std::endl;
+    return TVisMain::Failed;
+  }
+  ConsoleLoop& loop = *made;
+  ConsoleSession session(mode, ProcessArguments(), RunTaskCommand, std::cerr, loop, loop.WakeUp(),
+                         StandardConsoleOutput());
+  loop.OnWake([&session] { session.RunHandOver(); });
+  SignalWatch& watch = start.Signals();
+  loop.WatchSignals(watch, [&watch, &session] { AnswerSignals(watch, session); });
+  session.Show();
+  loop.Run();
+  session.Finish();
+  return FinishRunReport(session.Behaviour(), std::cerr);
+}
+
+int RunWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
+  const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                      ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&controls);
+  TaskDialogErrorBox errorBox;
+  std::unique_ptr<VisMainWindow> visMain;
+  try {
+    visMain =
+        std::make_unique<VisMainWindow>(ProcessArguments(), RunTaskCommand, errorBox, std::cerr);
+  } catch (const std::exception& error) {
+    return fallBack(std::string("cannot open the window: ") + error.what());
+  }
+  errorBox.SetOwner(visMain->Window());
+  SignalWatch& watch = start.Signals();
+  VisMainWindow& window = *visMain;
+  visMain->WatchSignals(watch, [&watch, &window] { AnswerSignals(watch, window); });
+  visMain->Show();
+  RunMessageLoop();
+  return FinishRunReport(visMain->Behaviour(), std::cerr);
+}
+
+}  // namespace velmora

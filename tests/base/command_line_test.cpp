@@ -1,0 +1,98 @@
+#include "base/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace velmora {
+namespace {
+
+// Splits a blank-separated argument list and puts a program path in front as argument 0.
+std::vector<std::string> Arguments(const std::string& line) {
+  std::vector<std::string> args{"/opt/velmora/velmora"};
+  std::istringstream words(line);
+  for (std::string word; words >> word;) {
+    args.push_back(word);
+  }
+  return args;
+}
+
+struct OptionCase {
+  const char* arguments;
+  const char* expected;
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) {
+  *os << '"' << c.arguments << '"';
+}
+
+class LogLevelOption : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(LogLevelOption, ReadsTheFirstMatchingForm) {
+  const auto args = Arguments(GetParam().arguments);
+  EXPECT_EQ(ReadCommandLineOption(args, "loglevel", "l", ""), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, LogLevelOption,
+    testing::Values(OptionCase{"", ""}, OptionCase{"--loglevel=debug", "debug"},
+                    OptionCase{"/loglevel=debug", "debug"}, OptionCase{"-l debug", "debug"},
+                    OptionCase{"/l debug", "debug"}, OptionCase{"-ldebug", "debug"},
+                    OptionCase{"-l=debug", "=debug"}, OptionCase{"--loglevel debug", ""},
+                    OptionCase{"-loglevel=debug", "oglevel=debug"},
+                    OptionCase{"--LogLevel=debug", ""}, OptionCase{"-L debug", ""},
+                    OptionCase{"--loglevel=a=b", "a=b"},
+                    OptionCase{"--loglevel=info --loglevel=debug", "info"},
+                    OptionCase{"--loglevel= -l debug", ""}, OptionCase{"demo -l info", "info"},
+                    OptionCase{"-l", ""}, OptionCase{"-l --json=x.json", "--json=x.json"},
+                    OptionCase{"-l -l", "-l"}, OptionCase{"/loglevel debug -l x", "oglevel"}));
+
+TEST(CommandLineOption, DefaultComesBackUnchangedWhenNothingMatches) {
+  EXPECT_EQ(ReadCommandLineOption(Arguments("--json file.json"), "json", "j", "fallback"),
+            "fallback");
+  EXPECT_EQ(ReadCommandLineOption(Arguments("-l"), "loglevel", "l", "dflt"), "dflt");
+}
+
+TEST(CommandLineOption, EmptyLongValueStopsTheSearch) {
+  EXPECT_EQ(ReadCommandLineOption(Arguments("--json= --json=b.json"), "json", "j", "d"), "");
+}
+
+TEST(CommandLineOption, ValueKeepsEverythingAfterTheFirstEquals) {
+  EXPECT_EQ(ReadCommandLineOption(Arguments("--json=C:\\a=b.json"), "json", "j", ""),
+            "C:\\a=b.json");
+}
+
+TEST(CommandLineOption, ArgumentZeroIsNeverExamined) {
+  const std::vector<std::string> args{"--loglevel=debug", "-l", "info"};
+  EXPECT_EQ(ReadCommandLineOption(args, "loglevel", "l", ""), "info");
+  const std::vector<std::string> onlyProgram{"--loglevel=debug"};
+  EXPECT_EQ(ReadCommandLineOption(onlyProgram, "loglevel", "l", "none"), "none");
+}
+
+TEST(CommandLineOption, EmptyNamesSwitchTheirFormsOff) {
+  const auto args = Arguments("--kespbasedir=/srv -k x");
+  EXPECT_EQ(ReadCommandLineOption(args, "kespbasedir", "", ""), "/srv");
+  EXPECT_EQ(ReadCommandLineOption(args, "", "k", ""), "x");
+  EXPECT_EQ(ReadCommandLineOption(args, "", "", "d"), "d");
+}
+
+TEST(CommandLineOption, ShortNameOfSeveralCharactersNeverMatches) {
+  EXPECT_EQ(ReadCommandLineOption(Arguments("-lx debug"), "loglevel", "lx", "d"), "d");
+}
+
+TEST(CommandLineOption, PendingValueIsTakenWhateverItLooksLike) {
+  std::vector<std::string> args{"prog", "-j", "", "--json=late"};
+  EXPECT_EQ(ReadCommandLineOption(args, "json", "j", "d"), "");
+}
+
+TEST(CommandLineOption, ProcessArgumentsAreReadAsRecorded) {
+  const char* argv[] = {"velmora", "demo", "--loglevel=info"};
+  SetProcessArguments(3, argv);
+  EXPECT_EQ(ProcessArguments().size(), 3U);
+  EXPECT_EQ(ReadCommandLineOption("loglevel", "l", ""), "info");
+  SetProcessArguments(0, nullptr);
+  EXPECT_EQ(ReadCommandLineOption("loglevel", "l", "off"), "off");
+}
+
+}  // namespace
+}  // namespace velmora

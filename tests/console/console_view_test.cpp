@@ -1,0 +1,246 @@
+// The console view under the real window behaviour and worker, with the worker's events
+// pumped on this thread: the lines of both modes, the status line on a terminal, a reader
+// that goes away, and the runs that end before any task.
+#include "console/console_view.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "run/main_thread_queue.h"
+#include "support/terminal_screen.h"
+
+namespace velmora {
+namespace {
+
+class StringSink : public OutputSink {
+ public:
+  void Write(std::string_view text) override {
+    if (broken) {
+      throw EOSError("the reader has gone", 32);
+    }
+    written += text;
+  }
+  std::string written;
+  bool broken = false;
+};
+
+class QueueLoop : public IConsoleLoop {
+ public:
+  explicit QueueLoop(testing::MainThreadQueue& queue) : queue_(queue) {}
+  void Post(std::function<void()> operation) override { queue_.Post(std::move(operation)); }
+  void Quit() override {
+    queue_.Post([this] { quit = true; });
+  }
+  bool quit = false;
+
+ private:
+  testing::MainThreadQueue& queue_;
+};
+
+// "fail:TEXT" fails with TEXT, "out:TEXT" prints TEXT; anything else prints "ok".
+std::string FakeRun(const std::string& commandLine) {
+  if (commandLine.rfind("fail:", 0) == 0) {
+    throw Exception(commandLine.substr(5));
+  }
+  if (commandLine.rfind("out:", 0) == 0) {
+    return commandLine.substr(4);
+  }
+  return "ok";
+}
+
+// TVisMain over a console view on a string, its worker's events pumped on this thread.
+class ConsoleHarness {
+ public:
+  ConsoleHarness() = default;
+  ConsoleHarness(const ConsoleHarness&) = delete;
+  ConsoleHarness& operator=(const ConsoleHarness&) = delete;
+  ~ConsoleHarness() { std::filesystem::remove(file_); }
+
+  // Runs `json` as the task document until the view ends the loop; the exit status.
+  int Run(const std::string& json, ConsoleMode mode, bool terminal = false, int width = 80) {
+    static std::atomic<int> counter{0};
+    file_ =
+        std::filesystem::temp_directory_path() / ("velmora_console_" + std::to_string(::getpid()) +
+                                                  "_" + std::to_string(++counter) + ".json");
+    std::ofstream(file_, std::ios::binary) << json;
+
+    view_ = std::make_unique<ConsoleView>(mode, sink, terminal, width, loop_);
+    view_->SetCloseQuery([this] { return visMain_->FormCloseQuery(); });
+    VisMainParts parts;
+    parts.View = view_.get();
+    parts.ErrorBox = &errorBox_;
+    parts.WakeMainThread = queue_.WakeFor([this] {
+      if (visMain_) {
+        visMain_->RunHandOver();
+      }
+    });
+    parts.Runner = [this](const std::string& commandLine) {
+      ++commandsRun;
+      return FakeRun(commandLine);
+    };
+    parts.Arguments = {"velmora", "--json=" + file_.string()};
+    parts.ErrorOutput = &errors;
+    visMain_ = std::make_unique<TVisMain>(std::move(parts));
+    visMain_->FormCreate();
+    visMain_->Show();
+    EXPECT_TRUE(queue_.PumpUntil([this] { return loop_.quit; }));
+    view_->EndStatusLine();
+    return visMain_->ExitStatus();
+  }
+
+  const ConsoleView& View() const { return *view_; }
+
+  std::shared_ptr<StringSink> sink = std::make_shared<StringSink>();
+  std::ostringstream errors;
+  std::atomic<int> commandsRun{0};
+
+ private:
+  testing::MainThreadQueue queue_;
+  QueueLoop loop_{queue_};
+  ConsoleErrorBox errorBox_;
+  std::filesystem::path file_;
+  std::unique_ptr<ConsoleView> view_;
+  std::unique_ptr<TVisMain> visMain_;
+};
+
+// A passed-over item, a failure, an output that only looks like a failure, and a description
+// and an error text with line breaks in them.
+const char* const MixedTasks = R"({"title":"t","description":"d","canclose":false,"tasks":[
+  {"description":"a","command":"out:first\r\nsecond"},
+  "passed over",
+  {"description":"b","command":"fail:boom"},
+  {"description":"c","command":"out:EXCEPTION : not a failure"},
+  {"description":"two\r\nlines","command":"fail:System error, (OS Code 2):\r\nNo such file"}]})";
+
+TEST(ConsoleView, ProgressModePrintsATaskLineAndTheFailures) {
+  ConsoleHarness run;
+  EXPECT_EQ(run.Run(MixedTasks, ConsoleMode::Progress), TVisMain::Failed);
+  EXPECT_EQ(run.sink->written,
+            "[1/5] a\n"
+            "[2/5] b\n"
+            "EXCEPTION : boom\n"
+            "[3/5] c\n"
+            "[4/5] two lines\n"
+            "EXCEPTION : System error, (OS Code 2):\n"
+            "No such file\n");
+  EXPECT_EQ(run.errors.str(), "");
+}
+
+TEST(ConsoleView, LogModePrintsTheLinesOfTheLogArea) {
+  ConsoleHarness run;
+  EXPECT_EQ(run.Run(MixedTasks, ConsoleMode::Log), TVisMain::Failed);
+  EXPECT_EQ(run.sink->written,
+            "===================\n"
+            "TASK 1 : a\n"
+            "COMMAND : out:first\n"
+            "second\n"
+            "Done.\n"
+            "With result command:\n"
+            "first\n"
+            "second\n"
+            "===================\n"
+            "TASK 2 : b\n"
+            "COMMAND : fail:boom\n"
+            "EXCEPTION : boom\n"
+            "===================\n"
+            "TASK 3 : c\n"
+            "COMMAND : out:EXCEPTION : not a failure\n"
+            "Done.\n"
+            "With result command:\n"
+            "EXCEPTION : not a failure\n"
+            "===================\n"
+            "TASK 4 : two\n"
+            "lines\n"
+            "COMMAND : fail:System error, (OS Code 2):\n"
+            "No such file\n"
+            "EXCEPTION : System error, (OS Code 2):\n"
+            "No such file\n");
+}
+
+// Each task's line replaces the one before; a failure keeps its task's line above it; no line
+// reaches the last two columns, so none wraps; the run ends on a line end.
+TEST(ConsoleView, OnATerminalTheTaskLineIsRewrittenInPlace) {
+  const int width = 24;
+  ConsoleHarness run;
+  EXPECT_EQ(run.Run(R"({"title":"t","description":"d","canclose":false,"tasks":[
+    {"description":"a","command":"x"},{"description":"b","command":"fail:boom"},
+    {"description":"c","command":"x"},
+    {"description":"été à la plage, longtemps","command":"x"}]})",
+                    ConsoleMode::Progress, true, width),
+            TVisMain::Failed);
+  EXPECT_EQ(testing::TerminalScreen(run.sink->written),
+            (std::vector<std::string>{"[2/4] b", "EXCEPTION : boom", "[4/4] été à la plage,"}));
+  EXPECT_EQ(run.sink->written.back(), '\n');
+}
+
+TEST(ConsoleViewText, FitToColumnsCutsBetweenCharacters) {
+  struct Case {
+    std::string text;
+    std::size_t columns;
+    std::string fitted;
+  };
+  const Case cases[] = {
+      {"abcdef", 3, "abc"},
+      {"abc", 3, "abc"},
+      {"ab", 9, "ab"},
+      {"éèà", 2, "éè"},
+      {"a\xE2\x82\xAC"
+       "b",
+       2, "a\xE2\x82\xAC"},
+      {"abc", 0, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FitToColumns(c.text, c.columns), c.fitted) << c.text << " " << c.columns;
+  }
+}
+
+TEST(ConsoleView, AReaderThatGoesAwayStopsTheOutputNotTheRun) {
+  ConsoleHarness run;
+  run.sink->broken = true;
+  EXPECT_EQ(run.Run(R"({"title":"t","description":"d","canclose":false,"tasks":[
+    {"description":"a","command":"x"},{"description":"b","command":"x"},
+    {"description":"c","command":"x"}]})",
+                    ConsoleMode::Log),
+            TVisMain::Succeeded);
+  EXPECT_EQ(run.commandsRun, 3);
+  EXPECT_TRUE(run.View().OutputFailed());
+}
+
+// A run that ends before any task: the close asked for while the run is set up, and the
+// error box, whose only choice is to end the program, each end the loop. The message is
+// printed once.
+TEST(ConsoleView, RunsEndingBeforeAnyTaskEndTheLoop) {
+  struct Case {
+    const char* json;
+    const char* errors;
+  };
+  const Case cases[] = {
+      {"not json", "is not a JSON object or array"},
+      {"{}", "is an empty object"},
+      {R"({"description":"d","canclose":true,"tasks":[{"description":"a","command":"x"}]})",
+       "velmora: [title] property not found\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    ConsoleHarness run;
+    EXPECT_EQ(run.Run(c.json, ConsoleMode::Progress), TVisMain::NoDocument);
+    const std::string errors = run.errors.str();
+    EXPECT_NE(errors.find(c.errors), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1);
+    EXPECT_EQ(run.commandsRun, 0);
+    EXPECT_EQ(run.sink->written, "");
+  }
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,387 @@
+// The built program (VELMORA_PROGRAM) in the console: its lines on a pipe and on a
+// pseudo-terminal, Ctrl+C typed on that terminal, its exit statuses beside the window's for the
+// same documents, a reader that goes away, --help and --version. Unless a case says otherwise
+// the program runs with no display in its environment and no Qt platform chosen.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "program_child.h"
+#include "startup/usage_text.h"
+#include "support/terminal_screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmora::testing::ReadFile;
+using velmora::testing::WaitFor;
+
+// Where the program's standard output goes.
+enum class Output {
+  File,        // DIR/stdout, and standard error to DIR/stderr
+  Closed,      // standard output and standard error closed
+  ReaderGone,  // a pipe whose reading end is closed at once; standard error to DIR/stderr
+};
+
+class ConsoleProgramTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
+    if (master_ >= 0) {
+      close(master_);
+    }
+  }
+
+  // A document of tasks given as (description, command) pairs; the commands are written as
+  // JSON text already, "DIR" standing for the scratch folder.
+  std::string Document(bool canClose,
+                       const std::vector<std::pair<std::string, std::string>>& tasks) {
+    std::string json = R"({"title":"t","description":"d","canclose":)";
+    json += canClose ? "true" : "false";
+    json += R"(,"tasks":[)";
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+      json += i == 0 ? "{" : ",{";
+      json += R"("description":")" + tasks[i].first + R"(","command":")" + tasks[i].second;
+      json += "\"}";
+    }
+    return WriteDocument(json + "]}");
+  }
+
+  std::string WriteDocument(const std::string& json) {
+    const fs::path path = dir_ / "tasks.json";
+    std::ofstream(path) << scratch_.Expand(json);
+    return path.string();
+  }
+
+  // The environment of this process without a display or a chosen Qt platform, plus `extra`.
+  static std::vector<std::string> Environment(std::vector<std::string> extra) {
+    return velmora::testing::EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+                                                std::move(extra));
+  }
+
+  std::vector<std::string> Argv(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> argv{VELMORA_PROGRAM};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return argv;
+  }
+
+  // Starts the program as a shell starts a foreground command: default signal actions, none
+  // blocked.
+  void Start(const std::vector<std::string>& arguments, Output output = Output::File,
+             const std::vector<std::string>& extraEnvironment = {}) {
+    int pipeEnds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    switch (output) {
+      case Output::File:
+        posix_spawn_file_actions_addopen(&actions, 1, (dir_ / "stdout").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        break;
+      case Output::Closed:
+        posix_spawn_file_actions_addclose(&actions, 1);
+        posix_spawn_file_actions_addclose(&actions, 2);
+        break;
+      case Output::ReaderGone:
+        ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        break;
+    }
+    if (output != Output::Closed) {
+      posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "stderr").c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    const int spawned = velmora::testing::SpawnLikeAShell(pid_, Argv(arguments),
+                                                          Environment(extraEnvironment), actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pipeEnds[0] >= 0) {
+      close(pipeEnds[0]);
+      close(pipeEnds[1]);
+    }
+    ASSERT_EQ(spawned, 0);
+  }
+
+  // Starts the program on a new pseudo-terminal `columns` wide, as its session's controlling
+  // terminal; standard error goes to DIR/stderr.
+  void StartOnTerminal(const std::vector<std::string>& arguments, unsigned short columns) {
+    std::vector<std::string> argv = Argv(arguments);
+    std::vector<std::string> environment = Environment({});
+    std::vector<char*> argPointers = velmora::testing::PointersTo(argv);
+    std::vector<char*> envPointers = velmora::testing::PointersTo(environment);
+    const std::string errors = (dir_ / "stderr").string();
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      // Only calls that are safe after fork until the program is replaced.
+      const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd >= 0) {
+        dup2(fd, 2);
+      }
+      execve(argv[0].c_str(), argPointers.data(), envPointers.data());
+      _exit(127);
+    }
+  }
+
+  // Moves what the program wrote on its terminal so far into `terminal_`, waiting up to 10 ms.
+  void ReadTerminal() {
+    pollfd watched{master_, POLLIN, 0};
+    if (poll(&watched, 1, 10) <= 0) {
+      return;
+    }
+    char buffer[4096];
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got > 0) {
+      terminal_.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+
+  // The exit status, or -1 when the program did not end by itself in time (it is killed) or
+  // died of a signal. On a terminal, everything it wrote is read meanwhile.
+  int Wait() {
+    const int status = velmora::testing::WaitForExit(pid_, [this] { Pump(); });
+    for (std::size_t before = 0; master_ >= 0 && before != terminal_.size();) {
+      before = terminal_.size();
+      ReadTerminal();
+    }
+    return status;
+  }
+
+  void Pump() {
+    if (master_ >= 0) {
+      ReadTerminal();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  bool Marked(const std::string& name) const { return fs::exists(dir_ / name); }
+  std::string Out() const { return ReadFile(dir_ / "stdout"); }
+  std::string Errors() const { return ReadFile(dir_ / "stderr"); }
+  std::string Marks() const { return ReadFile(dir_ / "marks"); }
+
+  // A command left running by a closed run is killed with the folder.
+  velmora::testing::ScratchFolder scratch_{"velmora-console"};
+  fs::path dir_ = scratch_.Path();
+  pid_t pid_ = -1;
+  int master_ = -1;
+  std::string terminal_;
+};
+
+// Commands as JSON text: one that succeeds printing two lines, one that cannot start, one
+// that prints what only looks like a failure.
+const std::vector<std::pair<std::string, std::string>> ThreeTasks = {
+    {"first", R"(sh -c \"echo one; echo two\")"},
+    {"second", "velmora-no-such-command"},
+    {"third", R"(sh -c \"echo EXCEPTION : not one\")"},
+};
+
+TEST_F(ConsoleProgramTest, LinesOnAPipeWithoutADisplay) {
+  const std::string document = Document(false, ThreeTasks);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+    std::string errors;
+  };
+  const std::string progress =
+      "[1/3] first\n"
+      "[2/3] second\n"
+      "EXCEPTION : System error, (OS Code 2):\n"
+      "No such file or directory\n"
+      "[3/3] third\n";
+  const Case cases[] = {
+      {{"--console", "--json=" + document}, progress, ""},
+      {{"-j", document, "--console=log"},
+       "===================\n"
+       "TASK 1 : first\n"
+       "COMMAND : sh -c \"echo one; echo two\"\n"
+       "Done.\n"
+       "With result command:\n"
+       "one\ntwo\n\n"
+       "===================\n"
+       "TASK 2 : second\n"
+       "COMMAND : velmora-no-such-command\n"
+       "EXCEPTION : System error, (OS Code 2):\n"
+       "No such file or directory\n"
+       "===================\n"
+       "TASK 3 : third\n"
+       "COMMAND : sh -c \"echo EXCEPTION : not one\"\n"
+       "Done.\n"
+       "With result command:\n"
+       "EXCEPTION : not one\n\n",
+       ""},
+      {{"--console=lines", "--json=" + document},
+       progress,
+       "velmora: unknown console mode \"lines\" (known: --console, --console=log); running as "
+       "--console\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    Start(c.arguments);
+    EXPECT_EQ(Wait(), 1);
+    EXPECT_EQ(Out(), c.out);
+    EXPECT_EQ(Errors(), c.errors);
+  }
+}
+
+// The same documents end with the same status in the console as in the window (offscreen);
+// where the window shows the error box, its choice to end the program (here SIGINT, which
+// makes that choice) gives the status that the console run gives by itself.
+TEST_F(ConsoleProgramTest, ExitStatusesAreTheWindows) {
+  struct Case {
+    const char* name;
+    std::string json;
+    int status;
+    bool errorBox;
+  };
+  const std::string tasks = R"("tasks":[{"description":"a","command":"true"},)"
+                            R"({"description":"b","command":"COMMAND"}])";
+  const auto with = [&](const std::string& command) {
+    std::string json = tasks;
+    json.replace(json.find("COMMAND"), 7, command);
+    return json;
+  };
+  const std::string head = R"("title":"t","description":"d","canclose":true,)";
+  const Case cases[] = {
+      {"all succeed", "{" + head + with("true") + "}", 0, false},
+      {"one fails", "{" + head + with("false") + "}", 1, false},
+      {"empty object", "{}", 2, false},
+      {"no tasks array", "{" + head + R"("taks":[]})", 2, false},
+      {"no title", R"({"description":"d","canclose":true,)" + with("true") + "}", 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string document = WriteDocument(c.json);
+    Start({"--console", "--json=" + document});
+    EXPECT_EQ(Wait(), c.status);
+    const std::string consoleErrors = Errors();
+
+    Start({"--json=" + document}, Output::File, {"QT_QPA_PLATFORM=offscreen"});
+    if (c.errorBox) {
+      ASSERT_TRUE(WaitFor([this] { return !Errors().empty(); }));
+      kill(pid_, SIGINT);
+    }
+    EXPECT_EQ(Wait(), c.status);
+    EXPECT_EQ(Errors(), consoleErrors);
+  }
+}
+
+// Each task's line replaces the one before on the terminal, cut to fit its width; a failure
+// keeps its task's line above it.
+TEST_F(ConsoleProgramTest, OnATerminalTheTaskLineIsAStatusLine) {
+  const std::string document = Document(
+      false, {{"a", "true"}, {"b", "velmora-no-such-command"}, {"a long description", "true"}});
+  StartOnTerminal({"--console", "--json=" + document}, 20);
+  EXPECT_EQ(Wait(), 1);
+  EXPECT_EQ(velmora::testing::TerminalScreen(terminal_),
+            (std::vector<std::string>{"[2/3] b", "EXCEPTION : System error, (OS Code 2):",
+                                      "No such file or directory", "[3/3] a long descr"}));
+  EXPECT_EQ(Errors(), "");
+}
+
+// Ctrl+C typed on the terminal: refused with one line while "canclose" is false, and the run
+// goes to its end; with "canclose" true it ends the program with status 1. Either way the
+// command that runs, in its own process group, never gets the interrupt (it would leave "int").
+TEST_F(ConsoleProgramTest, CtrlCFollowsCanClose) {
+  const std::string first =
+      R"(sh -c \"echo $$ > DIR/pid; trap 'echo int >> DIR/marks' INT; touch DIR/started; )"
+      R"(sleep 1; echo done >> DIR/marks\")";
+  const std::string second = R"(sh -c \"echo second >> DIR/marks\")";
+  for (const bool canClose : {false, true}) {
+    SCOPED_TRACE(canClose);
+    fs::remove(dir_ / "started");
+    fs::remove(dir_ / "marks");
+    const std::string document = Document(canClose, {{"first", first}, {"second", second}});
+    StartOnTerminal({"--console", "--json=" + document}, 80);
+    ASSERT_TRUE(WaitFor([this] { return Marked("started"); }, [this] { Pump(); }));
+    ASSERT_EQ(write(master_, "\x03", 1), 1);
+    if (canClose) {
+      EXPECT_EQ(Wait(), 1);
+      EXPECT_EQ(Errors(), "");
+      // The command goes on by itself, uninterrupted; the next one never starts.
+      EXPECT_TRUE(WaitFor([this] { return Marks() == "done\n"; }));
+    } else {
+      EXPECT_EQ(Wait(), 0);
+      EXPECT_EQ(Marks(), "done\nsecond\n");
+      EXPECT_EQ(
+          Errors(),
+          "velmora: not interrupted: the task document does not allow closing before the end\n");
+    }
+    close(master_);
+    master_ = -1;
+    terminal_.clear();
+  }
+}
+
+// SIGTERM in the console as in the window: the running command's group is asked to stop, no
+// later task starts, the status is 128 + 15.
+TEST_F(ConsoleProgramTest, TermStopsTheRunningCommand) {
+  const std::string first =
+      R"(sh -c \"echo $$ > DIR/pid; trap 'echo term >> DIR/marks; exit 0' TERM; )"
+      R"(touch DIR/started; sleep 30 & wait\")";
+  const std::string second = R"(sh -c \"echo second >> DIR/marks\")";
+  Start({"--console", "--json=" + Document(false, {{"first", first}, {"second", second}})});
+  ASSERT_TRUE(WaitFor([this] { return Marked("started"); }));
+  kill(pid_, SIGTERM);
+  EXPECT_EQ(Wait(), 128 + SIGTERM);
+  EXPECT_EQ(Marks(), "term\n");
+  EXPECT_EQ(Out(), "[1/2] first\n");
+  EXPECT_EQ(Errors(), "");
+}
+
+// A reader of the console lines that goes away stops the lines, not the run.
+TEST_F(ConsoleProgramTest, AReaderThatGoesAwayStopsOnlyTheLines) {
+  const std::string mark = R"(sh -c \"echo x >> DIR/marks\")";
+  const std::string document = Document(false, {{"a", mark}, {"b", mark}, {"c", mark}});
+  Start({"--console=log", "--json=" + document}, Output::ReaderGone);
+  EXPECT_EQ(Wait(), 0);
+  EXPECT_EQ(Marks(), "x\nx\nx\n");
+  EXPECT_EQ(Errors(), "");
+}
+
+// Started with its standard output and error closed, the program's first descriptors would
+// take their places: an error line would then be written into the signal watch's pipe and
+// read back as signals (the status was 128 + 'v').
+TEST_F(ConsoleProgramTest, ClosedStandardStreamsTakeNoLines) {
+  Start({"--json=" + WriteDocument("{}")}, Output::Closed, {"QT_QPA_PLATFORM=offscreen"});
+  EXPECT_EQ(Wait(), 2);
+}
+
+TEST_F(ConsoleProgramTest, HelpAndVersionPrintAndEndWithZero) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+  };
+  const std::string version = "velmora " VELMORA_PROJECT_VERSION "\n";
+  const Case cases[] = {
+      {{"--help"}, std::string(velmora::UsageText())},
+      {{"demo", "-h", "--loglevel=debug"}, std::string(velmora::UsageText())},
+      {{"--version"}, version},
+      {{"--loglevel=debug", "--version", "--console"}, version},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    Start(c.arguments);
+    EXPECT_EQ(Wait(), 0);
+    EXPECT_EQ(Out(), c.out);
+    EXPECT_EQ(Errors(), "");
+  }
+}
+
+}  // namespace

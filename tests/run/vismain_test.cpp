@@ -1,0 +1,519 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/errors.h"
+#include "document/demo_command.h"
+#include "main_thread_queue.h"
+#include "run/uvismain.h"
+#include "vismain_fixture.h"
+
+namespace velmora {
+namespace {
+
+using testing::FakeErrorBox;
+using testing::FakeRun;
+using testing::FakeView;
+using testing::TempFile;
+using testing::VisMainFixture;
+
+const char* const ThreeTasks = R"({"title":"Caption","description":"Top","canclose":false,
+  "tasks":[{"description":"one","command":"c1"},"text",{"description":"two","command":"fail:bad"},
+           {"description":"three","command":"c3"}]})";
+
+TEST_F(VisMainFixture, CreateClearsTheDesignTextsAndSetsTheBar) {
+  CreateWithDocument(ThreeTasks);
+  EXPECT_EQ(view_.caption, "");
+  EXPECT_EQ(view_.mainCaption, "");
+  EXPECT_EQ(view_.currentTask, "");
+  EXPECT_TRUE(view_.log.empty());
+  EXPECT_EQ(view_.progressMin, 0);
+  EXPECT_EQ(view_.progress, 0);
+  EXPECT_EQ(view_.progressMax, 20);
+  EXPECT_TRUE(visMain_->MayClose());
+  EXPECT_FALSE(visMain_->DemoMode());
+  EXPECT_EQ(view_.closeRequests, 0);
+  EXPECT_EQ(errors_.str(), "");
+}
+
+TEST_F(VisMainFixture, RunLogsEveryTaskAndClosesItself) {
+  CreateWithDocument(ThreeTasks);
+  visMain_->Show();
+  EXPECT_EQ(view_.caption, "Caption");
+  EXPECT_EQ(view_.mainCaption, "Top");
+  EXPECT_EQ(view_.progressMax, 4);
+  EXPECT_FALSE(visMain_->MayClose());
+  EXPECT_FALSE(visMain_->FormCloseQuery());
+  ASSERT_TRUE(mainThread_.PumpUntil([this] { return finished(); }));
+  EXPECT_EQ(view_.log,
+            (std::vector<std::string>{
+                "===================", "TASK 1 : one", "COMMAND : c1", "Done.",
+                "With result command:", "out of c1", "===================", "TASK 2 : two",
+                "COMMAND : fail:bad", "EXCEPTION : bad", "===================", "TASK 3 : three",
+                "COMMAND : c3", "Done.", "With result command:", "out of c3"}));
+  EXPECT_EQ(view_.progress, 3);
+  EXPECT_EQ(view_.currentTask, "three");
+  EXPECT_EQ(view_.closeRequests, 1);
+  EXPECT_TRUE(visMain_->FormCloseQuery());
+  EXPECT_TRUE(view_.pauses.empty());
+  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::Failed);
+}
+
+TEST_F(VisMainFixture, AllTasksSucceedingGivesStatusZero) {
+  CreateWithDocument(R"({"title":"","description":"","canclose":true,"tasks":[{"description":
+    "a","command":"x"}]})");
+  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::NoDocument);  // not shown yet
+  RunToEnd();
+  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::Succeeded);
+}
+
+TEST_F(VisMainFixture, ShowingLogKeepsTheWindowOpenAtTheEnd) {
+  CreateWithDocument(ThreeTasks);
+  visMain_->Show();
+  visMain_->FormKeyDown(ShiftKey::Shift | ShiftKey::Ctrl);
+  ASSERT_TRUE(view_.logVisible);
+  ASSERT_TRUE(mainThread_.PumpUntil([this] { return visMain_->MayClose(); }));
+  EXPECT_EQ(view_.closeRequests, 0);
+  EXPECT_TRUE(visMain_->FormCloseQuery());
+}
+
+TEST_F(VisMainFixture, DemoRunPausesAfterEachSuccessOnly) {
+  auto calls = std::make_shared<int>(0);
+  Create({"demo"}, [calls](const std::string& commandLine) {
+    if (++*calls == 2) {
+      throw Exception("second fails");
+    }
+    return commandLine;
+  });
+  EXPECT_TRUE(visMain_->DemoMode());
+  visMain_->Show();
+  EXPECT_EQ(view_.caption, "Mon titre de fenêtre");
+  EXPECT_EQ(view_.mainCaption, "Bla bla de ce que ça fait");
+  EXPECT_EQ(view_.progressMax, 4);
+  EXPECT_FALSE(visMain_->MayClose());
+  ASSERT_TRUE(mainThread_.PumpUntil([this] { return finished(); }));
+  EXPECT_EQ(view_.pauses, (std::vector<int>{1000, 1000, 1000}));
+  ASSERT_GE(view_.log.size(), 3U);
+  EXPECT_EQ(view_.log[1], "TASK 1 : Description de la tâche en cours");
+  EXPECT_EQ(view_.log[2], "COMMAND : " + std::string(DemoCommandLine()));
+}
+
+TEST_F(VisMainFixture, TasksWithPassedOverItemsNumberOnlyTheTasks) {
+  CreateWithDocument(R"({"title":"","description":"","canclose":false,
+    "tasks":[{"description":"a","command":"x"},"skip",{"description":"b","command":"y"}]})");
+  RunToEnd();
+  EXPECT_EQ(view_.progress, 2);
+  EXPECT_EQ(view_.progressMax, 3);
+  EXPECT_EQ(view_.log[7], "TASK 2 : b");
+}
+
+// A task entry without "description" ends the walk at its start: nothing of it is shown.
+TEST_F(VisMainFixture, EntryWithoutDescriptionEndsTheWalk) {
+  CreateWithDocument(R"({"title":"","description":"","canclose":false,"tasks":[
+    {"description":"a","command":"x"},{"command":"y"},{"description":"c","command":"z"}]})");
+  RunToEnd();
+  EXPECT_EQ(view_.log.size(), 6U);
+  EXPECT_EQ(view_.progress, 1);
+  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::Failed);
+  EXPECT_TRUE(errorBox_.messages.empty());
+}
+
+TEST_F(VisMainFixture, EntryWithoutCommandShowsItsFirstLinesOnly) {
+  CreateWithDocument(R"({"title":"","description":"","canclose":false,"tasks":[
+    {"description":"a"},{"description":"b","command":"z"}]})");
+  RunToEnd();
+  EXPECT_EQ(view_.log, (std::vector<std::string>{"===================", "TASK 1 : a"}));
+  EXPECT_EQ(view_.currentTask, "a");
+}
+
+// "FILE" in an argument or an expected line stands for the document file's path.
+void ReplaceFile(std::string& text, const std::string& path) {
+  if (const auto at = text.find("FILE"); at != std::string::npos) {
+    text.replace(at, 4, path);
+  }
+}
+
+struct UnusableCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  const char* content;    // nullptr: no file
+  const char* errorLine;  // the start of the one line on standard error
+};
+
+class Unusable : public VisMainFixture, public ::testing::WithParamInterface<UnusableCase> {};
+
+TEST_P(Unusable, ClosesAtOnceWithoutBoxWithStatusTwoAndOneLine) {
+  const UnusableCase& c = GetParam();
+  if (c.content != nullptr) {
+    file_ = std::make_unique<TempFile>(c.content);
+  }
+  const std::string path = file_ ? file_->Path() : "/nonexistent/velmora.json";
+  std::vector<std::string> arguments = c.arguments;
+  for (auto& argument : arguments) {
+    ReplaceFile(argument, path);
+  }
+  std::string errorLine = c.errorLine;
+  ReplaceFile(errorLine, path);
+  Create(arguments);
+  visMain_->Show();
+  EXPECT_GE(view_.closeRequests, 1);
+  EXPECT_TRUE(visMain_->FormCloseQuery());
+  EXPECT_TRUE(errorBox_.messages.empty());
+  EXPECT_TRUE(view_.log.empty());
+  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::NoDocument);
+  const std::string printed = errors_.str();
+  EXPECT_EQ(printed.rfind(errorLine, 0), 0U) << printed;
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Unusable,
+    ::testing::Values(
+        UnusableCase{"NoArguments", {}, nullptr, "velmora: no task document; start with"},
+        UnusableCase{"DemoWrongCase", {"Demo"}, nullptr, "velmora: no task document"},
+        UnusableCase{"DemoSecond", {"x", "demo"}, nullptr, "velmora: no task document"},
+        UnusableCase{"MissingFile",
+                     {"--json=FILE"},
+                     nullptr,
+                     "velmora: Cannot read the task "
+                     "document \"FILE\": No such file"},
+        UnusableCase{"NotJson", {"-j", "FILE"}, "3", "velmora: The task document \"FILE\" is not"},
+        UnusableCase{"EmptyObject",
+                     {"--json=FILE"},
+                     "{}",
+                     "velmora: The task document \"FILE\" is an empty object\n"},
+        UnusableCase{"EmptyArray",
+                     {"--json=FILE"},
+                     "[]",
+                     "velmora: The task document \"FILE\" is an empty array\n"},
+        UnusableCase{
+            "Null", {"--json=FILE"}, "null", "velmora: The task document \"FILE\" is null\n"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Without a "tasks" array the run does nothing, as an empty list does, but a misspelt member
+// must not pass for success: one line and status 2. An empty list is a run with nothing to do.
+TEST_F(VisMainFixture, DocumentWithoutATasksArrayRunsNothingAndSaysSo) {
+  struct Case {
+    const char* tasks;  // the "tasks" member, or nullptr for none
+    const char* line;
+    int status;
+  };
+  const Case cases[] = {
+      {nullptr, "velmora: The task document \"FILE\" has no \"tasks\" array\n", 2},
+      {R"("tasks":{"description":"a","command":"x"})",
+       "velmora: The task document \"FILE\" has no \"tasks\" array\n", 2},
+      {R"("tasks":"x")", "velmora: The task document \"FILE\" has no \"tasks\" array\n", 2},
+      {R"("Tasks":[])", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tasks != nullptr ? c.tasks : "absent");
+    std::string json = R"({"title":"T","description":"D","canclose":false)";
+    json += c.tasks != nullptr ? std::string(",") + c.tasks + "}" : "}";
+    errors_.str("");
+    view_ = FakeView();
+    CreateWithDocument(json);
+    RunToEnd();
+    std::string line = c.line;
+    ReplaceFile(line, file_->Path());
+    EXPECT_EQ(errors_.str(), line);
+    EXPECT_EQ(visMain_->ExitStatus(), c.status);
+    EXPECT_EQ(view_.caption, "T");
+    EXPECT_EQ(view_.progressMax, 0);
+    EXPECT_TRUE(view_.log.empty());
+    EXPECT_TRUE(errorBox_.messages.empty());
+  }
+}
+
+TEST_F(VisMainFixture, FailedLoadNamesTheFile) {
+  Create({"--json=/nonexistent/velmora.json"});
+  EXPECT_NE(errors_.str().find("/nonexistent/velmora.json"), std::string::npos) << errors_.str();
+  EXPECT_EQ(view_.closeRequests, 1);
+}
+
+// FormShow's strict reads: the box shows the message, the run does not start.
+TEST_F(VisMainFixture, StrictReadErrorInShowGoesToTheErrorBox) {
+  CreateWithDocument(R"({"title":"Only a title","canclose":false,"tasks":[{"description":"a",
+    "command":"x"}]})");
+  visMain_->Show();
+  EXPECT_EQ(errorBox_.messages, (std::vector<std::string>{"[description] property not found"}));
+  // Printed as well: a run that nobody watches would otherwise wait for ever in silence.
+  EXPECT_EQ(errors_.str(), "velmora: [description] property not found\n");
+  EXPECT_EQ(view_.caption, "Only a title");
+  EXPECT_EQ(view_.mainCaption, "");
+  EXPECT_TRUE(visMain_->MayClose());
+  EXPECT_FALSE(view_.ended);
+  EXPECT_FALSE(mainThread_.PumpUntil([] { return false; }, std::chrono::milliseconds(50)));
+  EXPECT_TRUE(view_.log.empty());
+  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::NoDocument);
+  visMain_->Show();  // the work runs on the first show only
+  EXPECT_EQ(errorBox_.messages.size(), 1U);
+  EXPECT_EQ(errors_.str(), "velmora: [description] property not found\n");
+}
+
+TEST_F(VisMainFixture, ErrorBoxCanEndTheProgram) {
+  errorBox_.ignore = false;
+  CreateWithDocument(R"([{"description":"a","command":"x"}])");
+  visMain_->Show();
+  EXPECT_EQ(errorBox_.messages, (std::vector<std::string>{"[title] property not found"}));
+  EXPECT_EQ(errors_.str(), "velmora: [title] property not found\n");
+  EXPECT_TRUE(view_.ended);
+  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::NoDocument);
+}
+
+TEST_F(VisMainFixture, ClosedBeforeTheEndGivesStatusOne) {
+  CreateWithDocument(R"({"title":"","description":"","canclose":true,"tasks":[{"description":
+    "a","command":"x"}]})");
+  visMain_->Show();
+  EXPECT_TRUE(visMain_->FormCloseQuery());
+  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::Failed);
+}
+
+// SIGINT: the document's "canclose" decides, as for the window's own close.
+TEST_F(VisMainFixture, InterruptFollowsCanClose) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool release = false;
+  for (const bool canClose : {false, true}) {
+    SCOPED_TRACE(canClose);
+    errors_.str("");
+    view_ = FakeView();
+    release = false;
+    CreateWithDocument(std::string(R"({"title":"","description":"","canclose":)") +
+                           (canClose ? "true" : "false") +
+                           R"(,"tasks":[{"description":"a","command":"x"}]})",
+                       [&](const std::string&) {
+                         std::unique_lock lock(mutex);
+                         changed.wait(lock, [&] { return release; });
+                         return std::string();
+                       });
+    visMain_->Show();
+    visMain_->Interrupt();
+    if (canClose) {
+      EXPECT_EQ(view_.closeRequests, 1);
+      EXPECT_EQ(errors_.str(), "");
+    } else {
+      EXPECT_EQ(view_.closeRequests, 0);
+      EXPECT_EQ(errors_.str(),
+                "velmora: not interrupted: the task document does not allow closing before the "
+                "end\n");
+    }
+    {
+      const std::lock_guard guard(mutex);
+      release = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(mainThread_.PumpUntil([this] { return finished(); }));
+    // Once the run is over an interrupt closes, as the window's close does.
+    const int before = view_.closeRequests;
+    visMain_->Interrupt();
+    EXPECT_EQ(view_.closeRequests, before + 1);
+  }
+}
+
+// A signal while the error box waits: an interrupt is the box's choice to end the program; a
+// termination ends it with its own status.
+TEST_F(VisMainFixture, SignalsWhileTheErrorBoxWaitsEndTheProgram) {
+  for (const int signalNumber : {0, 15}) {
+    SCOPED_TRACE(signalNumber);
+    view_ = FakeView();
+    errorBox_ = FakeErrorBox();
+    errorBox_.whileShown = [this, signalNumber] {
+      if (signalNumber == 0) {
+        visMain_->Interrupt();
+      } else {
+        visMain_->Terminate(signalNumber);
+      }
+    };
+    CreateWithDocument(R"({"title":"no description","canclose":false,"tasks":[]})");
+    visMain_->Show();
+    EXPECT_TRUE(errorBox_.dismissed);
+    EXPECT_TRUE(view_.ended);
+    EXPECT_EQ(view_.closeRequests, 0);
+    EXPECT_EQ(visMain_->ExitStatus(), signalNumber == 0 ? TVisMain::NoDocument : 128 + 15);
+  }
+}
+
+// SIGTERM or SIGHUP during a task: no later task starts, the program ends with 128 + N.
+TEST_F(VisMainFixture, TerminateStopsTheWalkAndGivesTheSignalsStatus) {
+  // Shared with the worker, which may outlive this test's scope by a moment.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool running = false;
+    bool release = false;
+    std::vector<std::string> commands;
+  };
+  auto gate = std::make_shared<Gate>();
+  CreateWithDocument(R"({"title":"","description":"","canclose":false,"tasks":[
+    {"description":"a","command":"first"},{"description":"b","command":"second"}]})",
+                     [gate](const std::string& commandLine) {
+                       std::unique_lock lock(gate->mutex);
+                       gate->commands.push_back(commandLine);
+                       gate->running = true;
+                       gate->changed.notify_all();
+                       gate->changed.wait(lock, [&] { return gate->release; });
+                       return std::string();
+                     });
+  visMain_->Show();
+  ASSERT_TRUE(mainThread_.PumpUntil([&] {
+    const std::lock_guard guard(gate->mutex);
+    return gate->running;
+  }));
+  visMain_->Terminate(1);
+  visMain_->Terminate(15);  // a second request changes nothing
+  EXPECT_TRUE(view_.ended);
+  EXPECT_TRUE(visMain_->FormCloseQuery());
+  EXPECT_EQ(visMain_->ExitStatus(), 128 + 1);
+  {
+    const std::lock_guard guard(gate->mutex);
+    gate->release = true;
+  }
+  gate->changed.notify_all();
+  // The worker's next event finds the hand-over closed and ends the walk; the worker then
+  // frees itself and its copy of the runner (the window keeps one).
+  EXPECT_TRUE(mainThread_.PumpUntil([&] { return gate.use_count() == 2; }));
+  const std::lock_guard guard(gate->mutex);
+  EXPECT_EQ(gate->commands, (std::vector<std::string>{"first"}));
+  EXPECT_EQ(view_.log.size(), 3U);  // the first task's start lines only
+}
+
+struct ChordCase {
+  const char* name;
+  ShiftState shift;
+  bool visibleBefore;
+  bool visibleAfter;
+};
+
+class Chord : public VisMainFixture, public ::testing::WithParamInterface<ChordCase> {};
+
+TEST_P(Chord, TogglesOnlyOnExactlyShiftAndCtrl) {
+  const ChordCase& c = GetParam();
+  Create({"demo"});
+  view_.logVisible = c.visibleBefore;
+  visMain_->FormKeyDown(c.shift);
+  EXPECT_EQ(view_.logVisible, c.visibleAfter);
+}
+
+constexpr ShiftState ShiftCtrl = ShiftKey::Shift | ShiftKey::Ctrl;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Chord,
+    ::testing::Values(ChordCase{"ShowsWhenHidden", ShiftCtrl, false, true},
+                      ChordCase{"HidesWhenShown", ShiftCtrl, true, false},
+                      ChordCase{"NoModifierHides", 0, true, false},
+                      ChordCase{"NoModifierKeepsHidden", 0, false, false},
+                      ChordCase{"ShiftAloneHides", ShiftState{1}, true, false},
+                      ChordCase{"CtrlAloneHides", ShiftState{2}, true, false},
+                      ChordCase{"WithAltHides", ShiftCtrl | ShiftKey::Alt, false, false},
+                      ChordCase{"WithMetaHides", ShiftCtrl | ShiftKey::Meta, false, false},
+                      ChordCase{"WithMouseButtonHides", ShiftCtrl | ShiftKey::Other, true, false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A task that blocks until released; shared with the worker, which may outlive a test's scope
+// by a moment.
+struct TaskGate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool running = false;
+  bool release = false;
+
+  CommandRunner Runner(const std::shared_ptr<TaskGate>& self) {
+    return [self](const std::string&) {
+      std::unique_lock lock(self->mutex);
+      self->running = true;
+      self->changed.notify_all();
+      self->changed.wait(lock, [&] { return self->release; });
+      return std::string("late output");
+    };
+  }
+  bool Running() {
+    const std::lock_guard guard(mutex);
+    return running;
+  }
+  void Release() {
+    {
+      const std::lock_guard guard(mutex);
+      release = true;
+    }
+    changed.notify_all();
+  }
+};
+
+const char* const SlowThenNever = R"({"title":"","description":"","canclose":true,"tasks":[
+  {"description":"a","command":"slow"},{"description":"b","command":"never"}]})";
+
+// Waits until only the test holds `gate`: the worker has ended and freed its runner.
+bool WorkerEnded(const std::shared_ptr<TaskGate>& gate, long owners = 1) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (gate.use_count() > owners && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return gate.use_count() == owners;
+}
+
+// An allowed close cuts the worker off at once, while the behaviour still exists: the task
+// that was running reports nothing more and the next one never starts.
+TEST_F(VisMainFixture, AllowedCloseCutsTheWorkerOff) {
+  auto gate = std::make_shared<TaskGate>();
+  CreateWithDocument(SlowThenNever, gate->Runner(gate));
+  visMain_->Show();
+  ASSERT_TRUE(mainThread_.PumpUntil([&] { return gate->Running(); }));
+  ASSERT_TRUE(visMain_->FormCloseQuery());
+  gate->Release();
+  // The fixture's behaviour keeps a copy of the runner, so two owners remain.
+  EXPECT_FALSE(
+      mainThread_.PumpUntil([&] { return view_.log.size() > 3; }, std::chrono::milliseconds(200)));
+  EXPECT_TRUE(WorkerEnded(gate, 2)) << "the worker did not end";
+  EXPECT_EQ(view_.log.size(), 3U);  // only the first task's start lines
+}
+
+// The window goes away while a task runs (the document allows it), asked first whether it may
+// close or not: the worker, released afterwards, must end without touching the released window.
+TEST(VisMainLifetime, WindowReleasedWhileATaskRuns) {
+  for (const bool askedFirst : {true, false}) {
+    SCOPED_TRACE(askedFirst);
+    auto gate = std::make_shared<TaskGate>();
+    testing::MainThreadQueue mainThread;
+    FakeView view;
+    FakeErrorBox errorBox;
+    std::ostringstream errors;
+    TempFile file(SlowThenNever);
+    std::unique_ptr<TVisMain> visMain;
+    visMain = std::make_unique<TVisMain>(VisMainParts{&view,
+                                                      &errorBox,
+                                                      mainThread.WakeFor([&visMain] {
+                                                        if (visMain) {
+                                                          visMain->RunHandOver();
+                                                        }
+                                                      }),
+                                                      gate->Runner(gate),
+                                                      {"velmora", "--json=" + file.Path()},
+                                                      &errors});
+    visMain->FormCreate();
+    visMain->Show();
+    ASSERT_TRUE(mainThread.PumpUntil([&] { return gate->Running(); }));
+    if (askedFirst) {
+      ASSERT_TRUE(visMain->FormCloseQuery());
+    }
+    visMain.reset();
+    gate->Release();
+    EXPECT_TRUE(WorkerEnded(gate)) << "the worker did not end";
+    EXPECT_FALSE(mainThread.PumpUntil([] { return false; }, std::chrono::milliseconds(50)));
+    EXPECT_EQ(view.log.size(), 3U);  // only the first task's start lines
+  }
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,16 @@
+#include "base/os_error.h"
+#include "worker_commands.h"
+
+namespace velmora::worker_test {
+
+RealCommands RealCommandsOfThisSystem() {
+  return {"cmd.exe /C echo one& echo two",
+          "one\r\ntwo\r\n",
+          "cmd.exe /C exit 3",
+          "velmora-no-such-program",
+          "(OS Code 2):\r\n" + SystemErrorText(2),
+          "cmd.exe /C echo last",
+          "last\r\n"};
+}
+
+}  // namespace velmora::worker_test

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/errors.h"
+#include "main_thread_queue.h"
+#include "run/task_command.h"
+#include "run/uvismain_worker.h"
+#include "worker_commands.h"
+
+namespace velmora {
+namespace {
+
+std::shared_ptr<TaskDocument> Loaded(const std::string& json) {
+  auto doc = std::make_shared<TaskDocument>();
+  std::string reason;
+  EXPECT_TRUE(doc->LoadFromBytes(json, &reason)) << reason;
+  return doc;
+}
+
+// Commands "fail:<message>" raise an Exception, "crash" a std::runtime_error; every other
+// command line gives "out:" and itself.
+std::string FakeRun(const std::string& commandLine) {
+  if (commandLine.rfind("fail:", 0) == 0) {
+    throw Exception(commandLine.substr(5));
+  }
+  if (commandLine == "crash") {
+    throw std::runtime_error("not an Exception");
+  }
+  return "out:" + commandLine;
+}
+
+// Records the events as letters (S, D, E, F) with what the handlers saw.
+struct Recorder {
+  std::string events;
+  std::vector<std::string> outputs;
+  std::vector<std::string> errors;
+  std::vector<std::string> commands;
+  char failOn = 0;      // the handler for this event raises
+  int failAtCount = 1;  // ... at its n-th call
+  int calls[128] = {};
+
+  void Wire(TWorker& worker) {
+    worker.OnTaskStart = [this](TWorker& w) {
+      Record('S');
+      commands.push_back(w.CurrentTask.ReadText("command"));
+    };
+    worker.OnTaskDone = [this](TWorker& w) {
+      outputs.push_back(w.LastOutput);
+      Record('D');
+    };
+    worker.OnTaskException = [this](TWorker& w) {
+      errors.push_back(w.LastError);
+      EXPECT_EQ(w.LastOutput, "");
+      Record('E');
+    };
+    worker.OnFinished = [this](TWorker&) { Record('F'); };
+  }
+
+  void Record(char event) {
+    events += event;
+    if (event == failOn && ++calls[static_cast<unsigned char>(event)] == failAtCount) {
+      throw Exception(std::string("handler ") + event + " failed");
+    }
+  }
+};
+
+// A document whose "tasks" holds one entry per item: "=JSON" is put in as it is, anything
+// else becomes a task with that command line.
+std::string Tasks(const std::vector<std::string>& items) {
+  std::string json = R"({"title":"t","description":"d","canclose":false,"tasks":[)";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    json += (i == 0 ? "" : ",");
+    json += items[i].front() == '=' ? items[i].substr(1)
+                                    : R"({"description":"task )" + std::to_string(i) +
+                                          R"(","command":")" + items[i] + R"("})";
+  }
+  return json + "]}";
+}
+
+struct WalkCase {
+  const char* name;
+  std::string json;
+  char failOn;
+  int failAtCount;
+  std::string events;
+  bool walkCompleted;
+};
+
+class WorkerWalk : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(WorkerWalk, RaisesEventsInOrder) {
+  const WalkCase& c = GetParam();
+  auto worker = TWorker::Create(std::make_shared<DirectHandOver>(), FakeRun);
+  Recorder recorder;
+  recorder.failOn = c.failOn;
+  recorder.failAtCount = c.failAtCount;
+  recorder.Wire(*worker);
+  worker->Doc = Loaded(c.json);
+  worker->Execute();
+  EXPECT_EQ(recorder.events, c.events);
+  EXPECT_EQ(worker->WalkCompleted, c.walkCompleted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorkerWalk,
+    ::testing::Values(
+        WalkCase{"SecondOfThreeFails", Tasks({"a", "fail:boom", "c"}), 0, 0, "SDSESDF", true},
+        WalkCase{"EmptyList", Tasks({}), 0, 0, "F", true},
+        WalkCase{"NoTasksMember", R"({"title":"t"})", 0, 0, "F", true},
+        WalkCase{"TasksIsAnObject", R"({"tasks":{"command":"a"}})", 0, 0, "F", true},
+        WalkCase{"OnlyTextsAndNumbers", Tasks({"=\"x\"", "=5", "=null"}), 0, 0, "F", true},
+        WalkCase{"PassedOverItemsLeaveNoTrace", Tasks({"=\"x\"", "=5", "=null", "a"}), 0, 0, "SDF",
+                 true},
+        // An array is a task too; it has no members, so the start handler's strict read fails.
+        WalkCase{"ArrayItemIsATask", R"({"tasks":[[1,2]]})", 0, 0, "SF", false},
+        WalkCase{"StartHandlerErrorEndsTheWalk", Tasks({"a", "b", "c"}), 'S', 2, "SDSF", false},
+        WalkCase{"DoneHandlerErrorIsTheTasksFailure", Tasks({"a", "b"}), 'D', 1, "SDESDF", true},
+        WalkCase{"ExceptionHandlerErrorEndsTheWalk", Tasks({"fail:x", "b"}), 'E', 1, "SEF", false},
+        WalkCase{"ForeignErrorIsTheTasksFailure", Tasks({"a", "crash", "c"}), 0, 0, "SDSESDF",
+                 true},
+        WalkCase{"FinishedHandlerErrorIsDropped", Tasks({"a"}), 'F', 1, "SDF", true}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Worker, KeepsOutputAndErrorAsTheWalkGoes) {
+  auto worker = TWorker::Create(std::make_shared<DirectHandOver>(), FakeRun);
+  Recorder recorder;
+  recorder.Wire(*worker);
+  worker->Doc = Loaded(Tasks({"a", "fail:first", "b", "fail:second"}));
+  worker->Execute();
+  EXPECT_EQ(recorder.outputs, (std::vector<std::string>{"out:a", "out:b"}));
+  EXPECT_EQ(recorder.errors, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(worker->LastOutput, "");
+  EXPECT_EQ(worker->LastError, "second");
+  // CurrentTask still refers to the last entry run.
+  EXPECT_EQ(worker->CurrentTask.ReadText("command"), "fail:second");
+}
+
+// An error that is no Exception (a library's, the allocator's) fails its task with a clear
+// message; the run goes on.
+TEST(Worker, ForeignErrorsFailTheTaskWithAClearMessage) {
+  struct Silent : std::exception {
+    const char* what() const noexcept override { return ""; }
+  };
+  const std::pair<std::function<void()>, std::string> cases[] = {
+      {[] { throw std::runtime_error("not an Exception"); }, "Unexpected error: not an Exception"},
+      {[] { throw std::bad_alloc(); }, "Unexpected error: std::bad_alloc"},
+      {[] { throw Silent(); }, "Unexpected error"},
+  };
+  for (const auto& [raise, message] : cases) {
+    SCOPED_TRACE(message);
+    auto worker = TWorker::Create(std::make_shared<DirectHandOver>(),
+                                  [&raise = raise](const std::string& commandLine) {
+                                    if (commandLine == "raise") {
+                                      raise();
+                                    }
+                                    return FakeRun(commandLine);
+                                  });
+    Recorder recorder;
+    recorder.Wire(*worker);
+    worker->Doc = Loaded(Tasks({"raise", "b"}));
+    worker->Execute();
+    EXPECT_EQ(recorder.events, "SESDF");
+    EXPECT_EQ(recorder.errors, (std::vector<std::string>{message}));
+  }
+}
+
+// The window going away during a task is no failure of the task: the walk just ends.
+TEST(Worker, HandOverClosedDuringATaskEndsTheWalkQuietly) {
+  auto handOver = std::make_shared<DirectHandOver>();
+  auto worker = TWorker::Create(handOver, [&handOver](const std::string&) {
+    handOver->Close();
+    return std::string("late");
+  });
+  Recorder recorder;
+  recorder.Wire(*worker);
+  worker->Doc = Loaded(Tasks({"a", "b"}));
+  worker->Execute();
+  EXPECT_EQ(recorder.events, "S");
+  EXPECT_EQ(worker->LastError, "");
+  EXPECT_FALSE(worker->WalkCompleted);
+}
+
+TEST(Worker, HandsTheCommandTextToTheRunner) {
+  std::vector<std::string> seen;
+  auto worker =
+      TWorker::Create(std::make_shared<DirectHandOver>(), [&seen](const std::string& commandLine) {
+        seen.push_back(commandLine);
+        return std::string();
+      });
+  worker->Doc = Loaded(R"({"tasks":[{"command":null},{"command":42},{"command":"é x"}]})");
+  worker->Execute();
+  EXPECT_EQ(seen, (std::vector<std::string>{"", "42", "é x"}));
+}
+
+TEST(Worker, MissingCommandInStrictDocumentIsTheTasksFailure) {
+  auto worker = TWorker::Create(std::make_shared<DirectHandOver>(), FakeRun);
+  Recorder recorder;
+  worker->OnTaskException = [&recorder](TWorker& w) { recorder.errors.push_back(w.LastError); };
+  worker->Doc = Loaded(R"({"tasks":[{"description":"no command"}]})");
+  worker->Execute();
+  EXPECT_EQ(recorder.errors, (std::vector<std::string>{"[command] property not found"}));
+}
+
+TEST(Worker, RunsEveryTaskWithUnassignedEvents) {
+  int runs = 0;
+  auto worker = TWorker::Create(std::make_shared<DirectHandOver>(), [&runs](const std::string&) {
+    ++runs;
+    return std::string("x");
+  });
+  worker->Doc = Loaded(Tasks({"a", "b", "c"}));
+  worker->Execute();
+  EXPECT_EQ(runs, 3);
+  EXPECT_TRUE(worker->WalkCompleted);
+}
+
+TEST(Worker, WithoutDocumentOnlyFinishes) {
+  auto worker = TWorker::Create(std::make_shared<DirectHandOver>(), FakeRun);
+  Recorder recorder;
+  recorder.Wire(*worker);
+  worker->Execute();
+  EXPECT_EQ(recorder.events, "F");
+}
+
+TEST(Worker, CreateRefusesMissingParts) {
+  EXPECT_THROW(TWorker::Create(nullptr, FakeRun), Exception);
+  EXPECT_THROW(TWorker::Create(std::make_shared<DirectHandOver>(), nullptr), Exception);
+  EXPECT_THROW(TWorker::Start(nullptr), Exception);
+}
+
+// Started, the worker runs on its own thread, hands every event to the pumping thread and
+// frees itself after the finished event.
+TEST(WorkerThread, HandsEventsToTheMainThreadAndFreesItself) {
+  testing::MainThreadQueue mainThread;
+  auto alive = std::make_shared<int>(0);
+  auto worker = TWorker::Create(mainThread.MakeHandOver(), [alive](const std::string& commandLine) {
+    return FakeRun(commandLine);
+  });
+  const std::thread::id mainId = std::this_thread::get_id();
+  std::string events;
+  bool finished = false;
+  auto onMain = [&](char event) {
+    EXPECT_EQ(std::this_thread::get_id(), mainId);
+    events += event;
+  };
+  worker->OnTaskStart = [&](TWorker&) { onMain('S'); };
+  worker->OnTaskDone = [&](TWorker&) { onMain('D'); };
+  worker->OnTaskException = [&](TWorker&) { onMain('E'); };
+  worker->OnFinished = [&](TWorker&) {
+    onMain('F');
+    finished = true;
+  };
+  worker->Doc = Loaded(Tasks({"a", "fail:x", "c"}));
+  TWorker::Start(std::move(worker));
+  ASSERT_TRUE(mainThread.PumpUntil([&] { return finished; }));
+  EXPECT_EQ(events, "SDSESDF");
+  // The runner (and the worker holding it) goes once the thread has ended.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (alive.use_count() > 1 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(alive.use_count(), 1);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The real runner: child processes, their output and their failures.
+TEST(WorkerWithRunCommand, RunsRealCommandsAndGoesOnAfterAFailure) {
+  const worker_test::RealCommands commands = worker_test::RealCommandsOfThisSystem();
+  auto worker = TWorker::Create(std::make_shared<DirectHandOver>(), RunTaskCommand);
+  Recorder recorder;
+  recorder.Wire(*worker);
+  worker->Doc = Loaded(R"({"tasks":[{"description":"a","command":")" + commands.TwoLines +
+                       R"("},{"description":"b","command":")" + commands.ExitThree +
+                       R"("},{"description":"c","command":")" + commands.Missing +
+                       R"("},{"description":"d","command":")" + commands.Last + R"("}]})");
+  worker->Execute();
+  EXPECT_EQ(recorder.events, "SDSESESDF");
+  EXPECT_EQ(recorder.outputs,
+            (std::vector<std::string>{commands.TwoLinesOutput, commands.LastOutput}));
+  ASSERT_EQ(recorder.errors.size(), 2U);
+  EXPECT_NE(recorder.errors[0].find("3"), std::string::npos) << recorder.errors[0];
+  EXPECT_NE(recorder.errors[1].find(commands.MissingText), std::string::npos) << recorder.errors[1];
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,45 @@
+// The console's control events reach the watch, in order, and set its handle.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <vector>
+
+#include "base/errors.h"
+#include "startup/signal_watch.h"
+
+namespace velmora {
+namespace {
+
+bool WaitSet(NativeHandle handle) {
+  return WaitForSingleObject(reinterpret_cast<HANDLE>(handle), 5000) == WAIT_OBJECT_0;
+}
+
+TEST(SignalWatch, ConsoleEventsArriveInOrder) {
+  // The tests run without a console; the events need one.
+  AllocConsole();
+  SignalWatch watch;
+  ASSERT_NE(watch.ReadyHandle(), NullHandle);
+  EXPECT_EQ(WaitForSingleObject(reinterpret_cast<HANDLE>(watch.ReadyHandle()), 0), WAIT_TIMEOUT);
+  if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
+    // Wine without a terminal behind its console delivers no events.
+    GTEST_SKIP() << "this console delivers no control events";
+  }
+  ASSERT_TRUE(WaitSet(watch.ReadyHandle()));
+  ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0));
+  ASSERT_TRUE(WaitSet(watch.ReadyHandle()));
+  const std::vector<StopSignal> arrived = watch.TakeArrived();
+  ASSERT_EQ(arrived.size(), 2U);
+  EXPECT_EQ(arrived[0].request, StopRequest::Interrupt);
+  EXPECT_EQ(arrived[0].number, 2);
+  EXPECT_EQ(arrived[1].request, StopRequest::Terminate);
+  EXPECT_EQ(arrived[1].number, 21);
+  EXPECT_TRUE(watch.TakeArrived().empty());
+}
+
+TEST(SignalWatch, OneWatchAtATime) {
+  SignalWatch watch;
+  EXPECT_THROW(SignalWatch second, Exception);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,33 @@
+#include "system/version.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace velmora {
+namespace {
+
+TEST(ApplicationVersion, ReadsTheFileVersionOfTheNote) {
+  EXPECT_EQ(ApplicationVersion(VERSION_FIXTURE_NOTED), "65535.2.0.7");
+  EXPECT_EQ(ApplicationVersion(""), "1.0.0.0");
+}
+
+TEST(ApplicationVersion, EmptyWithoutANoteOrAReadableElfFile) {
+  EXPECT_EQ(ApplicationVersion(VERSION_FIXTURE_PLAIN), "");
+  EXPECT_EQ(ApplicationVersion("/nonexistent/velmora"), "");
+  const auto text = std::filesystem::temp_directory_path() / "velmora-not-elf.txt";
+  std::ofstream(text) << "not an executable";
+  EXPECT_EQ(ApplicationVersion(text.string()), "");
+  std::filesystem::remove(text);
+  EXPECT_EQ(ApplicationVersion("/"), "");
+}
+
+TEST(ApplicationVersion, FormatsTheFourWords) {
+  EXPECT_EQ(FormatFileVersion(0x00010002U, 0x00030004U), "1.2.3.4");
+  EXPECT_EQ(FormatFileVersion(0x00010000U, 0), "1.0.0.0");
+  EXPECT_EQ(FormatFileVersion(0xFFFFFFFFU, 0xFFFFFFFFU), "65535.65535.65535.65535");
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,905 @@
+// The Qt form, offscreen: its design, what a run shows, the key chord, the close rules, the
+// error box, the caption and labels with long and odd texts, the log view with large and odd
+// text, its saving, and a window released while a task runs.
+#include <unistd.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/errors.h"
+#include "ui/qt/elided_label.h"
+#include "ui/qt/error_box.h"
+#include "ui/qt/log_save.h"
+#include "ui/qt/log_view.h"
+#include "ui/qt/text_head.h"
+#include "ui/qt/uvismain_form.h"
+#include "ui_uvismain.h"
+
+namespace velmora {
+namespace {
+
+class FakeErrorBox : public IErrorBox {
+ public:
+  bool IgnoreError(const std::string& message) override {
+    messages.push_back(message);
+    return true;
+  }
+  std::vector<std::string> messages;
+};
+
+// A command runner that the test holds back: "wait" blocks until Release, "fail:..." fails.
+class HeldRunner {
+ public:
+  CommandRunner Runner() {
+    return [state = state_](const std::string& commandLine) {
+      if (commandLine.rfind("fail:", 0) == 0) {
+        throw Exception(commandLine.substr(5));
+      }
+      if (commandLine == "wait") {
+        std::unique_lock lock(state->mutex);
+        state->waiting = true;
+        state->changed.notify_all();
+        state->changed.wait(lock, [&] { return state->released; });
+      }
+      return "output of " + commandLine + "\r\nsecond line";
+    };
+  }
+  bool Waiting() const {
+    const std::lock_guard guard(state_->mutex);
+    return state_->waiting;
+  }
+  void Release() {
+    {
+      const std::lock_guard guard(state_->mutex);
+      state_->released = true;
+    }
+    state_->changed.notify_all();
+  }
+  // True once every runner handed out (and the worker holding it) is gone.
+  bool AllGone() const { return state_.use_count() == 1; }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool waiting = false;
+    bool released = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+class DocumentFile {
+ public:
+  explicit DocumentFile(const std::string& json) {
+    static int counter = 0;
+    path_ = std::filesystem::temp_directory_path() / ("velmora_form_" + std::to_string(::getpid()) +
+                                                      "_" + std::to_string(++counter) + ".json");
+    std::ofstream(path_, std::ios::binary) << json;
+  }
+  ~DocumentFile() { std::filesystem::remove(path_); }
+  std::vector<std::string> Arguments() const { return {"velmora", "--json=" + path_.string()}; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string Document(bool canClose, const std::string& tasks, bool withDescription = true) {
+  return std::string(R"({"title":"Caption é",)") +
+         (withDescription ? R"("description":"Top label",)" : "") + R"("canclose":)" +
+         (canClose ? "true" : "false") + R"(,"tasks":[)" + tasks + "]}";
+}
+
+// `text` as a JSON string.
+std::string Json(const std::string& text) {
+  std::string json = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (c == '\n') {
+      json += "\\n";
+    } else if (c == '\r') {
+      json += "\\r";
+    } else {
+      json += c;
+    }
+  }
+  return json + "\"";
+}
+
+std::string TextDocument(const std::string& title, const std::string& description,
+                         const std::string& taskDescription) {
+  return R"({"title":)" + Json(title) + R"(,"description":)" + Json(description) +
+         R"(,"canclose":true,"tasks":[{"description":)" + Json(taskDescription) +
+         R"(,"command":"wait"}]})";
+}
+
+// The text a tooltip shows.
+QString ToolTipShown(const QWidget& widget) {
+  QTextDocument document;
+  document.setHtml(widget.toolTip());
+  return document.toPlainText();
+}
+
+// What the title bar shows: Qt's window-modified mark already applied.
+QString TitleShown(const QWidget& window) {
+  return window.windowHandle() != nullptr ? window.windowHandle()->title() : QString();
+}
+
+// One key-down reaching the window, as the last key of a chord arrives.
+void KeyDown(QWidget& window, int key, Qt::KeyboardModifiers modifiers) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QApplication::sendEvent(&window, &press);
+}
+
+QString Text(const VisMainForm& form) {
+  return form.Controls().MemoLog->toPlainText();
+}
+
+// Short lines of about `bytes` in all, with CR LF breaks, and their text as the log shows it.
+struct Rows {
+  std::string given;
+  std::string shown;
+};
+Rows ManyRows(std::size_t bytes) {
+  Rows rows;
+  for (int row = 0; rows.given.size() < bytes; ++row) {
+    rows.given += "row " + std::to_string(row) + "\r\n";
+    rows.shown += "row " + std::to_string(row) + "\n";
+  }
+  return rows;
+}
+
+std::string FileBytes(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Opens the log area's context menu as a right click does and, while it shows, chooses
+// "Save log as…" in it. Returns the menu's entries: the object names of Qt's own, the texts
+// of the others.
+QStringList SaveThroughContextMenu(QPlainTextEdit& editor) {
+  auto entries = std::make_shared<std::optional<QStringList>>();
+  QTimer::singleShot(0, [entries] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) {
+      *entries = QStringList();
+      return;
+    }
+    QAction* save = nullptr;
+    QStringList names;
+    for (QAction* action : menu->actions()) {
+      if (!action->isSeparator()) {
+        names << (action->objectName().isEmpty() ? action->text() : action->objectName());
+      }
+      if (action->text() == QString::fromUtf8(LogSaveMenu::SaveText)) {
+        save = action;
+      }
+    }
+    if (save != nullptr) {
+      save->trigger();
+    }
+    menu->close();
+    *entries = names;
+  });
+  const QPoint inside(5, 5);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, inside, editor.viewport()->mapToGlobal(inside));
+  QApplication::sendEvent(editor.viewport(), &event);
+  if (!QTest::qWaitFor([&] { return entries->has_value(); })) {
+    return {};
+  }
+  return entries->value_or(QStringList());
+}
+
+// A log area fed by a LogView, with the saving's prompts answered by the test.
+struct SavingLog {
+  SavingLog() {
+    editor.show();
+    menu.SetPrompts({
+        .AskFileName =
+            [this](QWidget*) {
+              ++asked;
+              pendingWhenAsked = log.Pending();
+              return fileName;
+            },
+        .ShowFailure = [this](QWidget*, const QString& message) { failures << message; },
+    });
+  }
+
+  QPlainTextEdit editor;
+  LogView log{&editor};
+  LogSaveMenu menu{&editor, log};
+  QString fileName;
+  int asked = 0;
+  bool pendingWhenAsked = false;
+  QStringList failures;
+};
+
+}  // namespace
+
+class VisMainFormTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void designMatchesTheForm();
+  void runShowsEveryTaskAndClosesItself();
+  void closeRefusedWhileTasksRun();
+  void logShowingKeepsTheWindowOpen();
+  void chord_data();
+  void chord();
+  void shiftPressedWhileHoldingCtrlToggles();
+  void keysTypedIntoTheLogEditIt();
+  void strictReadErrorGoesToTheBox();
+  void unusableDocumentClosesAtOnce();
+  void errorBoxOffersToIgnoreOrEnd();
+  void textHeadCutsBetweenCharacters_data();
+  void textHeadCutsBetweenCharacters();
+  void captionsShowTextsAsTheyAre_data();
+  void captionsShowTextsAsTheyAre();
+  void longTextsAreElidedToTheDesignedWindow_data();
+  void longTextsAreElidedToTheDesignedWindow();
+  void logViewTurnsCrLfIntoLineBreaks();
+  void logViewShowsBadBytesAsReplacement();
+  void logViewKeepsOrderAndCharactersAcrossSlices();
+  void logViewClearDropsPendingLines();
+  void logViewCutsAVeryLongLineIntoParagraphs();
+  void logViewSharesParagraphsAcrossLines();
+  void windowReleasedWhileATaskRuns();
+  void formLogMenuKeepsQtEntriesAndSaves();
+  void savedLogHoldsPendingLinesAsShown();
+  void savedLongLineReadsAsItsParagraphs();
+  void failedOrCancelledSaveKeepsTheLog();
+
+ private:
+  FakeErrorBox errorBox_;
+  std::ostringstream errors_;
+};
+
+void VisMainFormTest::designMatchesTheForm() {
+  HeldRunner runner;
+  DocumentFile file(Document(true, R"({"description":"a","command":"x"})"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  const Ui::VisMain& ui = form.Controls();
+  QCOMPARE(form.objectName(), QStringLiteral("VisMain"));
+  QCOMPARE(form.size(), QSize(541, 187));
+  QCOMPARE(form.pos(), QPoint(628, 316));
+  const Qt::WindowFlags flags = form.windowFlags();
+  QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+  QVERIFY(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+  QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+  QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+  // FormCreate has cleared every design-time text.
+  QCOMPARE(form.windowTitle(), QString());
+  QCOMPARE(ui.LabelMainCaption->text(), QString());
+  QCOMPARE(ui.LabelCurrentTask->text(), QString());
+  QCOMPARE(Text(form), QString());
+  QVERIFY(ui.MemoLog->isHidden());
+  QVERIFY(!ui.MemoLog->isReadOnly());
+  QCOMPARE(ui.ProgressBarMain->maximum(), 20);
+  QCOMPARE(ui.ProgressBarMain->value(), 0);
+
+  form.show();
+  QVERIFY(ui.LabelMainCaption->y() < ui.LabelCurrentTask->y());
+  QVERIFY(ui.LabelCurrentTask->y() < ui.ProgressBarMain->y());
+  QCOMPARE(ui.ProgressBarMain->geometry(), QRect(5, 70, 531, 20));
+  QCOMPARE(ui.LabelMainCaption->x(), 5);
+  QCOMPARE(ui.LabelCurrentTask->x(), 10);
+  ui.MemoLog->show();
+  QTRY_COMPARE(ui.MemoLog->geometry(), QRect(5, 95, 531, 87));
+  runner.Release();
+  form.close();
+}
+
+void VisMainFormTest::runShowsEveryTaskAndClosesItself() {
+  HeldRunner runner;
+  DocumentFile file(Document(false, R"({"description":"one","command":"c1"},"text",
+    {"description":"two","command":"fail:broken"})"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  const Ui::VisMain& ui = form.Controls();
+  QCOMPARE(form.windowTitle(), QStringLiteral("Caption é"));
+  QCOMPARE(ui.LabelMainCaption->text(), QStringLiteral("Top label"));
+  QCOMPARE(ui.ProgressBarMain->maximum(), 3);
+  QTRY_VERIFY(!form.isVisible());
+  QCOMPARE(ui.ProgressBarMain->value(), 2);
+  QCOMPARE(ui.LabelCurrentTask->text(), QStringLiteral("two"));
+  form.Log().Flush();
+  QCOMPARE(Text(form), QStringLiteral("===================\nTASK 1 : one\nCOMMAND : c1\nDone.\n"
+                                      "With result command:\noutput of c1\nsecond line\n"
+                                      "===================\nTASK 2 : two\n"
+                                      "COMMAND : fail:broken\nEXCEPTION : broken"));
+  QCOMPARE(form.ExitStatus(), int{TVisMain::Failed});
+  QVERIFY(errorBox_.messages.empty());
+}
+
+void VisMainFormTest::closeRefusedWhileTasksRun() {
+  HeldRunner runner;
+  DocumentFile file(Document(false, R"({"description":"a","command":"wait"})"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  QTRY_VERIFY(runner.Waiting());
+  QVERIFY(!form.close());
+  QVERIFY(form.isVisible());
+  runner.Release();
+  QTRY_VERIFY(!form.isVisible());
+  QCOMPARE(form.ExitStatus(), int{TVisMain::Succeeded});
+}
+
+void VisMainFormTest::logShowingKeepsTheWindowOpen() {
+  HeldRunner runner;
+  DocumentFile file(Document(false, R"({"description":"a","command":"wait"})"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  QTRY_VERIFY(runner.Waiting());
+  KeyDown(form, Qt::Key_L, Qt::ShiftModifier | Qt::ControlModifier);
+  QVERIFY(form.Controls().MemoLog->isVisible());
+  runner.Release();
+  QTRY_VERIFY(form.Behaviour().MayClose());
+  QTest::qWait(50);
+  QVERIFY(form.isVisible());
+  QVERIFY(form.close());
+}
+
+void VisMainFormTest::chord_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<bool>("shownBefore");
+  QTest::addColumn<bool>("shownAfter");
+  const int shiftCtrl = int{Qt::ShiftModifier | Qt::ControlModifier};
+  QTest::newRow("Ctrl+Shift+A shows") << int{Qt::Key_A} << shiftCtrl << false << true;
+  QTest::newRow("Ctrl+Shift+A again hides") << int{Qt::Key_A} << shiftCtrl << true << false;
+  QTest::newRow("A alone hides") << int{Qt::Key_A} << 0 << true << false;
+  QTest::newRow("Ctrl+Alt+Shift+A hides")
+      << int{Qt::Key_A} << (shiftCtrl | int{Qt::AltModifier}) << true << false;
+  QTest::newRow("Ctrl+Alt+Shift+A keeps it hidden")
+      << int{Qt::Key_A} << (shiftCtrl | int{Qt::AltModifier}) << false << false;
+  QTest::newRow("Meta+Ctrl+Shift+A hides")
+      << int{Qt::Key_A} << (shiftCtrl | int{Qt::MetaModifier}) << true << false;
+  QTest::newRow("Shift+A hides") << int{Qt::Key_A} << int{Qt::ShiftModifier} << true << false;
+}
+
+void VisMainFormTest::chord() {
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(bool, shownBefore);
+  QFETCH(bool, shownAfter);
+  HeldRunner runner;
+  DocumentFile file(Document(true, R"({"description":"a","command":"wait"})"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  form.Controls().MemoLog->setVisible(shownBefore);
+  form.setFocus();
+  KeyDown(form, key, Qt::KeyboardModifiers(modifiers));
+  QCOMPARE(form.Controls().MemoLog->isVisible(), shownAfter);
+  runner.Release();
+  form.close();
+}
+
+void VisMainFormTest::shiftPressedWhileHoldingCtrlToggles() {
+  // X11 reports a modifier key's own key-down without its modifier.
+  QCOMPARE(ShiftStateOf(Qt::Key_Shift, Qt::ControlModifier, Qt::NoButton),
+           ShiftKey::Shift | ShiftKey::Ctrl);
+  QCOMPARE(ShiftStateOf(Qt::Key_Control, Qt::ShiftModifier, Qt::NoButton),
+           ShiftKey::Shift | ShiftKey::Ctrl);
+  QCOMPARE(ShiftStateOf(Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier, Qt::LeftButton),
+           ShiftKey::Shift | ShiftKey::Ctrl | ShiftKey::Other);
+  QCOMPARE(ShiftStateOf(Qt::Key_Alt, Qt::ShiftModifier | Qt::ControlModifier, Qt::NoButton),
+           ShiftKey::Shift | ShiftKey::Ctrl | ShiftKey::Alt);
+  QCOMPARE(ShiftStateOf(Qt::Key_5, Qt::KeypadModifier, Qt::NoButton), ShiftState{0});
+
+  HeldRunner runner;
+  DocumentFile file(Document(true, R"({"description":"a","command":"wait"})"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  QTest::keyPress(&form, Qt::Key_Shift, Qt::ControlModifier);
+  QVERIFY(form.Controls().MemoLog->isVisible());
+  QTest::keyRelease(&form, Qt::Key_Shift, Qt::ControlModifier);
+  // Typed on a keyboard, Ctrl+Shift+A is three key-downs: Shift alone (hides), Ctrl with
+  // Shift held (toggles: shows) and A with both held (toggles again: hides).
+  form.Controls().MemoLog->show();
+  QTest::keyPress(&form, Qt::Key_Shift);
+  QVERIFY(form.Controls().MemoLog->isHidden());
+  QTest::keyPress(&form, Qt::Key_Control, Qt::ShiftModifier);
+  QVERIFY(form.Controls().MemoLog->isVisible());
+  QTest::keyPress(&form, Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier);
+  QVERIFY(form.Controls().MemoLog->isHidden());
+  runner.Release();
+  form.close();
+}
+
+// Once the user has clicked into the log, its keys are its own: chords do not toggle it.
+void VisMainFormTest::keysTypedIntoTheLogEditIt() {
+  HeldRunner runner;
+  DocumentFile file(Document(true, R"({"description":"a","command":"wait"})"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QPlainTextEdit* memo = form.Controls().MemoLog;
+  KeyDown(form, Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier);
+  QVERIFY(memo->isVisible());
+  QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+  QTRY_VERIFY(memo->hasFocus());
+  QTest::keyClick(memo, Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier);
+  QTest::keyClick(memo, Qt::Key_Escape);
+  QTest::keyClicks(memo, "xy");
+  QVERIFY(memo->isVisible());
+  QVERIFY(memo->toPlainText().contains(QStringLiteral("xy")));
+  runner.Release();
+  form.close();
+}
+
+void VisMainFormTest::strictReadErrorGoesToTheBox() {
+  HeldRunner runner;
+  FakeErrorBox box;
+  DocumentFile file(Document(false, R"({"description":"a","command":"x"})", false));
+  VisMainForm form(file.Arguments(), runner.Runner(), box, errors_);
+  form.show();
+  QCOMPARE(box.messages, (std::vector<std::string>{"[description] property not found"}));
+  QCOMPARE(form.windowTitle(), QStringLiteral("Caption é"));
+  QCOMPARE(form.Controls().LabelMainCaption->text(), QString());
+  QTest::qWait(50);
+  QCOMPARE(Text(form), QString());
+  QVERIFY(form.isVisible());
+  QVERIFY(form.close());
+  QCOMPARE(form.ExitStatus(), int{TVisMain::NoDocument});
+}
+
+void VisMainFormTest::unusableDocumentClosesAtOnce() {
+  HeldRunner runner;
+  FakeErrorBox box;
+  std::ostringstream errors;
+  DocumentFile file("{}");
+  VisMainForm form(file.Arguments(), runner.Runner(), box, errors);
+  form.show();
+  QTRY_VERIFY(!form.isVisible());
+  QVERIFY(box.messages.empty());
+  QCOMPARE(form.ExitStatus(), int{TVisMain::NoDocument});
+}
+
+void VisMainFormTest::errorBoxOffersToIgnoreOrEnd() {
+  for (const bool ignore : {true, false}) {
+    QStringList buttons;
+    QString shown;
+    // Answers the box once it is up, as a user would.
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) {
+        return;
+      }
+      answer.stop();
+      shown = box->text();
+      for (QAbstractButton* button : box->buttons()) {
+        buttons << button->text();
+      }
+      box->buttons().at(ignore ? 0 : 1)->click();
+    });
+    answer.start();
+    MessageErrorBox box;
+    QCOMPARE(box.IgnoreError("[title] property not found"), ignore);
+    QCOMPARE(shown, QStringLiteral("[title] property not found"));
+    QCOMPARE(buttons, (QStringList{QStringLiteral("&Ignore"), QStringLiteral("&End the program")}));
+  }
+}
+
+void VisMainFormTest::textHeadCutsBetweenCharacters_data() {
+  QTest::addColumn<QByteArray>("utf8");
+  QTest::addColumn<int>("maxUnits");
+  QTest::addColumn<QString>("head");
+  QTest::addColumn<bool>("cut");
+  const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");
+  QTest::newRow("short text whole") << QByteArray("abc") << 5 << QStringLiteral("abc") << false;
+  QTest::newRow("exact length") << QByteArray("abc") << 3 << QStringLiteral("abc") << false;
+  QTest::newRow("cut") << QByteArray("abcdef") << 2 << QStringLiteral("ab") << true;
+  QTest::newRow("nothing asked") << QByteArray("abc") << 0 << QString() << true;
+  QTest::newRow("empty") << QByteArray() << 4 << QString() << false;
+  // Three-byte characters: the bytes decoded end inside one.
+  QTest::newRow("euro signs") << QByteArray("\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac") << 2
+                              << QString::fromUtf8("\xe2\x82\xac\xe2\x82\xac") << true;
+  // A surrogate pair is kept whole or left out.
+  QTest::newRow("pair left out") << QByteArray("a\xf0\x9f\x98\x80") << 2 << QStringLiteral("a")
+                                 << true;
+  QTest::newRow("pair kept") << QByteArray("a\xf0\x9f\x98\x80") << 3
+                             << (QStringLiteral("a") + smile) << false;
+  QTest::newRow("invalid bytes") << (QByteArray("\xff\xfe") + "ab") << 3
+                                 << (QString(2, QChar(0xFFFD)) + QStringLiteral("a")) << true;
+}
+
+void VisMainFormTest::textHeadCutsBetweenCharacters() {
+  QFETCH(QByteArray, utf8);
+  QFETCH(int, maxUnits);
+  QFETCH(QString, head);
+  QFETCH(bool, cut);
+  const TextHead result =
+      Utf8Head(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), maxUnits);
+  QCOMPARE(result.text, head);
+  QCOMPARE(result.cut, cut);
+}
+
+// Texts that look like markup, Qt's window-modified mark or several lines show as they are.
+void VisMainFormTest::captionsShowTextsAsTheyAre_data() {
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<QString>("description");
+  QTest::addColumn<QString>("mainShown");
+  QTest::addColumn<QString>("toolTip");
+  QTest::newRow("markup") << QStringLiteral("<b>Set-up</b>")
+                          << QStringLiteral("<b>bold</b> <font color=white>hidden</font>")
+                          << QStringLiteral("<b>bold</b> <font color=white>hidden</font>")
+                          << QString();
+  QTest::newRow("image") << QStringLiteral("Set-up [*]")
+                         << QStringLiteral("<img src=\"/etc/hostname\"> & &amp;")
+                         << QStringLiteral("<img src=\"/etc/hostname\"> & &amp;") << QString();
+  QTest::newRow("modified marks") << QStringLiteral("[*][*] a[*]b [*] [[*]] [*")
+                                  << QStringLiteral("[*]") << QStringLiteral("[*]") << QString();
+  QTest::newRow("line breaks") << QStringLiteral("Set-up")
+                               << QStringLiteral("first line\r\nsecond\nthird  <i>x</i>")
+                               << QStringLiteral("first line second third  <i>x</i>")
+                               << QStringLiteral("first line\nsecond\nthird  <i>x</i>");
+}
+
+void VisMainFormTest::captionsShowTextsAsTheyAre() {
+  QFETCH(QString, title);
+  QFETCH(QString, description);
+  QFETCH(QString, mainShown);
+  QFETCH(QString, toolTip);
+  HeldRunner runner;
+  DocumentFile file(TextDocument(title.toStdString(), description.toStdString(), "<u>task</u>"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  QTRY_VERIFY(runner.Waiting());
+  const Ui::VisMain& ui = form.Controls();
+  QCOMPARE(TitleShown(form), title);
+  for (const QLabel* label : {ui.LabelMainCaption, ui.LabelCurrentTask}) {
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+  }
+  QCOMPARE(ui.LabelMainCaption->text(), mainShown);
+  QCOMPARE(ui.LabelCurrentTask->text(), QStringLiteral("<u>task</u>"));
+  QCOMPARE(ToolTipShown(*ui.LabelMainCaption), toolTip);
+  runner.Release();
+  form.close();
+}
+
+// Long texts keep the window at its designed size: the labels show them elided to their width
+// (again after every resize) and the tooltip holds their start; a title is cut too.
+void VisMainFormTest::longTextsAreElidedToTheDesignedWindow_data() {
+  QTest::addColumn<std::string>("piece");
+  QTest::addColumn<int>("pieces");
+  QTest::newRow("100 kB") << std::string("x") << 100'000;
+  QTest::newRow("7 MB in lines of two-byte characters")
+      << std::string("\xc3\xa9\xc3\xa9\xc3\xa9\n") << 1'000'000;
+}
+
+void VisMainFormTest::longTextsAreElidedToTheDesignedWindow() {
+  QFETCH(std::string, piece);
+  QFETCH(int, pieces);
+  std::string text;
+  text.reserve(piece.size() * static_cast<std::size_t>(pieces));
+  for (int i = 0; i < pieces; ++i) {
+    text += piece;
+  }
+  HeldRunner runner;
+  DocumentFile file(TextDocument(text, text, text));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  QTRY_VERIFY(runner.Waiting());
+  QApplication::processEvents();
+  QCOMPARE(form.size(), QSize(541, 187));
+  QVERIFY(form.minimumSizeHint().width() < 541);
+  QCOMPARE(form.Controls().ProgressBarMain->geometry(), QRect(5, 70, 531, 20));
+  const QString start =
+      QString::fromUtf8(text.substr(0, 3 * ElidedLabel::ShownUnits)).replace(u'\n', u' ');
+  // The caption keeps the title's first 1024 characters.
+  QVERIFY(TitleShown(form).size() <= 1024 + 1);
+  QVERIFY(TitleShown(form).endsWith(QChar(0x2026)));
+  for (const QLabel* label : {form.Controls().LabelMainCaption, form.Controls().LabelCurrentTask}) {
+    for (const int width : {541, 300, 900}) {
+      form.resize(width, 187);
+      QApplication::processEvents();
+      const QString shown = label->text();
+      QVERIFY2(shown.size() > 10, qPrintable(shown));
+      QVERIFY(start.startsWith(shown.chopped(1)));
+      QVERIFY(shown.endsWith(QChar(0x2026)));
+      QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+      QCOMPARE(form.width(), width);
+    }
+    const QString tip = ToolTipShown(*label);
+    QVERIFY(tip.endsWith(QChar(0x2026)));
+    QVERIFY(tip.size() <= ElidedLabel::ToolTipUnits + 1);
+    QVERIFY(tip.count(u'\n') < ElidedLabel::ToolTipLines);
+    QVERIFY(QString::fromUtf8(text.substr(0, 4 * ElidedLabel::ToolTipUnits))
+                .startsWith(tip.chopped(1)));
+  }
+  runner.Release();
+  form.close();
+}
+
+void VisMainFormTest::logViewTurnsCrLfIntoLineBreaks() {
+  QPlainTextEdit editor;
+  LogView log(&editor);
+  log.AppendLine("a\r\nb\nc\r\n");
+  log.AppendLine("d");
+  QTRY_VERIFY(!log.Pending());
+  QCOMPARE(editor.toPlainText(), QStringLiteral("a\nb\nc\n\nd"));
+  // What the user sees: five lines, each break a line of its own.
+  int shownLines = 0;
+  for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+    editor.document()->documentLayout()->blockBoundingRect(block);
+    shownLines += block.layout()->lineCount();
+  }
+  QCOMPARE(shownLines, 5);
+  QVERIFY(!editor.document()->isUndoRedoEnabled());
+}
+
+void VisMainFormTest::logViewShowsBadBytesAsReplacement() {
+  QPlainTextEdit editor;
+  LogView log(&editor);
+  log.AppendLine(std::string("ok \xff\xfe end \xc3"));
+  log.AppendLine("\xc3\xa9");
+  log.Flush();
+  const QString replacement(QChar(0xFFFD));
+  QCOMPARE(editor.toPlainText(), QStringLiteral("ok ") + replacement + replacement +
+                                     QStringLiteral(" end ") + replacement +
+                                     QStringLiteral("\n\u00e9"));
+}
+
+void VisMainFormTest::logViewKeepsOrderAndCharactersAcrossSlices() {
+  QPlainTextEdit editor;
+  LogView log(&editor);
+  // "é" (2 bytes) and "€" (3 bytes) and CR LF land on every slice boundary in turn; the
+  // line is long enough for its shown pages to be given back on the way.
+  std::string big;
+  while (big.size() < 6 * LogView::SliceBytes + 100) {
+    big += "x\xc3\xa9\xe2\x82\xac\r\n";
+  }
+  log.AppendLine("before");
+  log.AppendLine(big);
+  log.AppendLine("after");
+  QVERIFY(log.Pending());
+  QTRY_VERIFY_WITH_TIMEOUT(!log.Pending(), 20000);
+  QString expected = QString::fromUtf8(big);
+  expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QCOMPARE(editor.toPlainText(), QStringLiteral("before\n") + expected + QStringLiteral("\nafter"));
+}
+
+void VisMainFormTest::logViewClearDropsPendingLines() {
+  QPlainTextEdit editor;
+  LogView log(&editor);
+  log.AppendLine(std::string(2 * LogView::SliceBytes, 'z'));
+  log.Clear();
+  log.AppendLine("fresh");
+  QTRY_VERIFY(!log.Pending());
+  QCOMPARE(editor.toPlainText(), QStringLiteral("fresh"));
+}
+
+// The editor lays a paragraph out whole at every insertion, so a line of megabytes must not
+// become one paragraph: it is cut every MaxBlockChars characters, never inside a surrogate
+// pair, and nothing of it is lost.
+void VisMainFormTest::logViewCutsAVeryLongLineIntoParagraphs() {
+  QPlainTextEdit editor;
+  LogView log(&editor);
+  // "first" and its line break share the first paragraph; a 4-byte character (two UTF-16
+  // units) straddles the first cut position.
+  const std::string first = "first";
+  std::string line(LogView::MaxBlockChars - 1 - (first.size() + 1), 'a');
+  line += "\xf0\x9f\x98\x80";
+  line += std::string(3 * LogView::MaxBlockChars, 'b');
+  log.AppendLine(first);
+  log.AppendLine(line);
+  log.Flush();
+  const QTextDocument* document = editor.document();
+  QCOMPARE(document->firstBlock().length() - 1, LogView::MaxBlockChars + 1);
+  QVERIFY(document->blockCount() >= 4);
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    QVERIFY(block.length() - 1 <= LogView::MaxBlockChars + 1);
+    QVERIFY(!block.text().isEmpty() && !block.text().front().isLowSurrogate());
+  }
+  QString shown = editor.toPlainText();
+  QCOMPARE(shown.section(u'\n', 0, 0), QStringLiteral("first"));
+  shown = shown.section(u'\n', 1);
+  shown.remove(u'\n');
+  QCOMPARE(shown, QString::fromUtf8(line));
+}
+
+// The six lines of every task arrive as separate lines, in two groups, while the log is hidden:
+// they share paragraphs, each line still on its own line and in order.
+void VisMainFormTest::logViewSharesParagraphsAcrossLines() {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* editor = new QPlainTextEdit;
+  layout->addWidget(editor);
+  editor->hide();
+  window.show();
+  LogView log(editor);
+  constexpr int Tasks = 1000;
+  QStringList expected;
+  for (int task = 1; task <= Tasks; ++task) {
+    const std::vector<std::string> lines = {
+        "===================",  "TASK " + std::to_string(task) + " : true",
+        "COMMAND : true",       "Done.",
+        "With result command:", ""};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      log.AppendLine(lines[i]);
+      expected << QString::fromStdString(lines[i]);
+      if (i == 2 && task % 100 == 0) {
+        QTest::qWait(40);
+      }
+    }
+  }
+  QTRY_VERIFY(!log.Pending());
+  QCOMPARE(editor->toPlainText(), expected.join(u'\n'));
+  QVERIFY2(editor->document()->blockCount() <= 6 * Tasks / LogView::LinesPerBlock + 1,
+           qPrintable(QString::number(editor->document()->blockCount())));
+  // Each line is a line of its own on the screen (none is long enough to wrap).
+  int shownLines = 0;
+  editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+  editor->show();
+  for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+    editor->document()->documentLayout()->blockBoundingRect(block);
+    shownLines += block.layout()->lineCount();
+  }
+  QCOMPARE(shownLines, 6 * Tasks);
+}
+
+// "canclose" true: the window may go while a task runs; the worker, released afterwards,
+// ends without touching the released form, and the running command is not stopped.
+void VisMainFormTest::windowReleasedWhileATaskRuns() {
+  HeldRunner runner;
+  DocumentFile file(Document(true, R"({"description":"a","command":"wait"},
+    {"description":"b","command":"never"})"));
+  {
+    auto form =
+        std::make_unique<VisMainForm>(file.Arguments(), runner.Runner(), errorBox_, errors_);
+    form->show();
+    QTRY_VERIFY(runner.Waiting());
+    QVERIFY(form->close());
+    QCOMPARE(form->ExitStatus(), int{TVisMain::Failed});
+  }
+  runner.Release();
+  QTRY_VERIFY_WITH_TIMEOUT(runner.AllGone(), 10000);
+  QTest::qWait(20);  // a late queued call, if any, would hit the released form now
+}
+
+// The form's log area: Qt's own entries stay, the save writes what the log shows.
+void VisMainFormTest::formLogMenuKeepsQtEntriesAndSaves() {
+  HeldRunner runner;
+  DocumentFile file(Document(true, R"({"description":"a","command":"wait"})"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  QTRY_VERIFY(runner.Waiting());
+  QPlainTextEdit* memo = form.Controls().MemoLog;
+  memo->show();
+  form.Log().AppendLine("extra line");
+  const QTemporaryDir folder;
+  const QString target = folder.filePath(QStringLiteral("log.txt"));
+  form.LogMenu().SetPrompts(
+      {.AskFileName = [&](QWidget*) { return target; },
+       .ShowFailure = [](QWidget*, const QString& message) { QFAIL(qPrintable(message)); }});
+  const QStringList entries = SaveThroughContextMenu(*memo);
+  for (const char* standard : {"edit-copy", "select-all", "edit-paste"}) {
+    QVERIFY2(entries.contains(QLatin1String(standard)), qPrintable(entries.join(u' ')));
+  }
+  QCOMPARE(entries.back(), QStringLiteral("Save log as\u2026"));
+  QVERIFY(!form.Log().Pending());
+  QVERIFY(Text(form).endsWith(QStringLiteral("\nextra line")));
+  QCOMPARE(FileBytes(target), Text(form).toStdString());
+  runner.Release();
+  form.close();
+}
+
+// Lines still waiting to be shown are saved too, the grouping's line separators as line breaks,
+// the characters as shown (CR LF a break, a bad byte U+FFFD), a no-break space as it is; an
+// older file is replaced and no temporary file is left.
+void VisMainFormTest::savedLogHoldsPendingLinesAsShown() {
+  SavingLog saving;
+  const QTemporaryDir folder;
+  saving.fileName = folder.filePath(QStringLiteral("out.log"));
+  std::ofstream(saving.fileName.toStdString(), std::ios::binary) << "older and longer content";
+  const Rows big = ManyRows(8 * LogView::SliceBytes);
+  for (const std::string& line :
+       {std::string("first"), std::string("two\r\nparts"), std::string("bad \xff end"),
+        std::string("no\xc2\xa0"
+                    "break"),
+        big.given}) {
+    saving.log.AppendLine(line);
+  }
+  SaveThroughContextMenu(saving.editor);
+  QCOMPARE(saving.asked, 1);
+  QVERIFY(saving.pendingWhenAsked);
+  QVERIFY(saving.failures.isEmpty());
+  const std::string expected =
+      "first\ntwo\nparts\nbad \xef\xbf\xbd end\nno\xc2\xa0"
+      "break\n" +
+      big.shown;
+  const std::string saved = FileBytes(saving.fileName);
+  QCOMPARE(saved.size(), expected.size());
+  QVERIFY(saved == expected);
+  QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+           QStringList{QStringLiteral("out.log")});
+}
+
+// A line longer than a paragraph holds shows as several paragraphs, and is saved as it shows.
+void VisMainFormTest::savedLongLineReadsAsItsParagraphs() {
+  SavingLog saving;
+  const QTemporaryDir folder;
+  saving.fileName = folder.filePath(QStringLiteral("long.log"));
+  saving.log.AppendLine("first");
+  saving.log.AppendLine(std::string(3 * LogView::MaxBlockChars, 'b'));
+  SaveThroughContextMenu(saving.editor);
+  const std::string saved = FileBytes(saving.fileName);
+  QCOMPARE(saved, saving.editor.toPlainText().toStdString());
+  QVERIFY(saving.editor.document()->blockCount() >= 4);
+}
+
+// A file that cannot be written is told with its reason, nothing is left behind, and the log
+// keeps all it holds, the lines still waiting included; a cancelled dialog writes nothing.
+void VisMainFormTest::failedOrCancelledSaveKeepsTheLog() {
+  const QTemporaryDir folder;
+  struct Case {
+    QString target;
+    QString failure;
+  };
+  const Case cases[] = {
+      {folder.filePath(QStringLiteral("missing/out.log")),
+       QStringLiteral("cannot write the log \"%1\": No such file or directory")},
+      {folder.path(), QStringLiteral("cannot write the log \"%1\": Is a directory")},
+      {QString(), QString()},
+  };
+  for (const Case& c : cases) {
+    SavingLog saving;
+    saving.fileName = c.target;
+    saving.log.AppendLine("shown");
+    saving.log.Flush();
+    const Rows pending = ManyRows(4 * LogView::SliceBytes);
+    saving.log.AppendLine(pending.given);
+    saving.log.AppendLine("last");
+    SaveThroughContextMenu(saving.editor);
+    QCOMPARE(saving.asked, 1);
+    QCOMPARE(saving.failures,
+             c.failure.isEmpty() ? QStringList() : QStringList{c.failure.arg(c.target)});
+    QVERIFY(saving.editor.toPlainText().startsWith(QStringLiteral("shown")));
+    QTRY_VERIFY_WITH_TIMEOUT(!saving.log.Pending(), 20000);
+    QCOMPARE(saving.editor.toPlainText(),
+             QString::fromStdString("shown\n" + pending.shown + "\nlast"));
+    QVERIFY(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+  }
+}
+
+}  // namespace velmora
+
+QTEST_MAIN(velmora::VisMainFormTest)
+#include "vismain_form_test.moc"

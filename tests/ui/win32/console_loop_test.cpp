@@ -1,0 +1,56 @@
+// The console run's message loop: what is posted to it, the hand-over's wake-up and the stop
+// signals' event all reach the loop's own thread, in order, and Quit ends it.
+#include "ui/win32/console_loop.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "startup/signal_watch.h"
+
+namespace velmora {
+namespace {
+
+TEST(ConsoleLoop, RunsPostedOperationsInOrderAndQuitEndsItAfterThem) {
+  ConsoleLoop loop;
+  const DWORD loopThread = GetCurrentThreadId();
+  std::vector<std::string> ran;
+  loop.Post([&] { ran.push_back("first"); });
+  std::thread other([&] {
+    loop.Post([&] {
+      ran.push_back(GetCurrentThreadId() == loopThread ? "second" : "second, elsewhere");
+    });
+    loop.Quit();
+  });
+  other.join();
+  EXPECT_TRUE(ran.empty()) << "an operation ran before the loop";
+  loop.Run();
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST(ConsoleLoop, WakeUpAndStopEventReachTheLoopThread) {
+  ConsoleLoop loop;
+  SignalWatch watch;
+  ASSERT_NE(watch.ReadyHandle(), NullHandle);
+  const DWORD loopThread = GetCurrentThreadId();
+  std::vector<std::string> seen;
+  loop.OnWake([&] {
+    seen.push_back(GetCurrentThreadId() == loopThread ? "wake" : "wake, elsewhere");
+    // As a console control event does.
+    SetEvent(reinterpret_cast<HANDLE>(watch.ReadyHandle()));
+  });
+  loop.WatchSignals(watch, [&] {
+    seen.push_back(GetCurrentThreadId() == loopThread ? "stop" : "stop, elsewhere");
+    loop.Quit();
+  });
+  std::thread worker(loop.WakeUp());
+  worker.join();
+  loop.Run();
+  EXPECT_EQ(seen, (std::vector<std::string>{"wake", "stop"}));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,341 @@
+// The Win32 form driven by its window messages, under Wine: the document's texts, the
+// progress, the log lines, the Shift+Ctrl chord, the close refusal while tasks run, the
+// self-close at the end, the layout at each screen density and the error box's choice.
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "report/run_report.h"
+#include "task_dialog_answer.h"
+#include "ui/win32/task_dialog_error_box.h"
+#include "ui/win32/vismain_window.h"
+#include "win32_window_text.h"
+
+namespace velmora {
+
+// For the layouts' failures, in pixels rather than bytes.
+void PrintTo(const ControlPlace& place, std::ostream* out) {
+  *out << place.Left << "," << place.Top << " " << place.Width << "x" << place.Height;
+}
+
+void PrintTo(const FormLayout& layout, std::ostream* out) {
+  for (const ControlPlace* place :
+       {&layout.MainCaption, &layout.CurrentTask, &layout.Progress, &layout.Log}) {
+    PrintTo(*place, out);
+    *out << "; ";
+  }
+}
+
+namespace {
+
+class NoErrorBox : public IErrorBox {
+ public:
+  bool IgnoreError(const std::string& /*message*/) override { return true; }
+};
+
+// Runs the message loop until `done` holds or the window is gone; false when it took too long
+// (a guard against a hang, not a measure).
+bool PumpUntil(const std::function<bool()>& done) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  MSG message{};
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > giveUp) {
+      return false;
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message != WM_QUIT) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+    }
+  }
+  return true;
+}
+
+void HoldKeys(std::initializer_list<int> keys) {
+  BYTE state[256] = {};
+  for (int key : keys) {
+    state[key] = 0x80;
+  }
+  SetKeyboardState(state);
+}
+
+class FormFixture : public testing::Test {
+ protected:
+  void SetUp() override { InitCommonControls(); }
+  void TearDown() override {
+    HoldKeys({});
+    std::filesystem::remove(document_);
+  }
+
+  std::vector<std::string> Arguments(bool canClose) {
+    return Arguments(std::string(R"({"title":"Title & caption","description":"Main & text",)") +
+                     R"("canclose":)" + (canClose ? "true" : "false") + "," + TwoTasks);
+  }
+  std::vector<std::string> Arguments(const std::string& document) {
+    std::ofstream(document_) << document;
+    return {"velmora.exe", "--json=" + document_.string()};
+  }
+
+  static constexpr const char* TwoTasks = R"("tasks":[{"description":"first","command":"one"},)"
+                                          R"({"description":"second","command":"two"}]})";
+
+  // One file per test: CTest runs the cases side by side.
+  std::filesystem::path document_ =
+      std::filesystem::temp_directory_path() /
+      (std::string("velmora_win32_form_") +
+       testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
+  NoErrorBox errorBox_;
+  std::ostringstream errors_;
+  std::vector<std::string> ran_;
+};
+
+TEST_F(FormFixture, ShowsTheDocumentRunsItsTasksAndStaysOpenWithTheLogShowing) {
+  std::atomic<int> finished{0};
+  VisMainWindow form(
+      Arguments(true),
+      [this, &finished](const std::string& command) {
+        ran_.push_back(command);
+        ++finished;
+        return "output of " + command;
+      },
+      errorBox_, errors_);
+  const VisMainWindow::Controls& controls = form.ControlWindows();
+  // The design-time texts are cleared at creation; the log area is hidden.
+  EXPECT_EQ(TextOf(controls.MainCaption), L"");
+  EXPECT_EQ(TextOf(controls.CurrentTask), L"");
+  EXPECT_FALSE(IsWindowVisible(controls.Log));
+  EXPECT_TRUE(GetWindowLongW(form.Window(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_FALSE(GetWindowLongW(form.Window(), GWL_STYLE) & WS_MINIMIZEBOX);
+  EXPECT_TRUE(GetWindowLongW(form.Window(), GWL_STYLE) & WS_THICKFRAME);
+  // This test program carries the application's icon, MAINICON, as velmora.exe does.
+  EXPECT_NE(GetClassLongPtrW(form.Window(), GCLP_HICON), 0U);
+  EXPECT_NE(GetClassLongPtrW(form.Window(), GCLP_HICONSM), 0U);
+
+  form.Show();
+  EXPECT_EQ(TextOf(form.Window()), L"Title & caption");
+  EXPECT_EQ(TextOf(controls.MainCaption), L"Main & text");
+  // Shift+Ctrl shows the log; with it showing the window stays open at the end.
+  HoldKeys({VK_SHIFT, VK_CONTROL});
+  SendMessageW(form.Window(), WM_KEYDOWN, VK_CONTROL, 0);
+  EXPECT_TRUE(IsWindowVisible(controls.Log));
+  ASSERT_TRUE(PumpUntil([&] { return finished == 2 && !form.Log().Pending(); }));
+  ASSERT_TRUE(PumpUntil([&] { return SendMessageW(controls.Progress, PBM_GETPOS, 0, 0) == 2; }));
+  EXPECT_EQ(ran_, (std::vector<std::string>{"one", "two"}));
+  ASSERT_TRUE(form.Exists());
+  const std::wstring log = TextOf(controls.Log);
+  EXPECT_NE(log.find(L"output of one"), std::wstring::npos) << "log: " << log.size();
+  EXPECT_NE(log.find(L"output of two"), std::wstring::npos);
+
+  // Shift+Ctrl+Alt is not the chord: any other key-down hides the log.
+  HoldKeys({VK_SHIFT, VK_CONTROL, VK_MENU});
+  SendMessageW(form.Window(), WM_KEYDOWN, 'A', 0);
+  EXPECT_FALSE(IsWindowVisible(controls.Log));
+  HoldKeys({});
+  // After the end a close is allowed.
+  SendMessageW(form.Window(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(form.Exists());
+  EXPECT_EQ(form.ExitStatus(), 0);
+}
+
+TEST_F(FormFixture, RefusesToCloseWhileTasksRunThenClosesItself) {
+  std::atomic<bool> release{false};
+  std::atomic<bool> started{false};
+  VisMainWindow form(
+      Arguments(false),
+      [&](const std::string& command) {
+        started = true;
+        while (!release) {
+          Sleep(5);
+        }
+        return command;
+      },
+      errorBox_, errors_);
+  form.Show();
+  ASSERT_TRUE(PumpUntil([&] { return started.load(); }));
+  SendMessageW(form.Window(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(form.Exists()) << "the close is refused while canclose is false";
+  release = true;
+  ASSERT_TRUE(PumpUntil([&] { return !form.Exists(); }));
+  EXPECT_EQ(form.ExitStatus(), 0);
+}
+
+TEST(FormLayout, FollowsTheDensityAndTheClientArea) {
+  struct Row {
+    int dpi;
+    int clientWidth;
+    int clientHeight;
+    FormLayout expected;
+  };
+  const std::vector<Row> rows = {
+      // The design's own client area and places.
+      {96, 541, 187, {{5, 5, 531, 15}, {10, 45, 521, 15}, {5, 70, 531, 20}, {5, 95, 531, 87}}},
+      {120, 676, 234, {{6, 6, 663, 19}, {13, 56, 651, 19}, {6, 88, 663, 25}, {6, 119, 663, 109}}},
+      {144, 812, 281, {{8, 8, 797, 23}, {15, 68, 782, 23}, {8, 105, 797, 30}, {8, 143, 797, 131}}},
+      {192,
+       1082,
+       374,
+       {{10, 10, 1062, 30}, {20, 90, 1042, 30}, {10, 140, 1062, 40}, {10, 190, 1062, 174}}},
+      // A window made larger: the widths and the log area's height follow it.
+      {96, 800, 400, {{5, 5, 790, 15}, {10, 45, 780, 15}, {5, 70, 790, 20}, {5, 95, 790, 300}}},
+      // Smaller than the margins: no control gets a negative size.
+      {96, 8, 60, {{5, 5, 0, 15}, {10, 45, 0, 15}, {5, 70, 0, 20}, {5, 95, 0, 0}}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(LayoutFor(row.dpi, row.clientWidth, row.clientHeight), row.expected)
+        << row.dpi << " dpi, " << row.clientWidth << "x" << row.clientHeight;
+  }
+}
+
+SIZE ClientSize(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return {client.right, client.bottom};
+}
+
+ControlPlace PlaceOf(HWND control) {
+  RECT rect{};
+  GetWindowRect(control, &rect);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+FormLayout PlacesOf(const VisMainWindow::Controls& controls) {
+  return {PlaceOf(controls.MainCaption), PlaceOf(controls.CurrentTask), PlaceOf(controls.Progress),
+          PlaceOf(controls.Log)};
+}
+
+int ScreenDpiNow() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+TEST_F(FormFixture, TheWindowIsScaledToTheDensityItIsMadeFor) {
+  const auto runner = [](const std::string& command) { return command; };
+  {
+    // The screen's density, which the window reads for itself.
+    const int dpi = ScreenDpiNow();
+    VisMainWindow form(Arguments(true), runner, errorBox_, errors_);
+    const SIZE client = ClientSize(form.Window());
+    EXPECT_EQ(client.cx, MulDiv(541, dpi, 96)) << dpi << " dpi";
+    EXPECT_EQ(client.cy, MulDiv(187, dpi, 96)) << dpi << " dpi";
+    if (dpi == 96) {
+      EXPECT_EQ(PlacesOf(form.ControlWindows()).Log, (ControlPlace{5, 95, 531, 87}));
+    }
+    EXPECT_EQ(PlacesOf(form.ControlWindows()), LayoutFor(dpi, client.cx, client.cy));
+  }
+  VisMainWindow form(Arguments(true), runner, errorBox_, errors_, 144);
+  const SIZE client = ClientSize(form.Window());
+  EXPECT_EQ(client.cx, 812);
+  EXPECT_EQ(client.cy, 281);
+  EXPECT_EQ(PlacesOf(form.ControlWindows()), LayoutFor(144, 812, 281));
+  // A resized window lays its controls out again.
+  RECT frame{0, 0, 900, 400};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(form.Window(), GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongW(form.Window(), GWL_EXSTYLE)));
+  SetWindowPos(form.Window(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const SIZE resized = ClientSize(form.Window());
+  EXPECT_NE(resized.cx, client.cx);
+  EXPECT_EQ(PlacesOf(form.ControlWindows()), LayoutFor(144, resized.cx, resized.cy));
+}
+
+// A document whose "description" is missing makes the show fail; the error box that the
+// window owns offers to ignore the error or to end the program.
+TEST_F(FormFixture, TheErrorBoxOfAFailedShowIgnoresOrEndsTheProgram) {
+  struct Row {
+    int button;
+    bool ignored;
+  };
+  const std::vector<Row> rows = {{TaskDialogErrorBox::IgnoreButton, true},
+                                 {TaskDialogErrorBox::EndButton, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.button);
+    std::atomic<int> ran{0};
+    TaskDialogErrorBox box;
+    VisMainWindow form(
+        Arguments(std::string(R"({"title":"Only a title","canclose":false,)") + TwoTasks),
+        [&ran](const std::string& command) {
+          ++ran;
+          return command;
+        },
+        box, errors_);
+    box.SetOwner(form.Window());
+    {
+      const TaskDialogAnswer answer(box, row.button);
+      form.Show();
+      ASSERT_TRUE(answer.Answered()) << "the show's error opens the box";
+      EXPECT_EQ(answer.Owner(), form.Window());
+      EXPECT_TRUE(answer.Showed(L"[description] property not found"));
+    }
+    // The show stopped at the failing read: the title is set, the label and the progress
+    // maximum are not, and no task has run.
+    const VisMainWindow::Controls& controls = form.ControlWindows();
+    EXPECT_EQ(TextOf(form.Window()), L"Only a title");
+    EXPECT_EQ(TextOf(controls.MainCaption), L"");
+    EXPECT_EQ(SendMessageW(controls.Progress, PBM_GETRANGE, FALSE, 0), 20);
+    MSG quit{};
+    EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0, !row.ignored)
+        << "only the choice to end the program ends the message loop";
+    EXPECT_EQ(form.ExitStatus(), TVisMain::NoDocument);
+    if (row.ignored) {
+      // Going on leaves a window that may be closed, though the document said otherwise.
+      SendMessageW(form.Window(), WM_CLOSE, 0, 0);
+      EXPECT_FALSE(form.Exists());
+      EXPECT_NE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), 0);
+      EXPECT_EQ(form.Behaviour().Outcome(), RunOutcome::Closed);
+    } else {
+      EXPECT_EQ(form.Behaviour().Outcome(), RunOutcome::EndedByError);
+    }
+    EXPECT_EQ(ran, 0);
+  }
+}
+
+TEST_F(FormFixture, AFailedTaskOpensNoBoxAndTheRunGoesOn) {
+  std::atomic<int> finished{0};
+  TaskDialogErrorBox box;
+  VisMainWindow form(
+      Arguments(true),
+      [this, &finished](const std::string& command) -> std::string {
+        ran_.push_back(command);
+        ++finished;
+        if (command == "one") {
+          throw Exception("one cannot start");
+        }
+        return "output of " + command;
+      },
+      box, errors_);
+  box.SetOwner(form.Window());
+  // Were a box to open, this would end the program and the second task would not run.
+  const TaskDialogAnswer answer(box, TaskDialogErrorBox::EndButton);
+  form.Show();
+  HoldKeys({VK_SHIFT, VK_CONTROL});
+  SendMessageW(form.Window(), WM_KEYDOWN, VK_CONTROL, 0);
+  HoldKeys({});
+  ASSERT_TRUE(PumpUntil([&] { return finished == 2 && !form.Log().Pending(); }));
+  ASSERT_TRUE(PumpUntil([&] { return form.Behaviour().Outcome() == RunOutcome::Completed; }));
+  EXPECT_FALSE(answer.Answered());
+  EXPECT_EQ(ran_, (std::vector<std::string>{"one", "two"}));
+  const std::wstring log = TextOf(form.ControlWindows().Log);
+  EXPECT_NE(log.find(L"EXCEPTION : one cannot start\r\n"), std::wstring::npos);
+  EXPECT_NE(log.find(L"output of two"), std::wstring::npos);
+  EXPECT_EQ(form.ExitStatus(), TVisMain::Failed);
+}
+
+}  // namespace
+}  // namespace velmora
