@@ -18,6 +18,8 @@
 // command line is split into words with shell quoting rules (see command_words.h) and the
 // first word is looked up on PATH; nothing is expanded; the child leads a process group of
 // its own, which those errors kill.
+//
+// The program runs every task through RunCommand (run/task_command.cpp).
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,9 @@
 // The base directory is worked out afresh at every call: the option --kespbasedir= (or
 // /kespbasedir=), else the environment variable kespbasedir (name in any letter case), else
 // the executable's folder, climbing out of a "scripts" and then a "dlls" sub-folder.
+//
+// The program uses BaseDirectory (the log set-up's folder) and the version text (the run
+// report); the settings record and the password are kept for the product's other modules only.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,10 @@
 // or above MinLogLevel, or the message alone to LogHook when one is installed. DEBUG messages
 // that pass the minimum also go to the system's debug channel. No lock is taken: lines from
 // several threads may interleave.
+//
+// Kept for the product's other modules: its only caller is the progress notifications
+// (ukespnotifications.h), which the program does not use either. The program's own diagnostics
+// go through the log set-up (logging/log_setup.h).
 #pragma once
 
 #include <array>

@@ -1,5 +1,8 @@
 // Crypto data of the product's shared modules: the digest of each asymmetric algorithm, two
 // integer arrays and a slot for a cached elliptic-curve group, released at shut-down.
+//
+// Kept for the product's other modules: nothing in the program reads it; only its start-up and
+// shut-down run (module_lifetime.h).
 #pragma once
 
 #include <string_view>

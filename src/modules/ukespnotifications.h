@@ -2,6 +2,9 @@
 // each report wipes and rewrites in place, logs its finish, and logs its destruction when the
 // last reference goes. The factory in ProgressNotifications lives from module start-up to
 // shut-down.
+//
+// Kept for the product's other modules: only its start-up and shut-down run in the program
+// (module_lifetime.h). The program shows its progress through TVisMain's views (run/uvismain.h).
 #pragma once
 
 #include <cstdint>
