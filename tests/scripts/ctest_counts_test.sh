@@ -5,6 +5,7 @@
 # Usage: ctest_counts_test.sh PATH_TO_LIB_SH
 set -euo pipefail
 
+# shellcheck source=/dev/null
 source "$1"
 root="$(mktemp -d)"
 trap 'rm -rf "$root"' EXIT
