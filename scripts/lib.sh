@@ -70,6 +70,26 @@ velmora_build() {
   fi
 }
 
+# velmora_ctest_counts LOG: "PASSED FAILED SKIPPED" of the ctest run whose output LOG holds,
+# or nothing when it has no closing line (no test ran). CTest counts a skipped test among the
+# passed ones in that line and names it in the list "The following tests did not run:" after
+# it; here a skipped test is neither passed nor failed. What the tests print comes before the
+# closing line and is not read.
+velmora_ctest_counts() {
+  awk '
+    /[0-9]+ tests? failed out of [0-9]+/ {
+      match($0, /[0-9]+ tests? failed out of [0-9]+/)
+      split(substr($0, RSTART, RLENGTH), words, " ")
+      failed = words[1]; total = words[6]; skipped = 0; closed = 1; listing = 0
+      next
+    }
+    closed && /^The following tests did not run:/ { listing = 1; next }
+    listing && /^[ \t]*$/ { listing = 0 }
+    listing && /^[ \t]*[0-9]+ - .* [(]Skipped[)][ \t]*$/ { ++skipped }
+    END { if (closed) print total - failed - skipped, failed, skipped }
+  ' "$1"
+}
+
 # velmora_start_xvfb: starts a virtual X server of the caller's own, which tells the display it
 # took through a descriptor, and exports DISPLAY for it; velmora_stop_xvfb ends it.
 velmora_start_xvfb() {

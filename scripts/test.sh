@@ -23,20 +23,21 @@ step() { echo; echo "=== velmora: $* ==="; }
 # Runs ctest and keeps its totals for the closing line.
 passed=0
 failed=0
+skipped=0
 run_ctest() {
   local log
   log="$(mktemp)"
   local status=0
   ctest "$@" 2>&1 | tee "$log" || status=$?
-  local line
-  line="$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1 || true)"
+  local counts
+  counts="$(velmora_ctest_counts "$log")"
   rm -f "$log"
-  if [ -n "$line" ]; then
-    local total bad
-    total="$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")"
-    bad="$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")"
-    passed=$((passed + total - bad))
+  if [ -n "$counts" ]; then
+    local good bad skip
+    read -r good bad skip <<<"$counts"
+    passed=$((passed + good))
     failed=$((failed + bad))
+    skipped=$((skipped + skip))
   fi
   return "$status"
 }
@@ -83,4 +84,4 @@ bash "$VELMORA_ROOT/scripts/package.sh"
 run_ctest --test-dir "$VELMORA_ROOT/build/release" -L package --output-on-failure
 
 step "summary (debug, asan, tsan, Windows and package runs together; every fuzzer ran clean)"
-echo "tests: $passed passed, $failed failed"
+echo "tests: $passed passed, $failed failed, $skipped skipped"

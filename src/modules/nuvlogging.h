@@ -17,6 +17,15 @@
 
 #include "system/output_sink.h"
 
+// wingdi.h, which windows.h includes, defines ERROR as 0, and LogLevel::ERROR would read
+// "LogLevel::0". Nothing of ours uses that macro, so on Windows this header includes windows.h
+// itself and drops the macro for the rest of the translation unit; wingdi.h's include guard
+// keeps it from coming back, whichever of the two headers a file includes first.
+#ifdef _WIN32
+#include <windows.h>
+#undef ERROR
+#endif
+
 namespace velmora {
 
 enum class LogLevel { DEBUG, INFO, WARNING, ERROR, CRITICAL };

@@ -4,7 +4,6 @@
 #include "console/console_view.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +16,7 @@
 
 #include "base/errors.h"
 #include "run/main_thread_queue.h"
+#include "support/scratch_folder.h"
 #include "support/terminal_screen.h"
 
 namespace velmora {
@@ -64,15 +64,10 @@ class ConsoleHarness {
   ConsoleHarness() = default;
   ConsoleHarness(const ConsoleHarness&) = delete;
   ConsoleHarness& operator=(const ConsoleHarness&) = delete;
-  ~ConsoleHarness() { std::filesystem::remove(file_); }
 
   // Runs `json` as the task document until the view ends the loop; the exit status.
   int Run(const std::string& json, ConsoleMode mode, bool terminal = false, int width = 80) {
-    static std::atomic<int> counter{0};
-    file_ =
-        std::filesystem::temp_directory_path() / ("velmora_console_" + std::to_string(::getpid()) +
-                                                  "_" + std::to_string(++counter) + ".json");
-    std::ofstream(file_, std::ios::binary) << json;
+    std::ofstream(file_.Path(), std::ios::binary) << json;
 
     view_ = std::make_unique<ConsoleView>(mode, sink, terminal, width, loop_);
     view_->SetCloseQuery([this] { return visMain_->FormCloseQuery(); });
@@ -88,7 +83,7 @@ class ConsoleHarness {
       ++commandsRun;
       return FakeRun(commandLine);
     };
-    parts.Arguments = {"velmora", "--json=" + file_.string()};
+    parts.Arguments = {"velmora", "--json=" + file_.Path().string()};
     parts.ErrorOutput = &errors;
     visMain_ = std::make_unique<TVisMain>(std::move(parts));
     visMain_->FormCreate();
@@ -108,7 +103,7 @@ class ConsoleHarness {
   testing::MainThreadQueue queue_;
   QueueLoop loop_{queue_};
   ConsoleErrorBox errorBox_;
-  std::filesystem::path file_;
+  testing::ScratchPath file_{"velmora_console", ".json"};
   std::unique_ptr<ConsoleView> view_;
   std::unique_ptr<TVisMain> visMain_;
 };

@@ -2,9 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "document/demo_command.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
@@ -21,26 +20,15 @@ using ::testing::HasSubstr;
 // A file holding the given bytes in a fresh temporary folder, removed with the object.
 class TempFile {
  public:
-  explicit TempFile(std::string_view bytes) {
-    static std::atomic<int> counter{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("velmora_doc_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::create_directories(dir_);
-    path_ = (dir_ / "tasks.json").string();
+  explicit TempFile(std::string_view bytes) : path_((folder_.Path() / "tasks.json").string()) {
     std::ofstream out(path_, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-  ~TempFile() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
   const std::string& Path() const { return path_; }
-  std::string Dir() const { return dir_.string(); }
+  std::string Dir() const { return folder_.Path().string(); }
 
  private:
-  std::filesystem::path dir_;
+  testing::ScratchFolder folder_{"velmora_doc"};
   std::string path_;
 };
 
@@ -88,7 +76,7 @@ TEST(TaskDocumentLoad, AcceptsOnlyObjectsArraysAndNull) {
       {"{\"a\":-" + std::string(310, '9') + "}", false, false, "Number too big"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
     const TempFile file(c.bytes);
     TaskDocument doc;
     std::string reason;
@@ -486,7 +474,7 @@ TEST(DemoModeTest, OnlyTheExactFirstArgument) {
       {{"demo"}, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     EXPECT_EQ(DemoMode(c.args), c.demo);
   }
 }

@@ -29,6 +29,7 @@
 #include "exec/kesputils.h"
 #include "exec_test_support.h"
 #include "run_command_test_support.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
@@ -66,13 +67,12 @@ TEST(ExitCodeError, DeathBySignalIsOneWithCode128PlusTheSignal) {
 
 // A file that exists but may not be executed.
 std::string NotExecutable() {
+  static const testing::ScratchPath file("velmora-exec-plain");
   static const std::string path = [] {
-    const auto file =
-        std::filesystem::temp_directory_path() / ("velmora-exec-plain-" + std::to_string(getpid()));
-    std::ofstream(file) << "plain\n";
+    std::ofstream(file.Path()) << "plain\n";
     std::filesystem::permissions(
-        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    return file.string();
+        file.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    return file.Path().string();
   }();
   return path;
 }
@@ -103,13 +103,11 @@ TEST(RunCommand, StartFailuresCarryTheErrnoAndItsText) {
     EXPECT_EQ(error.Code(), c.code) << c.commandLine;
     EXPECT_EQ(error.Message(), c.message) << c.commandLine;
   }
-  std::filesystem::remove(NotExecutable());
 }
 
 TEST(RunCommand, AnotherAccountIsRefusedAndTheChildNeverRuns) {
-  const auto marker =
-      std::filesystem::temp_directory_path() / ("velmora-exec-mark-" + std::to_string(getpid()));
-  std::filesystem::remove(marker);
+  const testing::ScratchPath scratch("velmora-exec-mark");
+  const auto& marker = scratch.Path();
   const EOSError error = RunExpectingOSError(Helper("mark '" + marker.string() + "'"), "", "alice");
   EXPECT_EQ(error.Code(), static_cast<std::uint32_t>(ENOSYS));
   EXPECT_THAT(error.Message(), HasSubstr("another account is not supported"));
@@ -117,7 +115,6 @@ TEST(RunCommand, AnotherAccountIsRefusedAndTheChildNeverRuns) {
   // The same command without a user name does run, so the marker proves something.
   Exec(Helper("mark '" + marker.string() + "'"));
   EXPECT_TRUE(std::filesystem::exists(marker));
-  std::filesystem::remove(marker);
 }
 
 TEST(RunCommand, EndOfTheChildIsSeenWithoutWaitingForTheSlice) {

@@ -17,6 +17,7 @@
 #include "exec/kesputils.h"
 #include "exec_test_support.h"
 #include "run_command_test_support.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
@@ -124,9 +125,8 @@ DWORD LogonStartError(const std::wstring& user) {
 TEST(RunCommandOnWindows, AUserNameTakesTheLogonStart) {
   const DWORD expected = LogonStartError(L"velmora-nobody");
   ASSERT_NE(expected, 0xFFFFFFFFU) << "the account exists here";
-  const auto marker = std::filesystem::temp_directory_path() /
-                      ("velmora-logon-mark-" + std::to_string(GetCurrentProcessId()));
-  std::filesystem::remove(marker);
+  const testing::ScratchPath scratch("velmora-logon-mark");
+  const auto& marker = scratch.Path();
   const std::string command = Helper({"mark", exec_test::Utf8Path(marker)});
   const EOSError error = RunExpectingOSError(command, "", "velmora-nobody");
   EXPECT_EQ(error.Code(), expected);
@@ -135,7 +135,6 @@ TEST(RunCommandOnWindows, AUserNameTakesTheLogonStart) {
   // The same command without a user name does run, so the marker proves something.
   Exec(command);
   EXPECT_TRUE(std::filesystem::exists(marker));
-  std::filesystem::remove(marker);
 }
 
 // A pipe with both ends inheritable, the write end's value as text, and what came through.

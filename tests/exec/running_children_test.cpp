@@ -12,6 +12,7 @@
 #include "base/os_error.h"
 #include "exec_test_support.h"
 #include "running_children_test_support.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
@@ -32,9 +33,8 @@ TEST_F(StopRunningChildrenTest, ReturnsOnceEveryChildHasEndedAndRefusesLaterStar
   ASSERT_TRUE(ready);
   EXPECT_EQ(run.Result().rfind("EOSError ", 0), 0U) << run.Result();
 
-  const auto marker =
-      std::filesystem::temp_directory_path() /
-      ("velmora-stop-mark-" + std::to_string(Clock::now().time_since_epoch().count()));
+  const testing::ScratchPath scratch("velmora-stop-mark");
+  const auto& marker = scratch.Path();
   const std::uint32_t cancelled = exec_test::CancelledStartCode();
   EXPECT_EQ(Outcome([&] {
               return RunCommand(Helper({"mark", exec_test::Utf8Path(marker)}), "", 3600000, "", "",

@@ -17,8 +17,8 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-using report_test::ReadFile;
-using report_test::ScratchFolder;
+using testing::ReadWholeFile;
+using testing::ScratchFolder;
 
 TEST(AtomicFile, ReplacesTheTargetWholeAndLeavesNothingElse) {
   const ScratchFolder folder;
@@ -28,10 +28,10 @@ TEST(AtomicFile, ReplacesTheTargetWholeAndLeavesNothingElse) {
     AtomicFile file(target.string(), "cannot write the report");
     file.Write("new ");
     file.Write("text");
-    EXPECT_EQ(ReadFile(target), std::string(100, 'o'));  // not before the commit
+    EXPECT_EQ(ReadWholeFile(target), std::string(100, 'o'));  // not before the commit
     file.Commit();
   }
-  EXPECT_EQ(ReadFile(target), "new text");
+  EXPECT_EQ(ReadWholeFile(target), "new text");
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.json"});
   EXPECT_TRUE(report_test::OnlyWeMayReadIt(target));
 }
@@ -44,7 +44,7 @@ TEST(AtomicFile, WithoutACommitTheTargetStaysAsItWas) {
     AtomicFile file(target.string(), "cannot write the report");
     file.Write("half of it");
   }
-  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(ReadWholeFile(target), "old");
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.json"});
 }
 

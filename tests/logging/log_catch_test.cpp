@@ -14,6 +14,7 @@
 #include "base/command_line.h"
 #include "base/errors.h"
 #include "logging/log_setup.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
@@ -25,13 +26,8 @@ namespace fs = std::filesystem;
 class Logging {
  public:
   Logging() : early_("raised before logging was on") {
-    std::string pattern = (fs::temp_directory_path() / "velmora-catch-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      return;
-    }
-    root_ = pattern;
     fs::create_directory(root_ / "log");
-    const std::string baseOption = "--kespbasedir=" + pattern;
+    const std::string baseOption = "--kespbasedir=" + root_.string();
     const char* const arguments[] = {"test", "--loglevel=info", baseOption.c_str()};
     SetProcessArguments(3, arguments);
     std::fflush(stdout);
@@ -44,10 +40,6 @@ class Logging {
       file_ = entry.path();
     }
   }
-  ~Logging() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
   Logging(const Logging&) = delete;
   Logging& operator=(const Logging&) = delete;
 
@@ -56,7 +48,8 @@ class Logging {
 
  private:
   Exception early_;
-  fs::path root_;
+  testing::ScratchFolder scratch_{"velmora-catch"};
+  fs::path root_ = scratch_.Path();
   fs::path file_;
 };
 

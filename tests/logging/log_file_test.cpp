@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "logging/log_file_posix.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
@@ -26,13 +27,9 @@ std::string Content(const fs::path& path) {
 class LogFileOpen : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velmora-logfile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    path_ = pattern;
     std::string refusal;
     ASSERT_TRUE(folder_.Open({path_.string() + "/", false, false}, refusal)) << refusal;
   }
-  void TearDown() override { fs::remove_all(path_); }
 
   std::string Refusal(const std::string& name) {
     LogFile file;
@@ -41,7 +38,8 @@ class LogFileOpen : public ::testing::Test {
     return error;
   }
 
-  fs::path path_;
+  testing::ScratchFolder scratch_{"velmora-logfile"};
+  fs::path path_ = scratch_.Path();
   LogFolder folder_;
 };
 

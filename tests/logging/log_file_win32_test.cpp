@@ -71,8 +71,6 @@ TEST_F(WindowsLogFileOpen, GoesIntoTheOpenedFolderEvenWhenItsNameNowLeadsElsewhe
   file.Write("here\n");
   std::string content = ReadWholeFile(moved / "velmora.log");
   const bool inNewFolder = fs::exists(scratch_.Path() / "velmora.log");
-  std::error_code ignored;
-  fs::remove_all(moved, ignored);
   ASSERT_TRUE(opened) << error;
   EXPECT_EQ(content, "here\n");
   EXPECT_FALSE(inNewFolder);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "logging/log_folder_posix.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
@@ -16,20 +17,12 @@ namespace fs = std::filesystem;
 
 class WritableFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velmora-folder-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    fs::permissions(folder_, fs::perms::owner_all);
-    fs::remove_all(folder_);
-  }
   std::size_t EntryCount() const {
     return static_cast<std::size_t>(
         std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
   }
-  fs::path folder_;
+  testing::ScratchFolder scratch_{"velmora-folder"};
+  fs::path folder_ = scratch_.Path();
 };
 
 TEST_F(WritableFolder, LeavesNothingBehindAndNeverCreatesTheFolder) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/paths.h"
+#include "base/wide_text.h"
 #include "logging/log_folder.h"
 #include "support/scoped_environment.h"
 #include "support/win32_scratch.h"

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/scratch_folder.h"
+
 extern char** environ;
 
 namespace {
@@ -52,9 +54,6 @@ std::string FirstLine(const std::string& text) {
 class LogSetUpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velmora-logsetup-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     fs::create_directories(root_ / "bin");
     fs::create_directories(root_ / "base");
     fs::create_directories(root_ / "home");
@@ -62,7 +61,6 @@ class LogSetUpTest : public ::testing::Test {
     program_ = root_ / "bin" / fs::path(LOG_TEST_PROGRAM).filename();
     fs::copy_file(LOG_TEST_PROGRAM, program_);
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   // Runs the copied program with `arguments`; the environment is the test's own without any
   // kespbasedir, HOME and XDG_STATE_HOME, plus `extra`.
@@ -146,7 +144,8 @@ class LogSetUpTest : public ::testing::Test {
     return text;
   }
 
-  fs::path root_;
+  velmora::testing::ScratchFolder scratch_{"velmora-logsetup"};
+  fs::path root_ = scratch_.Path();
   fs::path program_;
 };
 

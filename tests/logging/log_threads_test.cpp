@@ -14,6 +14,7 @@
 #include "base/errors.h"
 #include "logging/log_setup.h"
 #include "support/posix_output.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
@@ -21,9 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(LogFromThreads, EveryRaisedAndCaughtErrorIsOneWholeLine) {
-  std::string pattern = (fs::temp_directory_path() / "velmora-threads-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path base = pattern;
+  const testing::ScratchFolder scratch("velmora-threads");
+  const fs::path base = scratch.Path();
   fs::create_directories(base / "log");
   const std::string baseOption = "--kespbasedir=" + base.string();
   const char* const arguments[] = {"test", "--loglevel=x", baseOption.c_str()};
@@ -80,7 +80,6 @@ TEST(LogFromThreads, EveryRaisedAndCaughtErrorIsOneWholeLine) {
   // Each error has its own number, and every catch names one that was raised.
   EXPECT_EQ(raisedNumbers.size(), static_cast<std::size_t>(Threads * PerThread));
   EXPECT_EQ(caughtNumbers, raisedNumbers);
-  fs::remove_all(base);
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ class ConsoleProgramTest : public ::testing::Test {
   std::string Marks() const { return ReadFile(dir_ / "marks"); }
 
   // A command left running by a closed run is killed with the folder.
-  velmora::testing::ScratchFolder scratch_{"velmora-console"};
+  velmora::testing::ProgramScratch scratch_{"velmora-console"};
   fs::path dir_ = scratch_.Path();
   pid_t pid_ = -1;
   int master_ = -1;

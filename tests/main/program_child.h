@@ -4,7 +4,6 @@
 
 #include <signal.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -13,11 +12,12 @@
 #include <functional>
 #include <initializer_list>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "support/scratch_folder.h"
 
 extern char** environ;
 
@@ -111,29 +111,21 @@ inline int WaitForExit(pid_t& pid, const std::function<void()>& meanwhile = {}) 
 // A fresh temporary folder for one test. When it goes, the process group whose leader wrote
 // its id to FOLDER/pid (a command that a program left running) is killed, and the folder is
 // removed.
-class ScratchFolder {
+class ProgramScratch {
  public:
-  explicit ScratchFolder(const std::string& prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("cannot make a scratch folder from " + pattern);
-    }
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    if (const std::string pid = ReadFile(path_ / "pid"); !pid.empty()) {
+  explicit ProgramScratch(std::string_view stem) : folder_(stem) {}
+  ~ProgramScratch() {
+    if (const std::string pid = ReadFile(folder_.Path() / "pid"); !pid.empty()) {
       kill(-std::stoi(pid), SIGKILL);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
   }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ProgramScratch(const ProgramScratch&) = delete;
+  ProgramScratch& operator=(const ProgramScratch&) = delete;
 
-  const std::filesystem::path& Path() const { return path_; }
+  const std::filesystem::path& Path() const { return folder_.Path(); }
   // `text` with every "DIR" replaced by the folder's path.
   std::string Expand(std::string text) const {
-    const std::string folder = path_.string();
+    const std::string folder = folder_.Path().string();
     for (auto at = text.find("DIR"); at != std::string::npos; at = text.find("DIR", at)) {
       text.replace(at, 3, folder);
       at += folder.size();
@@ -142,7 +134,7 @@ class ScratchFolder {
   }
 
  private:
-  std::filesystem::path path_;
+  ScratchFolder folder_;
 };
 
 }  // namespace velmora::testing

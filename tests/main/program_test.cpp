@@ -91,7 +91,7 @@ class ProgramTest : public ::testing::Test {
   std::string Marks() const { return ReadFile(dir_ / "marks"); }
 
   // A command that a failing program left behind is killed with the folder.
-  velmora::testing::ScratchFolder scratch_{"velmora-program"};
+  velmora::testing::ProgramScratch scratch_{"velmora-program"};
   fs::path dir_ = scratch_.Path();
   pid_t pid_ = -1;
 };

@@ -27,8 +27,8 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-using report_test::ReadFile;
-using report_test::ScratchFolder;
+using testing::ReadWholeFile;
+using testing::ScratchFolder;
 using testing::VisMainFixture;
 
 const std::string Bad = "\xEF\xBF\xBD";  // U+FFFD
@@ -397,7 +397,7 @@ TEST_F(RunReportFixture, PrepareAndFinish) {
   RunToEnd();
   EXPECT_EQ(FinishRunReport(*visMain_, lines), TVisMain::Succeeded);
   rapidjson::Document written;
-  written.Parse(ReadFile(target).c_str());
+  written.Parse(ReadWholeFile(target).c_str());
   ASSERT_TRUE(written.IsObject());
   EXPECT_EQ(Text(written["outcome"]), "completed");
   EXPECT_EQ(Text(written["tasks"][0]["output"]), "out of c");

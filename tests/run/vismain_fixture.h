@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "base/errors.h"
 #include "main_thread_queue.h"
 #include "run/uvismain.h"
+#include "support/scratch_folder.h"
 
 namespace velmora::testing {
 
@@ -78,17 +78,12 @@ inline std::string FakeRun(const std::string& commandLine) {
 class TempFile {
  public:
   explicit TempFile(const std::string& content) {
-    static int counter = 0;
-    path_ =
-        std::filesystem::temp_directory_path() / ("velmora_vismain_" + std::to_string(::getpid()) +
-                                                  "_" + std::to_string(++counter) + ".json");
-    std::ofstream(path_, std::ios::binary) << content;
+    std::ofstream(file_.Path(), std::ios::binary) << content;
   }
-  ~TempFile() { std::filesystem::remove(path_); }
-  std::string Path() const { return path_.string(); }
+  std::string Path() const { return file_.Path().string(); }
 
  private:
-  std::filesystem::path path_;
+  ScratchPath file_{"velmora_vismain", ".json"};
 };
 
 // One window behaviour over a fake view, with the worker's events pumped on this thread.

@@ -1,5 +1,5 @@
-// Test helpers of the Windows log folder and file tests: a scratch folder, a file's content, a
-// folder's access list from its SDDL text, and a junction where the system can make one.
+// Test helpers of the Windows log folder and file tests: the shared scratch folder, a folder's
+// access list from its SDDL text, and a junction where the system can make one.
 #pragma once
 
 #include <aclapi.h>
@@ -10,52 +10,14 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "base/wide_text.h"
+#include "support/scratch_folder.h"
 
 namespace velmora::testing {
 
 namespace fs = std::filesystem;
-
-// A fresh, empty folder under the temporary folder, removed again with what it holds.
-class ScratchFolder {
- public:
-  ScratchFolder()
-      : path_(fs::temp_directory_path() / ("velmora-test-" + std::to_string(GetCurrentProcessId()) +
-                                           "-" + std::to_string(counter_++))) {
-    fs::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const fs::path& Path() const { return path_; }
-  std::string Utf8() const { return Utf8FromWide(path_.wstring()); }
-  std::size_t EntryCount() const {
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator(path_), fs::directory_iterator()));
-  }
-
- private:
-  static inline int counter_ = 0;
-  fs::path path_;
-};
-
-inline std::string Utf8Path(const fs::path& path) {
-  return Utf8FromWide(path.wstring());
-}
-
-inline std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Makes the folder `path` with the access list of `sddl` ("D:P(A;;FA;;;WD)"); false when the
 // system refuses.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/wide_text.h"
+#include "support/scratch_folder.h"
 #include "system/version.h"
 
 namespace velmora {
@@ -87,7 +88,7 @@ void PrintTo(const Executable& executable, std::ostream* out) {
   *out << executable.FileName;
 }
 
-class AppResources : public testing::TestWithParam<Executable> {};
+class AppResources : public ::testing::TestWithParam<Executable> {};
 
 TEST_P(AppResources, VersionResourceHoldsTheProgramsFields) {
   EXPECT_EQ(ApplicationVersion(GetParam().Path), "1.0.0.0");
@@ -169,21 +170,21 @@ const Executable executables[] = {
     {"Fixture", APP_RESOURCES_FIXTURE, "app_resources_fixture.exe"},
 };
 
-std::string ExecutableName(const testing::TestParamInfo<Executable>& executable) {
+std::string ExecutableName(const ::testing::TestParamInfo<Executable>& executable) {
   return executable.param.Name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Executables, AppResources, testing::ValuesIn(executables), ExecutableName);
+INSTANTIATE_TEST_SUITE_P(Executables, AppResources, ::testing::ValuesIn(executables),
+                         ExecutableName);
 
 TEST(AppFileVersion, VersionOfAFileOutsideTheAnsiCodePage) {
   namespace fs = std::filesystem;
-  const fs::path folder =
-      fs::temp_directory_path() / fs::path(L"velmora-\u03b4\u03bf\u03ba-\u7248");
+  const testing::ScratchFolder scratch;
+  const fs::path folder = scratch.Path() / fs::path(L"velmora-\u03b4\u03bf\u03ba-\u7248");
   fs::create_directories(folder);
   const fs::path copy = folder / L"\u00e9t\u00e9.exe";
   fs::copy_file(VERSION_FIXTURE_NOTED, copy, fs::copy_options::overwrite_existing);
   EXPECT_EQ(ApplicationVersion(Utf8FromWide(copy.wstring())), "65535.2.0.7");
-  fs::remove_all(folder);
 }
 
 }  // namespace

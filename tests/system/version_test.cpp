@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/scratch_folder.h"
+
 namespace velmora {
 namespace {
 
@@ -16,10 +18,9 @@ TEST(ApplicationVersion, ReadsTheFileVersionOfTheNote) {
 TEST(ApplicationVersion, EmptyWithoutANoteOrAReadableElfFile) {
   EXPECT_EQ(ApplicationVersion(VERSION_FIXTURE_PLAIN), "");
   EXPECT_EQ(ApplicationVersion("/nonexistent/velmora"), "");
-  const auto text = std::filesystem::temp_directory_path() / "velmora-not-elf.txt";
-  std::ofstream(text) << "not an executable";
-  EXPECT_EQ(ApplicationVersion(text.string()), "");
-  std::filesystem::remove(text);
+  const testing::ScratchPath text("velmora-not-elf", ".txt");
+  std::ofstream(text.Path()) << "not an executable";
+  EXPECT_EQ(ApplicationVersion(text.Path().string()), "");
   EXPECT_EQ(ApplicationVersion("/"), "");
 }
 

@@ -1,8 +1,6 @@
 // The Qt form, offscreen: its design, what a run shows, the key chord, the close rules, the
 // error box, the caption and labels with long and odd texts, the log view with large and odd
 // text, its saving, and a window released while a task runs.
-#include <unistd.h>
-
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -37,6 +35,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "support/scratch_folder.h"
 #include "ui/qt/elided_label.h"
 #include "ui/qt/error_box.h"
 #include "ui/qt/log_save.h"
@@ -101,16 +100,14 @@ class HeldRunner {
 class DocumentFile {
  public:
   explicit DocumentFile(const std::string& json) {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() / ("velmora_form_" + std::to_string(::getpid()) +
-                                                      "_" + std::to_string(++counter) + ".json");
-    std::ofstream(path_, std::ios::binary) << json;
+    std::ofstream(file_.Path(), std::ios::binary) << json;
   }
-  ~DocumentFile() { std::filesystem::remove(path_); }
-  std::vector<std::string> Arguments() const { return {"velmora", "--json=" + path_.string()}; }
+  std::vector<std::string> Arguments() const {
+    return {"velmora", "--json=" + file_.Path().string()};
+  }
 
  private:
-  std::filesystem::path path_;
+  testing::ScratchPath file_{"velmora_form", ".json"};
 };
 
 std::string Document(bool canClose, const std::string& tasks, bool withDescription = true) {

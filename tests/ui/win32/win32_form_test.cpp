@@ -18,6 +18,7 @@
 
 #include "base/errors.h"
 #include "report/run_report.h"
+#include "support/scratch_folder.h"
 #include "task_dialog_answer.h"
 #include "ui/win32/task_dialog_error_box.h"
 #include "ui/win32/vismain_window.h"
@@ -73,31 +74,24 @@ void HoldKeys(std::initializer_list<int> keys) {
   SetKeyboardState(state);
 }
 
-class FormFixture : public testing::Test {
+class FormFixture : public ::testing::Test {
  protected:
   void SetUp() override { InitCommonControls(); }
-  void TearDown() override {
-    HoldKeys({});
-    std::filesystem::remove(document_);
-  }
+  void TearDown() override { HoldKeys({}); }
 
   std::vector<std::string> Arguments(bool canClose) {
     return Arguments(std::string(R"({"title":"Title & caption","description":"Main & text",)") +
                      R"("canclose":)" + (canClose ? "true" : "false") + "," + TwoTasks);
   }
   std::vector<std::string> Arguments(const std::string& document) {
-    std::ofstream(document_) << document;
-    return {"velmora.exe", "--json=" + document_.string()};
+    std::ofstream(document_.Path()) << document;
+    return {"velmora.exe", "--json=" + document_.Path().string()};
   }
 
   static constexpr const char* TwoTasks = R"("tasks":[{"description":"first","command":"one"},)"
                                           R"({"description":"second","command":"two"}]})";
 
-  // One file per test: CTest runs the cases side by side.
-  std::filesystem::path document_ =
-      std::filesystem::temp_directory_path() /
-      (std::string("velmora_win32_form_") +
-       testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
+  testing::ScratchPath document_{"velmora_win32_form", ".json"};
   NoErrorBox errorBox_;
   std::ostringstream errors_;
   std::vector<std::string> ran_;
