@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "base/os_error.h"
+#include "base/utf8_text.h"
 #include "base/wide_text.h"
 #include "ui/win32/key_state.h"
 
@@ -77,7 +78,7 @@ FormLayout LayoutFor(int dpi, int clientWidth, int clientHeight) {
 
 std::wstring LabelText(const std::string& utf8) {
   std::size_t end = utf8.size() < LabelBytes ? utf8.size() : LabelBytes;
-  while (end < utf8.size() && end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0U) == 0x80U) {
+  while (end < utf8.size() && end > 0 && IsContinuationByte(utf8[end])) {
     --end;
   }
   std::wstring text = WideFromUtf8(std::string_view(utf8).substr(0, end));
