@@ -73,10 +73,7 @@ std::function<void()> ConsoleLoop::WakeUp() const {
 
 void ConsoleLoop::WatchSignals(const SignalWatch& watch, std::function<void()> answer) {
   stopAnswer_ = std::move(answer);
-  if (watch.ReadyHandle() != NullHandle) {
-    signalWake_ = std::make_unique<SignalWake>(reinterpret_cast<HANDLE>(watch.ReadyHandle()),
-                                               window_, StopMessage);
-  }
+  signalWake_ = SignalWake::For(watch, window_, StopMessage);
 }
 
 void ConsoleLoop::RunPosted() {

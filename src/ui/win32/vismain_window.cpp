@@ -177,10 +177,7 @@ void VisMainWindow::Show() {
 
 void VisMainWindow::WatchSignals(const SignalWatch& watch, std::function<void()> answer) {
   stopAnswer_ = std::move(answer);
-  if (watch.ReadyHandle() != NullHandle) {
-    signalWake_ = std::make_unique<SignalWake>(reinterpret_cast<HANDLE>(watch.ReadyHandle()),
-                                               window_, StopMessage);
-  }
+  signalWake_ = SignalWake::For(watch, window_, StopMessage);
 }
 
 LRESULT VisMainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
