@@ -87,10 +87,6 @@ SignalWatch::~SignalWatch() {
   handlerPipe.store(-1);
 }
 
-NativeHandle SignalWatch::ReadyHandle() const noexcept {
-  return state_->readEnd.Get();
-}
-
 std::vector<StopSignal> SignalWatch::TakeArrived() {
   std::vector<StopSignal> arrived;
   if (!state_->readEnd.Valid()) {
@@ -109,6 +105,10 @@ std::vector<StopSignal> SignalWatch::TakeArrived() {
       arrived.push_back(StopSignalOf(bytes[static_cast<std::size_t>(i)]));
     }
   }
+}
+
+NativeHandle SignalWatch::ReadyHandle() const noexcept {
+  return state_->readEnd.Get();
 }
 
 }  // namespace velmora

@@ -120,10 +120,6 @@ SignalWatch::~SignalWatch() {
   state.arrived.clear();
 }
 
-NativeHandle SignalWatch::ReadyHandle() const noexcept {
-  return state_->ready.Get();
-}
-
 std::vector<StopSignal> SignalWatch::TakeArrived() {
   std::vector<StopSignal> arrived;
   if (!state_->ready.Valid()) {
@@ -133,6 +129,10 @@ std::vector<StopSignal> SignalWatch::TakeArrived() {
   const std::lock_guard<std::mutex> guard(state.lock);
   arrived.swap(state.arrived);
   return arrived;
+}
+
+NativeHandle SignalWatch::ReadyHandle() const noexcept {
+  return state_->ready.Get();
 }
 
 }  // namespace velmora
