@@ -6,46 +6,47 @@ namespace velmora {
 
 void LogFeed::Clear() {
   slices_.Clear();
-  StopTimer();
+  Stop();
+  ClearControl();
 }
 
 void LogFeed::AppendLine(std::string text) {
   if (slices_.Append(std::move(text))) {
-    StartTimer(std::chrono::milliseconds(0));
+    Start(std::chrono::milliseconds(0));
   } else if (!timerRunning_) {
-    StartTimer(GatherDelay);
+    Start(GatherDelay);
   }
 }
 
 void LogFeed::Flush() {
   while (slices_.Pending()) {
-    view_.MoveOneSlice(slices_);
+    MoveOneSlice(slices_);
   }
-  StopTimer();
+  Stop();
 }
 
 void LogFeed::Tick() {
   timerRunning_ = false;
   const auto start = std::chrono::steady_clock::now();
   while (slices_.Pending()) {
-    view_.MoveOneSlice(slices_);
+    MoveOneSlice(slices_);
     if (std::chrono::steady_clock::now() - start >= TickBudget) {
       break;
     }
   }
   if (slices_.Pending()) {
-    StartTimer(std::chrono::milliseconds(0));
+    Start(std::chrono::milliseconds(0));
   }
 }
 
-void LogFeed::StartTimer(std::chrono::milliseconds delay) {
-  view_.StartTimer(delay);
+void LogFeed::Start(std::chrono::milliseconds delay) {
+  StartTimer(delay);
   timerRunning_ = true;
 }
 
-void LogFeed::StopTimer() {
+void LogFeed::Stop() {
   if (timerRunning_) {
-    view_.StopTimer();
+    StopTimer();
     timerRunning_ = false;
   }
 }

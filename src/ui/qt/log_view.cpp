@@ -5,27 +5,14 @@
 #include <QString>
 #include <QTextCursor>
 #include <string_view>
-#include <utility>
 
 namespace velmora {
 
-LogView::LogView(QPlainTextEdit* editor, QObject* parent) : QObject(parent), editor_(editor) {
+LogView::LogView(QPlainTextEdit* editor, QObject* parent)
+    : QObject(parent), LogFeed(LogSlices::Breaks::Paragraphs), editor_(editor) {
   editor_->setUndoRedoEnabled(false);
   timer_.setSingleShot(true);
-  connect(&timer_, &QTimer::timeout, this, [this] { feed_.Tick(); });
-}
-
-void LogView::Clear() {
-  feed_.Clear();
-  editor_->clear();
-}
-
-void LogView::AppendLine(std::string text) {
-  feed_.AppendLine(std::move(text));
-}
-
-void LogView::Flush() {
-  feed_.Flush();
+  connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
 }
 
 void LogView::StartTimer(std::chrono::milliseconds delay) {
@@ -34,6 +21,10 @@ void LogView::StartTimer(std::chrono::milliseconds delay) {
 
 void LogView::StopTimer() {
   timer_.stop();
+}
+
+void LogView::ClearControl() {
+  editor_->clear();
 }
 
 void LogView::MoveOneSlice(LogSlices& slices) {

@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <chrono>
 #include <cstddef>
-#include <string>
 
 #include "ui/log_feed.h"
 #include "ui/log_slices.h"
@@ -19,7 +18,7 @@ class QPlainTextEdit;
 
 namespace velmora {
 
-class LogView : public QObject, private LogFeed::IView {
+class LogView : public QObject, public LogFeed {
   Q_OBJECT
 
  public:
@@ -30,22 +29,14 @@ class LogView : public QObject, private LogFeed::IView {
   // `editor` must outlive this object (both usually belong to one form).
   explicit LogView(QPlainTextEdit* editor, QObject* parent = nullptr);
 
-  void Clear();
-  // Appends `text` as the next line (its own line breaks start further lines).
-  void AppendLine(std::string text);
-  // Whether lines still wait to be shown.
-  bool Pending() const { return feed_.Pending(); }
-  // Shows everything still waiting, at once.
-  void Flush();
-
  private:
   void StartTimer(std::chrono::milliseconds delay) override;
   void StopTimer() override;
   void MoveOneSlice(LogSlices& slices) override;
+  void ClearControl() override;
 
   QPlainTextEdit* editor_;
   QTimer timer_;
-  LogFeed feed_{*this, LogSlices::Breaks::Paragraphs};
 };
 
 }  // namespace velmora

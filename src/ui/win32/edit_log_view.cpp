@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <utility>
 
 #include "base/wide_text.h"
 #include "ui/log_slices.h"
@@ -21,9 +20,9 @@ DWORD LineStart(HWND edit, LRESULT line) {
 }  // namespace
 
 EditLogView::EditLogView(HWND edit, std::size_t heldChars)
-    : edit_(edit),
-      heldChars_(std::max(heldChars, 4 * SliceBytes)),
-      feed_(*this, LogSlices::Breaks::CrLf, SliceBytes) {
+    : LogFeed(LogSlices::Breaks::CrLf, SliceBytes),
+      edit_(edit),
+      heldChars_(std::max(heldChars, 4 * SliceBytes)) {
   // Zero raises a multi-line control's limit to the most it takes.
   SendMessageW(edit_, EM_SETLIMITTEXT, 0, 0);
   SetWindowSubclass(edit_, SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
@@ -39,7 +38,7 @@ LRESULT CALLBACK EditLogView::SubclassProc(HWND window, UINT message, WPARAM wPa
   if (message == WM_TIMER && wParam == TimerId) {
     // A Win32 timer fires until killed; the feed's fires once.
     KillTimer(window, TimerId);
-    reinterpret_cast<EditLogView*>(self)->feed_.Tick();
+    reinterpret_cast<EditLogView*>(self)->Tick();
     return 0;
   }
   return DefSubclassProc(window, message, wParam, lParam);
@@ -55,20 +54,11 @@ void EditLogView::StopTimer() {
   KillTimer(edit_, TimerId);
 }
 
-void EditLogView::Clear() {
-  feed_.Clear();
+void EditLogView::ClearControl() {
   SetWindowTextW(edit_, L"");
   SendMessageW(edit_, EM_EMPTYUNDOBUFFER, 0, 0);
   lineChars_ = 0;
   dropped_ = false;
-}
-
-void EditLogView::AppendLine(std::string text) {
-  feed_.AppendLine(std::move(text));
-}
-
-void EditLogView::Flush() {
-  feed_.Flush();
 }
 
 void EditLogView::MoveOneSlice(LogSlices& slices) {

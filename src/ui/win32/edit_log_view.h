@@ -3,8 +3,8 @@
 //
 // Appended lines wait in LogSlices (CR LF breaks); LogFeed says when a timer on the edit control
 // (caught by a subclass of it) moves them into the control, a slice at a time. Each slice goes
-// in at the end with EM_SETSEL and EM_REPLACESEL, without undo. The caret and the scroll place stay
-// where the user left them unless they were at the end.
+// in at the end with EM_SETSEL and EM_REPLACESEL, without undo. The caret and the scroll place
+// stay where the user left them unless they were at the end.
 //
 // The edit control's work grows with all the text it holds: every insertion costs time in
 // proportion to it (Wine's, about 2 ms per million characters), and a resize re-measures every
@@ -27,7 +27,7 @@
 
 namespace velmora {
 
-class EditLogView : private LogFeed::IView {
+class EditLogView : public LogFeed {
  public:
   static constexpr std::size_t SliceBytes = 64 * 1024;
   static constexpr std::size_t MaxLineChars = 4096;
@@ -42,19 +42,13 @@ class EditLogView : private LogFeed::IView {
   EditLogView(const EditLogView&) = delete;
   EditLogView& operator=(const EditLogView&) = delete;
 
-  void Clear();
-  // Appends `text` as the next line (its own line breaks start further lines).
-  void AppendLine(std::string text);
-  bool Pending() const { return feed_.Pending(); }
-  // Shows everything still waiting, at once.
-  void Flush();
-
  private:
   static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR id, DWORD_PTR self);
   void StartTimer(std::chrono::milliseconds delay) override;
   void StopTimer() override;
   void MoveOneSlice(LogSlices& slices) override;
+  void ClearControl() override;
   // The slice's text for the control: CR LF breaks, long lines cut.
   std::wstring ControlText(std::string_view slice);
   void Insert(const std::wstring& text);
@@ -76,7 +70,6 @@ class EditLogView : private LogFeed::IView {
 
   HWND edit_;
   std::size_t heldChars_;
-  LogFeed feed_;
   bool dropped_ = false;       // the control's first line is the notice
   std::size_t lineChars_ = 0;  // characters on the control's last line so far
 };
