@@ -5,10 +5,6 @@ namespace {
 
 constexpr std::size_t MaxContinuationBytes = 3;
 
-bool IsContinuation(unsigned char byte) {
-  return (byte & 0xC0U) == 0x80U;
-}
-
 // The bytes that may follow `lead` and how many: the second byte's range is narrower for the
 // leads whose full range would allow overlong forms, surrogates or code points past U+10FFFF.
 struct Sequence {
@@ -51,7 +47,7 @@ Utf8Sequence NonAsciiSequenceAt(std::string_view bytes, std::size_t at) {
   while (valid != 0 && valid < sequence.length && at + valid < bytes.size()) {
     const auto next = static_cast<unsigned char>(bytes[at + valid]);
     const bool fits = valid == 1 ? next >= sequence.secondLow && next <= sequence.secondHigh
-                                 : IsContinuation(next);
+                                 : IsContinuationByte(bytes[at + valid]);
     if (!fits) {
       break;
     }
@@ -87,8 +83,8 @@ std::string RepairUtf8(std::string_view bytes) {
 }
 
 std::size_t CharacterStart(std::string_view text, std::size_t offset) {
-  for (std::size_t skipped = 0; skipped < MaxContinuationBytes && offset < text.size() &&
-                                IsContinuation(static_cast<unsigned char>(text[offset]));
+  for (std::size_t skipped = 0;
+       skipped < MaxContinuationBytes && offset < text.size() && IsContinuationByte(text[offset]);
        ++skipped) {
     ++offset;
   }

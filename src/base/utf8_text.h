@@ -23,6 +23,11 @@ Utf8Sequence NonAsciiSequenceAt(std::string_view bytes, std::size_t at);
 
 inline constexpr std::string_view Utf8Replacement = "\xEF\xBF\xBD";
 
+// Whether `byte` is one of the 10xxxxxx bytes that follow a sequence's lead byte.
+constexpr bool IsContinuationByte(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
+}
+
 // The offset at or after `offset` that does not fall on a continuation byte, skipping at most
 // the three that can follow a lead byte: where a text cut at `offset` starts a character.
 std::size_t CharacterStart(std::string_view text, std::size_t offset);

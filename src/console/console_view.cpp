@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/utf8_text.h"
 #include "logging/log_setup.h"
 
 namespace velmora {
@@ -14,10 +15,6 @@ constexpr std::string_view DoneLine = "Done.";
 constexpr std::string_view ResultHeaderLine = "With result command:";
 // The banner, "TASK %d : %s" and "COMMAND : ".
 constexpr int HeadingLineCount = 3;
-
-bool IsContinuationByte(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "base/ascii_text.h"
 #include "base/utf16_decode.h"
 #include "document/demo_command.h"
 #include "document/json_text.h"
@@ -20,22 +21,6 @@ using rapidjson::Value;
 
 std::string_view View(const Value& text) {
   return {text.GetString(), static_cast<std::size_t>(text.GetStringLength())};
-}
-
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i] && AsciiLower(a[i]) != AsciiLower(b[i])) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // RapidJSON keeps duplicate names in document order, so the first match is the first one.

@@ -25,7 +25,7 @@ class AtomicFile {
   void Commit();
 
  private:
-  // Raise the Exception for an errno or a reason.
+  // Raise the Exception for the system's error code (errno, GetLastError) or a reason.
   [[noreturn]] void Fail(int error) const;
   [[noreturn]] void Fail(const std::string& reason) const;
 

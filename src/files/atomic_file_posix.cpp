@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "base/errors.h"
-#include "base/os_error.h"
 #include "files/atomic_file.h"
 
 namespace velmora {
@@ -50,14 +48,6 @@ AtomicFile::~AtomicFile() {
     file_.Reset();
     ::unlink(temporary_.c_str());
   }
-}
-
-void AtomicFile::Fail(int error) const {
-  Fail(SystemErrorText(static_cast<std::uint32_t>(error)));
-}
-
-void AtomicFile::Fail(const std::string& reason) const {
-  throw Exception(failure_ + " \"" + target_ + "\": " + reason);
 }
 
 void AtomicFile::Write(std::string_view bytes) {

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "base/errors.h"
-#include "base/os_error.h"
 #include "base/wide_text.h"
 #include "files/atomic_file.h"
 #include "system/file_security_win32.h"
@@ -78,14 +76,6 @@ AtomicFile::~AtomicFile() {
     file_.Reset();
     DeleteFileW(WideFromUtf8(temporary_).c_str());
   }
-}
-
-void AtomicFile::Fail(int error) const {
-  Fail(SystemErrorText(static_cast<std::uint32_t>(error)));
-}
-
-void AtomicFile::Fail(const std::string& reason) const {
-  throw Exception(failure_ + " \"" + target_ + "\": " + reason);
 }
 
 void AtomicFile::Write(std::string_view bytes) {

@@ -1,8 +1,8 @@
 #include "modules/kespcommon.h"
 
-#include <algorithm>
 #include <array>
 
+#include "base/ascii_text.h"
 #include "base/command_line.h"
 #include "base/errors.h"
 #include "base/paths.h"
@@ -12,15 +12,6 @@
 
 namespace velmora {
 namespace {
-
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
 
 std::string EnvironmentValueAnyCase(std::span<const std::string> environment,
                                     std::string_view name) {

@@ -1,3 +1,5 @@
+// The handler only writes the signal's number to a non-blocking, close-on-exec pipe, the
+// self-pipe; its read end is ReadyHandle(), readable while numbers wait in it.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -5,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <memory>
 
 #include "base/errors.h"
 #include "startup/signal_watch.h"
@@ -39,7 +42,12 @@ StopSignal StopSignalOf(int number) {
 
 }  // namespace
 
-SignalWatch::SignalWatch() {
+struct SignalWatch::PlatformState {
+  UniqueHandle readEnd;
+  UniqueHandle writeEnd;
+};
+
+SignalWatch::SignalWatch() : state_(std::make_unique<PlatformState>()) {
   if (handlerPipe.load() >= 0) {
     throw Exception("only one signal watch may exist at a time");
   }
@@ -47,8 +55,8 @@ SignalWatch::SignalWatch() {
   if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
     return;
   }
-  readEnd_.Reset(ends[0]);
-  writeEnd_.Reset(ends[1]);
+  state_->readEnd.Reset(ends[0]);
+  state_->writeEnd.Reset(ends[1]);
   handlerPipe.store(ends[1]);
   for (std::size_t i = 0; i < WatchedSignals.size(); ++i) {
     installed[i] = false;
@@ -67,7 +75,7 @@ SignalWatch::SignalWatch() {
 }
 
 SignalWatch::~SignalWatch() {
-  if (!writeEnd_.Valid()) {
+  if (!state_->writeEnd.Valid()) {
     return;
   }
   for (std::size_t i = 0; i < WatchedSignals.size(); ++i) {
@@ -81,12 +89,12 @@ SignalWatch::~SignalWatch() {
 
 std::vector<StopSignal> SignalWatch::TakeArrived() {
   std::vector<StopSignal> arrived;
-  if (!readEnd_.Valid()) {
+  if (!state_->readEnd.Valid()) {
     return arrived;
   }
   std::array<unsigned char, 64> bytes{};
   for (;;) {
-    const ssize_t got = ::read(static_cast<int>(readEnd_.Get()), bytes.data(), bytes.size());
+    const ssize_t got = ::read(static_cast<int>(state_->readEnd.Get()), bytes.data(), bytes.size());
     if (got < 0 && errno == EINTR) {
       continue;
     }
@@ -97,6 +105,10 @@ std::vector<StopSignal> SignalWatch::TakeArrived() {
       arrived.push_back(StopSignalOf(bytes[static_cast<std::size_t>(i)]));
     }
   }
+}
+
+NativeHandle SignalWatch::ReadyHandle() const noexcept {
+  return state_->readEnd.Get();
 }
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -81,7 +82,11 @@ WatchState& SharedState() {
 
 }  // namespace
 
-SignalWatch::SignalWatch() {
+struct SignalWatch::PlatformState {
+  UniqueHandle ready;  // the event WatchState::ready names while this watch exists
+};
+
+SignalWatch::SignalWatch() : state_(std::make_unique<PlatformState>()) {
   WatchState& state = SharedState();
   if (current.load() != nullptr) {
     throw Exception("only one signal watch may exist at a time");
@@ -90,7 +95,7 @@ SignalWatch::SignalWatch() {
   if (ready == nullptr) {
     return;
   }
-  readEnd_.Reset(reinterpret_cast<NativeHandle>(ready));
+  state_->ready.Reset(reinterpret_cast<NativeHandle>(ready));
   {
     const std::lock_guard<std::mutex> guard(state.lock);
     state.arrived.clear();
@@ -99,12 +104,12 @@ SignalWatch::SignalWatch() {
   current.store(&state);
   if (!SetConsoleCtrlHandler(OnControlEvent, TRUE)) {
     current.store(nullptr);
-    readEnd_.Reset();
+    state_->ready.Reset();
   }
 }
 
 SignalWatch::~SignalWatch() {
-  if (!readEnd_.Valid()) {
+  if (!state_->ready.Valid()) {
     return;
   }
   SetConsoleCtrlHandler(OnControlEvent, FALSE);
@@ -117,13 +122,17 @@ SignalWatch::~SignalWatch() {
 
 std::vector<StopSignal> SignalWatch::TakeArrived() {
   std::vector<StopSignal> arrived;
-  if (!readEnd_.Valid()) {
+  if (!state_->ready.Valid()) {
     return arrived;
   }
   WatchState& state = SharedState();
   const std::lock_guard<std::mutex> guard(state.lock);
   arrived.swap(state.arrived);
   return arrived;
+}
+
+NativeHandle SignalWatch::ReadyHandle() const noexcept {
+  return state_->ready.Get();
 }
 
 }  // namespace velmora

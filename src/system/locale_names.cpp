@@ -1,12 +1,14 @@
 #include "system/locale_names.h"
 
+#include "base/ascii_text.h"
+
 namespace velmora {
 
 LanguageIdentifiers LanguageIdentifiersFromAbbreviations(std::string_view language,
                                                          std::string_view country) {
   LanguageIdentifiers result;
   for (const char c : language.substr(0, 2)) {
-    result.Short += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    result.Short += AsciiLower(c);
   }
   if (!country.empty()) {
     // The first two letters of Portugal's abbreviation would name Puerto Rico.

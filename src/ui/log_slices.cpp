@@ -14,10 +14,6 @@ constexpr std::size_t ReleaseStep = 4 * LogSlices::SliceBytes;
 
 constexpr std::string_view LineSeparator = "\xE2\x80\xA8";
 
-bool IsContinuationByte(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
-}
-
 bool IsPlainByte(char byte) {
   return static_cast<unsigned char>(byte) < 0x80U && byte != '\r' && byte != '\n';
 }

@@ -1,25 +1,24 @@
 // Feeds a QPlainTextEdit with log lines of any size without freezing the window.
 //
 // The lines wait in LogSlices, which cuts them into slices of bounded size, repairs their UTF-8
-// and groups them into the editor's paragraphs. A single-shot timer moves the slices into the
-// document, as many as fit into a short budget per turn, so that the event loop runs between
-// them; it first waits a little, so that lines arriving together go into the document in one
-// insertion. The editor's undo stack is switched off, since it would keep a second copy of
-// everything shown.
+// and groups them into the editor's paragraphs; LogFeed says when a single-shot timer moves
+// them into the document. The editor's undo stack is switched off, since it would keep a second
+// copy of everything shown.
 #pragma once
 
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <cstddef>
-#include <string>
 
+#include "ui/log_feed.h"
 #include "ui/log_slices.h"
 
 class QPlainTextEdit;
 
 namespace velmora {
 
-class LogView : public QObject {
+class LogView : public QObject, public LogFeed {
   Q_OBJECT
 
  public:
@@ -30,22 +29,14 @@ class LogView : public QObject {
   // `editor` must outlive this object (both usually belong to one form).
   explicit LogView(QPlainTextEdit* editor, QObject* parent = nullptr);
 
-  void Clear();
-  // Appends `text` as the next line (its own line breaks start further lines).
-  void AppendLine(std::string text);
-  // Whether lines still wait to be shown.
-  bool Pending() const { return slices_.Pending(); }
-  // Shows everything still waiting, at once.
-  void Flush();
-
  private:
-  void ShowSlice();
-  // Moves the next slice into the document.
-  void MoveOneSlice();
+  void StartTimer(std::chrono::milliseconds delay) override;
+  void StopTimer() override;
+  void MoveOneSlice(LogSlices& slices) override;
+  void ClearControl() override;
 
   QPlainTextEdit* editor_;
   QTimer timer_;
-  LogSlices slices_{LogSlices::Breaks::Paragraphs};
 };
 
 }  // namespace velmora

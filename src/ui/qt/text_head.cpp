@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "base/utf8_text.h"
+
 namespace velmora {
-namespace {
-
-bool IsContinuationByte(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
-}
-
-}  // namespace
 
 TextHead Utf8Head(std::string_view utf8, qsizetype maxUnits) {
   // Every UTF-16 unit takes at most three bytes (a four-byte character gives two units), so

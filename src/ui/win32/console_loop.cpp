@@ -13,6 +13,16 @@ constexpr UINT WakeMessage = WM_APP + 2;
 constexpr UINT StopMessage = WM_APP + 3;
 constexpr UINT QuitMessage = WM_APP + 4;
 
+// Registered with the first loop, for the rest of the program.
+const WindowClass& LoopClass() {
+  static const WindowClass windowClass([] {
+    WNDCLASSEXW description{};
+    description.lpszClassName = ClassName;
+    return description;
+  }());
+  return windowClass;
+}
+
 void PostOrRaise(HWND window, UINT message) {
   if (!PostMessageW(window, message, 0, 0)) {
     ThrowOSError(GetLastError());
@@ -30,22 +40,7 @@ void RunMessageLoop() {
 }
 
 ConsoleLoop::ConsoleLoop() {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  if (!GetClassInfoExW(instance, ClassName, &windowClass)) {
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.lpszClassName = ClassName;
-    if (RegisterClassExW(&windowClass) == 0) {
-      ThrowOSError(GetLastError());
-    }
-  }
-  window_ =
-      CreateWindowExW(0, ClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
-  if (window_ == nullptr) {
-    ThrowOSError(GetLastError());
-  }
+  window_ = LoopClass().Create(*this, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE);
 }
 
 ConsoleLoop::~ConsoleLoop() {
@@ -78,10 +73,7 @@ std::function<void()> ConsoleLoop::WakeUp() const {
 
 void ConsoleLoop::WatchSignals(const SignalWatch& watch, std::function<void()> answer) {
   stopAnswer_ = std::move(answer);
-  if (watch.ReadyHandle() != NullHandle) {
-    signalWake_ = std::make_unique<SignalWake>(reinterpret_cast<HANDLE>(watch.ReadyHandle()),
-                                               window_, StopMessage);
-  }
+  signalWake_ = SignalWake::For(watch, window_, StopMessage);
 }
 
 void ConsoleLoop::RunPosted() {
@@ -97,27 +89,19 @@ void ConsoleLoop::RunPosted() {
   }
 }
 
-LRESULT CALLBACK ConsoleLoop::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<ConsoleLoop*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr) {
-    return DefWindowProcW(window, message, wParam, lParam);
-  }
+LRESULT ConsoleLoop::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case PostedMessage:
-      self->RunPosted();
+      RunPosted();
       return 0;
     case WakeMessage:
-      if (self->wakeAnswer_) {
-        self->wakeAnswer_();
+      if (wakeAnswer_) {
+        wakeAnswer_();
       }
       return 0;
     case StopMessage:
-      if (self->stopAnswer_) {
-        self->stopAnswer_();
+      if (stopAnswer_) {
+        stopAnswer_();
       }
       return 0;
     case QuitMessage:

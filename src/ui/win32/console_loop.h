@@ -14,13 +14,14 @@
 #include "console/console_view.h"
 #include "startup/signal_watch.h"
 #include "ui/win32/signal_wake.h"
+#include "ui/win32/window_class.h"
 
 namespace velmora {
 
 // Gets and dispatches the calling thread's messages until WM_QUIT.
 void RunMessageLoop();
 
-class ConsoleLoop final : public IConsoleLoop {
+class ConsoleLoop final : public IConsoleLoop, private IWindowMessages {
  public:
   // Makes the message-only window on the calling thread, whose loop Run() is. Raises EOSError
   // when it cannot be made.
@@ -43,7 +44,7 @@ class ConsoleLoop final : public IConsoleLoop {
   void Run() { RunMessageLoop(); }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   void RunPosted();
 
   HWND window_ = nullptr;

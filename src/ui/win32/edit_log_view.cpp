@@ -3,8 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <chrono>
-#include <utility>
 
 #include "base/wide_text.h"
 #include "ui/log_slices.h"
@@ -14,9 +12,6 @@ namespace {
 
 constexpr UINT_PTR SubclassId = 0x564C;  // "VL"
 constexpr UINT_PTR TimerId = 0x564C;
-constexpr auto TickBudget = std::chrono::milliseconds(10);
-// How long a line may wait for the lines that follow it.
-constexpr UINT GatherDelayMs = 30;
 
 DWORD LineStart(HWND edit, LRESULT line) {
   return static_cast<DWORD>(SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
@@ -25,81 +20,52 @@ DWORD LineStart(HWND edit, LRESULT line) {
 }  // namespace
 
 EditLogView::EditLogView(HWND edit, std::size_t heldChars)
-    : edit_(edit),
-      heldChars_(std::max(heldChars, 4 * SliceBytes)),
-      slices_(LogSlices::Breaks::CrLf, SliceBytes) {
+    : LogFeed(LogSlices::Breaks::CrLf, SliceBytes),
+      edit_(edit),
+      heldChars_(std::max(heldChars, 4 * SliceBytes)) {
   // Zero raises a multi-line control's limit to the most it takes.
   SendMessageW(edit_, EM_SETLIMITTEXT, 0, 0);
   SetWindowSubclass(edit_, SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
 
 EditLogView::~EditLogView() {
-  StopTimer();
+  KillTimer(edit_, TimerId);
   RemoveWindowSubclass(edit_, SubclassProc, SubclassId);
 }
 
 LRESULT CALLBACK EditLogView::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                            UINT_PTR /*id*/, DWORD_PTR self) {
   if (message == WM_TIMER && wParam == TimerId) {
-    reinterpret_cast<EditLogView*>(self)->ShowSlices();
+    // A Win32 timer fires until killed; the feed's fires once.
+    KillTimer(window, TimerId);
+    reinterpret_cast<EditLogView*>(self)->Tick();
     return 0;
   }
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
-void EditLogView::StartTimer(UINT delayMs) {
+void EditLogView::StartTimer(std::chrono::milliseconds delay) {
+  const auto delayMs = static_cast<UINT>(delay.count());
   // USER_TIMER_MINIMUM is the shortest the system runs; SetTimer replaces a running one.
   SetTimer(edit_, TimerId, delayMs < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : delayMs, nullptr);
-  timerRunning_ = true;
 }
 
 void EditLogView::StopTimer() {
-  if (timerRunning_) {
-    KillTimer(edit_, TimerId);
-    timerRunning_ = false;
-  }
+  KillTimer(edit_, TimerId);
 }
 
-void EditLogView::Clear() {
-  slices_.Clear();
-  StopTimer();
+void EditLogView::ClearControl() {
   SetWindowTextW(edit_, L"");
   SendMessageW(edit_, EM_EMPTYUNDOBUFFER, 0, 0);
   lineChars_ = 0;
   dropped_ = false;
 }
 
-void EditLogView::AppendLine(std::string text) {
-  if (slices_.Append(std::move(text))) {
-    StartTimer(0);
-  } else if (!timerRunning_) {
-    StartTimer(GatherDelayMs);
+void EditLogView::MoveOneSlice(LogSlices& slices) {
+  if (slices.PendingBytes() > heldChars_) {
+    SkipToNewest(slices);
   }
-}
-
-void EditLogView::Flush() {
-  while (slices_.Pending()) {
-    MoveOneSlice();
-  }
-  StopTimer();
-}
-
-void EditLogView::ShowSlices() {
-  StopTimer();
-  const auto start = std::chrono::steady_clock::now();
-  do {
-    MoveOneSlice();
-  } while (slices_.Pending() && std::chrono::steady_clock::now() - start < TickBudget);
-  if (slices_.Pending()) {
-    StartTimer(0);
-  }
-}
-
-void EditLogView::MoveOneSlice() {
-  if (slices_.PendingBytes() > heldChars_) {
-    SkipToNewest();
-  }
-  const std::string_view slice = slices_.Next();
+  const std::string_view slice = slices.Next();
   if (!slice.empty()) {
     Insert(ControlText(slice));
   }
@@ -132,9 +98,9 @@ std::wstring EditLogView::ControlText(std::string_view slice) {
   return text;
 }
 
-void EditLogView::SkipToNewest() {
+void EditLogView::SkipToNewest(LogSlices& slices) {
   // A byte never decodes to more than one UTF-16 unit; what the line breaks add, MakeRoom trims.
-  slices_.DropOldest(KeptChars());
+  slices.DropOldest(KeptChars());
   SetWindowTextW(edit_, std::wstring(DroppedNotice).c_str());
   SendMessageW(edit_, EM_EMPTYUNDOBUFFER, 0, 0);
   const auto length = static_cast<DWORD>(GetWindowTextLengthW(edit_));

@@ -1,12 +1,10 @@
 // Feeds a multi-line edit control with log lines of any size without freezing the window.
 // Windows build only.
 //
-// Appended lines wait in LogSlices (CR LF breaks). A timer on the edit control (caught by a
-// subclass of it) moves them into the control a slice at a time, for at most a tick's budget at a
-// time, so that the message loop runs between slices; it first waits a little so that lines
-// arriving together go in with one insertion. Each slice goes in at the end with EM_SETSEL and
-// EM_REPLACESEL, without undo. The caret and the scroll place stay where the user left them
-// unless they were at the end.
+// Appended lines wait in LogSlices (CR LF breaks); LogFeed says when a timer on the edit control
+// (caught by a subclass of it) moves them into the control, a slice at a time. Each slice goes
+// in at the end with EM_SETSEL and EM_REPLACESEL, without undo. The caret and the scroll place
+// stay where the user left them unless they were at the end.
 //
 // The edit control's work grows with all the text it holds: every insertion costs time in
 // proportion to it (Wine's, about 2 ms per million characters), and a resize re-measures every
@@ -19,15 +17,17 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "ui/log_feed.h"
 #include "ui/log_slices.h"
 
 namespace velmora {
 
-class EditLogView {
+class EditLogView : public LogFeed {
  public:
   static constexpr std::size_t SliceBytes = 64 * 1024;
   static constexpr std::size_t MaxLineChars = 4096;
@@ -38,24 +38,17 @@ class EditLogView {
   // `edit` must outlive this object; it is subclassed until this object goes. `heldChars`:
   // the most the control holds, at least four slices.
   explicit EditLogView(HWND edit, std::size_t heldChars = HeldChars);
-  ~EditLogView();
+  ~EditLogView() override;
   EditLogView(const EditLogView&) = delete;
   EditLogView& operator=(const EditLogView&) = delete;
-
-  void Clear();
-  // Appends `text` as the next line (its own line breaks start further lines).
-  void AppendLine(std::string text);
-  bool Pending() const { return slices_.Pending(); }
-  // Shows everything still waiting, at once.
-  void Flush();
 
  private:
   static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR id, DWORD_PTR self);
-  void StartTimer(UINT delayMs);
-  void StopTimer();
-  void ShowSlices();
-  void MoveOneSlice();
+  void StartTimer(std::chrono::milliseconds delay) override;
+  void StopTimer() override;
+  void MoveOneSlice(LogSlices& slices) override;
+  void ClearControl() override;
   // The slice's text for the control: CR LF breaks, long lines cut.
   std::wstring ControlText(std::string_view slice);
   void Insert(const std::wstring& text);
@@ -71,15 +64,13 @@ class EditLogView {
   };
   Removed MakeRoom(std::size_t incoming);
   // Everything waiting would push out what the control holds: it starts again with the notice.
-  void SkipToNewest();
+  void SkipToNewest(LogSlices& slices);
   // What a trim leaves: a quarter of the limit free, so that trims are rare.
   std::size_t KeptChars() const { return heldChars_ - heldChars_ / 4; }
 
   HWND edit_;
   std::size_t heldChars_;
-  LogSlices slices_;
-  bool dropped_ = false;  // the control's first line is the notice
-  bool timerRunning_ = false;
+  bool dropped_ = false;       // the control's first line is the notice
   std::size_t lineChars_ = 0;  // characters on the control's last line so far
 };
 

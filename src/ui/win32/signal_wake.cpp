@@ -11,6 +11,14 @@ SignalWake::SignalWake(HANDLE ready, HWND window, UINT message)
   }
 }
 
+std::unique_ptr<SignalWake> SignalWake::For(const SignalWatch& watch, HWND window, UINT message) {
+  if (watch.ReadyHandle() == NullHandle) {
+    return nullptr;
+  }
+  return std::make_unique<SignalWake>(reinterpret_cast<HANDLE>(watch.ReadyHandle()), window,
+                                      message);
+}
+
 SignalWake::~SignalWake() {
   UnregisterWaitEx(wait_, INVALID_HANDLE_VALUE);
 }

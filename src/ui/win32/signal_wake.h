@@ -5,6 +5,10 @@
 
 #include <windows.h>
 
+#include <memory>
+
+#include "startup/signal_watch.h"
+
 namespace velmora {
 
 class SignalWake {
@@ -12,6 +16,8 @@ class SignalWake {
   // Waits for `ready` on the system's thread pool. Raises EOSError when the wait cannot be
   // registered.
   SignalWake(HANDLE ready, HWND window, UINT message);
+  // The wake-up on `watch`'s handle; none when the watch has none.
+  static std::unique_ptr<SignalWake> For(const SignalWatch& watch, HWND window, UINT message);
   // Waits for a callback that runs.
   ~SignalWake();
   SignalWake(const SignalWake&) = delete;

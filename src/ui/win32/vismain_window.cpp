@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "base/os_error.h"
+#include "base/utf8_text.h"
 #include "base/wide_text.h"
 #include "ui/win32/key_state.h"
 
@@ -24,24 +25,20 @@ constexpr DWORD WindowStyle =
 constexpr std::size_t LabelBytes = 16 * 1024;
 constexpr wchar_t Ellipsis = L'\u2026';
 
-void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
-  WNDCLASSEXW existing{};
-  existing.cbSize = sizeof(existing);
-  if (GetClassInfoExW(instance, ClassName, &existing)) {
-    return;
-  }
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof(windowClass);
-  windowClass.lpfnWndProc = procedure;
-  windowClass.hInstance = instance;
-  windowClass.hIcon = LoadIconW(instance, L"MAINICON");
-  windowClass.hIconSm = windowClass.hIcon;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = ClassName;
-  if (RegisterClassExW(&windowClass) == 0) {
-    ThrowOSError(GetLastError());
-  }
+WNDCLASSEXW ClassDescription() {
+  WNDCLASSEXW description{};
+  description.hIcon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
+  description.hIconSm = description.hIcon;
+  description.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  description.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  description.lpszClassName = ClassName;
+  return description;
+}
+
+// Registered with the first window, for the rest of the program.
+const WindowClass& VisMainClass() {
+  static const WindowClass windowClass(ClassDescription());
+  return windowClass;
 }
 
 int ScreenDpi() {
@@ -77,7 +74,7 @@ FormLayout LayoutFor(int dpi, int clientWidth, int clientHeight) {
 
 std::wstring LabelText(const std::string& utf8) {
   std::size_t end = utf8.size() < LabelBytes ? utf8.size() : LabelBytes;
-  while (end < utf8.size() && end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0U) == 0x80U) {
+  while (end < utf8.size() && end > 0 && IsContinuationByte(utf8[end])) {
     --end;
   }
   std::wstring text = WideFromUtf8(std::string_view(utf8).substr(0, end));
@@ -95,19 +92,14 @@ std::wstring LabelText(const std::string& utf8) {
 VisMainWindow::VisMainWindow(std::vector<std::string> arguments, CommandRunner runner,
                              IErrorBox& errorBox, std::ostream& errorOutput,
                              std::optional<int> dpi) {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  RegisterWindowClass(instance, WindowProc);
+  const WindowClass& windowClass = VisMainClass();
   dpi_ = dpi.value_or(ScreenDpi());
   RECT frame{0, 0, ScaledPixels(DesignClientWidth, dpi_), ScaledPixels(DesignClientHeight, dpi_)};
   AdjustWindowRectEx(&frame, WindowStyle, FALSE, WS_EX_TOPMOST);
   // The design-time caption, cleared by FormCreate.
-  window_ = CreateWindowExW(WS_EX_TOPMOST, ClassName, L"VisMain", WindowStyle,
-                            ScaledPixels(DesignLeft, dpi_), ScaledPixels(DesignTop, dpi_),
-                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                            instance, this);
-  if (window_ == nullptr) {
-    ThrowOSError(GetLastError());
-  }
+  window_ = windowClass.Create(*this, WS_EX_TOPMOST, L"VisMain", WindowStyle,
+                               ScaledPixels(DesignLeft, dpi_), ScaledPixels(DesignTop, dpi_),
+                               frame.right - frame.left, frame.bottom - frame.top, nullptr);
   MakeControls();
   Layout();
   log_ = std::make_unique<EditLogView>(controls_.Log);
@@ -185,26 +177,14 @@ void VisMainWindow::Show() {
 
 void VisMainWindow::WatchSignals(const SignalWatch& watch, std::function<void()> answer) {
   stopAnswer_ = std::move(answer);
-  if (watch.ReadyHandle() != NullHandle) {
-    signalWake_ = std::make_unique<SignalWake>(reinterpret_cast<HANDLE>(watch.ReadyHandle()),
-                                               window_, StopMessage);
-  }
+  signalWake_ = SignalWake::For(watch, window_, StopMessage);
 }
 
-LRESULT CALLBACK VisMainWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                           LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<VisMainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr || self->window_ == nullptr) {
+LRESULT VisMainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // Until CreateWindowExW returns and from WM_DESTROY on, the messages are the system's alone.
+  if (window_ == nullptr) {
     return DefWindowProcW(window, message, wParam, lParam);
   }
-  return self->Handle(message, wParam, lParam);
-}
-
-LRESULT VisMainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE:
       Layout();

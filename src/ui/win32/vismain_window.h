@@ -21,6 +21,7 @@
 #include "startup/signal_watch.h"
 #include "ui/win32/edit_log_view.h"
 #include "ui/win32/signal_wake.h"
+#include "ui/win32/window_class.h"
 
 namespace velmora {
 
@@ -46,7 +47,7 @@ struct FormLayout {
 // bottom margin; a client area too small for a control leaves it with no width or height.
 FormLayout LayoutFor(int dpi, int clientWidth, int clientHeight);
 
-class VisMainWindow : private IVisMainView {
+class VisMainWindow : private IVisMainView, private IWindowMessages {
  public:
   static constexpr UINT HandOverMessage = WM_APP + 1;
   static constexpr UINT StopMessage = WM_APP + 2;
@@ -83,8 +84,7 @@ class VisMainWindow : private IVisMainView {
   void WatchSignals(const SignalWatch& watch, std::function<void()> answer);
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   void MakeControls();
   void Layout();
 

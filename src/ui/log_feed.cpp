@@ -1,0 +1,54 @@
+#include "ui/log_feed.h"
+
+#include <utility>
+
+namespace velmora {
+
+void LogFeed::Clear() {
+  slices_.Clear();
+  Stop();
+  ClearControl();
+}
+
+void LogFeed::AppendLine(std::string text) {
+  if (slices_.Append(std::move(text))) {
+    Start(std::chrono::milliseconds(0));
+  } else if (!timerRunning_) {
+    Start(GatherDelay);
+  }
+}
+
+void LogFeed::Flush() {
+  while (slices_.Pending()) {
+    MoveOneSlice(slices_);
+  }
+  Stop();
+}
+
+void LogFeed::Tick() {
+  timerRunning_ = false;
+  const auto start = std::chrono::steady_clock::now();
+  while (slices_.Pending()) {
+    MoveOneSlice(slices_);
+    if (std::chrono::steady_clock::now() - start >= TickBudget) {
+      break;
+    }
+  }
+  if (slices_.Pending()) {
+    Start(std::chrono::milliseconds(0));
+  }
+}
+
+void LogFeed::Start(std::chrono::milliseconds delay) {
+  StartTimer(delay);
+  timerRunning_ = true;
+}
+
+void LogFeed::Stop() {
+  if (timerRunning_) {
+    StopTimer();
+    timerRunning_ = false;
+  }
+}
+
+}  // namespace velmora

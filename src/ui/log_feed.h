@@ -1,0 +1,63 @@
+// A log view's lines on their way into its text control, free of any toolkit: a view derives
+// from LogFeed, gives it a single-shot timer that calls Tick, and moves one slice at a time into
+// its control.
+//
+// The lines wait in LogSlices. A line waits up to GatherDelay for the lines that follow it, so
+// that lines arriving together go into the control with one insertion: an editor lays out again
+// what an insertion touches, so a few lines at a time would cost a layout for nearly each of
+// them. A line of a slice or more has nothing to wait for. Each turn of the timer moves slices
+// until nothing waits or TickBudget is spent, so that the event loop runs between turns, and
+// starts the timer again at once while lines still wait.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+#include "ui/log_slices.h"
+
+namespace velmora {
+
+class LogFeed {
+ public:
+  static constexpr std::chrono::milliseconds TickBudget{10};
+  static constexpr std::chrono::milliseconds GatherDelay{30};
+
+  virtual ~LogFeed() = default;
+  LogFeed(const LogFeed&) = delete;
+  LogFeed& operator=(const LogFeed&) = delete;
+
+  // Drops what waits and empties the control.
+  void Clear();
+  // Appends `text` as the next line (its own line breaks start further lines).
+  void AppendLine(std::string text);
+  // Whether lines still wait to be shown.
+  bool Pending() const { return slices_.Pending(); }
+  // Shows everything still waiting, at once.
+  void Flush();
+
+ protected:
+  // `sliceBytes`: the most input one slice takes.
+  explicit LogFeed(LogSlices::Breaks breaks, std::size_t sliceBytes = LogSlices::SliceBytes)
+      : slices_(breaks, sliceBytes) {}
+
+  // The timer's turn: the view calls it when its timer fires.
+  void Tick();
+
+ private:
+  // Starts the view's timer, or starts it again, to call Tick once after `delay`.
+  virtual void StartTimer(std::chrono::milliseconds delay) = 0;
+  virtual void StopTimer() = 0;
+  // Moves the next slice of `slices`, which has lines waiting, to the control's end.
+  virtual void MoveOneSlice(LogSlices& slices) = 0;
+  // Empties the control; nothing waits any more.
+  virtual void ClearControl() = 0;
+
+  void Start(std::chrono::milliseconds delay);
+  void Stop();
+
+  LogSlices slices_;
+  bool timerRunning_ = false;
+};
+
+}  // namespace velmora
