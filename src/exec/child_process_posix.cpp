@@ -101,7 +101,7 @@ std::int64_t TickMilliseconds() noexcept {
 ChildProcess::ChildProcess() : state_(std::make_unique<State>()) {}
 
 ChildProcess::~ChildProcess() {
-  Terminate();
+  Kill();
 }
 
 TProcessHandle ChildProcess::Handle() const noexcept {
@@ -263,7 +263,7 @@ WaitResult ChildProcess::State::WaitInSteps(int milliseconds) const noexcept {
   }
 }
 
-void ChildProcess::Terminate() noexcept {
+void ChildProcess::Kill() noexcept {
   if (!state_->Unreaped) {
     return;
   }

@@ -268,7 +268,7 @@ std::string RunChild(const std::string& CommandLine, const std::string& InputTex
     // The output is thrown away, so the pipe threads stop at once.
     threads.StopAt(PipeDeadline::Clock::now());
     // Ends the child and its descendants; a no-op once its end has been read.
-    child.Terminate();
+    child.Kill();
     throw;
   }
 }
