@@ -130,19 +130,6 @@ class TRunWritePipeThread {
   PipeThread thread_;
 };
 
-// The error of a child that ended with an exit code other than 0: the code is the exit code
-// (never an errno, as in the start error) and the standard output collected up to its end,
-// which the message leaves out, comes with it.
-class EExitCode : public EOSError {
- public:
-  EExitCode(std::string message, std::uint32_t code, std::string standardOutput)
-      : EOSError(std::move(message), code), standardOutput_(std::move(standardOutput)) {}
-  const std::string& StandardOutput() const noexcept { return standardOutput_; }
-
- private:
-  std::string standardOutput_;
-};
-
 using TOnPoll = std::function<void(TRunReadPipeThread&)>;
 using TOnCancelQuery = std::function<bool(TProcessHandle, void*)>;
 
@@ -160,7 +147,7 @@ using TOnCancelQuery = std::function<bool(TProcessHandle, void*)>;
 //   Exception "Timeout running " + CommandLine;
 //   Exception "Out of memory collecting the standard output of " + CommandLine (or "standard
 //     error");
-//   EExitCode (an EOSError) with the exit code X when it is not 0: unsigned 32-bit on
+//   EExitCode (base/errors.h) with the exit code X when it is not 0: unsigned 32-bit on
 //     Windows; on POSIX 128 + N for death by signal N.
 // Any other failure of the run itself is an Exception as well ("Out of memory running " +
 // CommandLine, for one), never another type: only the callbacks' errors are passed on as

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "base/command_line.h"
+#include "base/errors.h"
 #include "base/utf8_text.h"
-#include "exec/kesputils.h"
 
 namespace velmora {
 namespace {
