@@ -1,5 +1,5 @@
-#include "exec/command_words.h"
-
+// The word splitting held against sh itself, which splits each line into a command's
+// arguments.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "exec/command_words.h"
 
 extern char** environ;
 
