@@ -16,9 +16,6 @@ namespace velmora {
 // before any other thread exists.
 void SetProcessArguments(int argc, const char* const* argv);
 
-// The same from wmain's UTF-16 arguments, recorded as UTF-8 (Windows build).
-void SetWideProcessArguments(int argc, const wchar_t* const* argv);
-
 // The recorded arguments; element 0 is the program's own path. Empty before
 // SetProcessArguments.
 const std::vector<std::string>& ProcessArguments();

@@ -1,10 +1,12 @@
 // The system's error classes. Every failure the system raises is an Exception (a message);
-// operating-system failures are EOSError, which adds the unsigned 32-bit code.
+// operating-system failures are EOSError, which adds the unsigned 32-bit code, and a command
+// that ended with an exit code other than 0 is the EOSError EExitCode.
 #pragma once
 
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace velmora {
 
@@ -37,6 +39,19 @@ class EOSError : public Exception {
 
  private:
   std::uint32_t code_;
+};
+
+// The error of a child that ended with an exit code other than 0: the code is the exit code
+// (never an errno, as in the start error) and the standard output collected up to its end,
+// which the message leaves out, comes with it.
+class EExitCode : public EOSError {
+ public:
+  EExitCode(std::string message, std::uint32_t code, std::string standardOutput)
+      : EOSError(std::move(message), code), standardOutput_(std::move(standardOutput)) {}
+  const std::string& StandardOutput() const noexcept { return standardOutput_; }
+
+ private:
+  std::string standardOutput_;
 };
 
 // "System error, (OS Code %d):\r\n%s" with the code as a signed 32-bit number, or

@@ -1,5 +1,5 @@
 // One child process: start with its standard streams on given pipe ends, wait in slices,
-// terminate, and read how it ended.
+// kill, and read how it ended.
 //
 // Ownership: the object owns the child until its end has been read. Destroying it while the
 // child may still run ends the child and its descendants, so no path leaves a running child
@@ -68,9 +68,10 @@ class ChildProcess {
   // when the platform cannot tell.
   WaitResult Wait(int milliseconds) noexcept;
 
-  // Ends the child and every descendant of it that the platform lets us reach, and waits for
-  // the child's end. Nothing once its end has been read.
-  void Terminate() noexcept;
+  // Kills the child and every descendant of it that the platform lets us reach (SIGKILL to
+  // its process group; the job ended with 1223 on Windows), and waits for the child's end.
+  // Nothing once its end has been read.
+  void Kill() noexcept;
 
   // Reads how the child ended, waiting for its end if need be; afterwards the child is no
   // longer ours to end. Nothing when its end cannot be read (or has been read before).

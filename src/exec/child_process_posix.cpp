@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/os_error.h"
@@ -29,41 +30,125 @@ StartFailure FailureFor(int code) {
   return {unsignedCode, SystemErrorText(unsignedCode)};
 }
 
-class SpawnFileActions {
+// One posix_spawn object (its file actions or its attributes), made by Init and, once made,
+// destroyed with it.
+template <typename Object, auto Init, auto Destroy>
+class SpawnObject {
  public:
-  SpawnFileActions() { error_ = posix_spawn_file_actions_init(&actions_); }
-  SpawnFileActions(const SpawnFileActions&) = delete;
-  SpawnFileActions& operator=(const SpawnFileActions&) = delete;
-  ~SpawnFileActions() {
+  SpawnObject() { error_ = Init(&object_); }
+  SpawnObject(const SpawnObject&) = delete;
+  SpawnObject& operator=(const SpawnObject&) = delete;
+  ~SpawnObject() {
     if (error_ == 0) {
-      posix_spawn_file_actions_destroy(&actions_);
+      Destroy(&object_);
     }
   }
   int Error() const { return error_; }
-  posix_spawn_file_actions_t* Get() { return &actions_; }
+  Object* Get() { return &object_; }
 
  private:
-  posix_spawn_file_actions_t actions_{};
+  Object object_{};
   int error_ = 0;
 };
 
-class SpawnAttributes {
- public:
-  SpawnAttributes() { error_ = posix_spawnattr_init(&attributes_); }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-  ~SpawnAttributes() {
-    if (error_ == 0) {
-      posix_spawnattr_destroy(&attributes_);
+using SpawnFileActions = SpawnObject<posix_spawn_file_actions_t, posix_spawn_file_actions_init,
+                                     posix_spawn_file_actions_destroy>;
+using SpawnAttributes =
+    SpawnObject<posix_spawnattr_t, posix_spawnattr_init, posix_spawnattr_destroy>;
+
+// The words as posix_spawn takes them: pointers into `words`, ended by a null pointer.
+std::vector<char*> ArgumentVector(std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
+  for (auto& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// The child's standard streams on 0, 1 and 2, no other descriptor of ours, and its folder.
+// Returns the first error number, 0 when all are added.
+int AddFileActions(posix_spawn_file_actions_t* actions, const StdStreams& streams,
+                   const std::string& workingDirectory) {
+  for (const auto& [stream, target] :
+       {std::pair{streams.Input, STDIN_FILENO}, std::pair{streams.Output, STDOUT_FILENO},
+        std::pair{streams.Error, STDERR_FILENO}}) {
+    if (const int error =
+            posix_spawn_file_actions_adddup2(actions, static_cast<int>(stream), target);
+        error != 0) {
+      return error;
     }
   }
-  int Error() const { return error_; }
-  posix_spawnattr_t* Get() { return &attributes_; }
+  if (const int error = posix_spawn_file_actions_addclosefrom_np(actions, STDERR_FILENO + 1);
+      error != 0) {
+    return error;
+  }
+  if (workingDirectory.empty()) {
+    return 0;
+  }
+  return posix_spawn_file_actions_addchdir_np(actions, workingDirectory.c_str());
+}
 
- private:
-  posix_spawnattr_t attributes_{};
-  int error_ = 0;
+// Every signal at its default and none blocked, whatever the program has set, and a process
+// group of the child's own, so that a kill reaches its descendants. Returns the first error
+// number, 0 when all are set.
+int SetAttributes(posix_spawnattr_t* attributes) {
+  sigset_t allSignals;
+  sigset_t noSignals;
+  sigfillset(&allSignals);
+  sigemptyset(&noSignals);
+  if (const int error = posix_spawnattr_setsigdefault(attributes, &allSignals); error != 0) {
+    return error;
+  }
+  if (const int error = posix_spawnattr_setsigmask(attributes, &noSignals); error != 0) {
+    return error;
+  }
+  if (const int error = posix_spawnattr_setpgroup(attributes, 0); error != 0) {
+    return error;
+  }
+  return posix_spawnattr_setflags(
+      attributes,
+      static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP));
+}
+
+// What posix_spawn is given besides the program and its arguments.
+struct SpawnSettings {
+  SpawnFileActions Actions;
+  SpawnAttributes Attributes;
+
+  // Returns the first error number of making them, 0 when they are ready.
+  int Prepare(const StdStreams& streams, const std::string& workingDirectory) {
+    if (Actions.Error() != 0) {
+      return Actions.Error();
+    }
+    if (Attributes.Error() != 0) {
+      return Attributes.Error();
+    }
+    if (const int error = AddFileActions(Actions.Get(), streams, workingDirectory); error != 0) {
+      return error;
+    }
+    return SetAttributes(Attributes.Get());
+  }
 };
+
+// Spawns the program (looked up on PATH) and opens the child's pidfd where it can. Returns the
+// spawn's error number, or nothing once the child runs.
+std::optional<std::uint32_t> Spawn(running_children::StartedChild& child,
+                                   const std::vector<char*>& argv, SpawnSettings& settings) {
+  const int error = posix_spawnp(&child.Pid, argv[0], settings.Actions.Get(),
+                                 settings.Attributes.Get(), argv.data(), environ);
+  if (error != 0) {
+    return static_cast<std::uint32_t>(error);
+  }
+  // Without a pidfd (ENOSYS on older kernels or under a strict seccomp profile, EMFILE) Wait
+  // looks at the child in short steps instead.
+  const long pidfd = syscall(SYS_pidfd_open, child.Pid, 0);
+  if (pidfd >= 0) {
+    child.Pidfd = static_cast<NativeHandle>(pidfd);
+  }
+  return std::nullopt;
+}
 
 // The signal's name as strsignal gives it, without strsignal's shared buffer.
 std::string SignalDescription(int signal) {
@@ -101,7 +186,7 @@ std::int64_t TickMilliseconds() noexcept {
 ChildProcess::ChildProcess() : state_(std::make_unique<State>()) {}
 
 ChildProcess::~ChildProcess() {
-  Terminate();
+  Kill();
 }
 
 TProcessHandle ChildProcess::Handle() const noexcept {
@@ -128,76 +213,22 @@ std::optional<StartFailure> ChildProcess::Start(
   if (words->empty()) {
     return FailureFor(ENOENT);
   }
-  std::vector<char*> argv;
-  argv.reserve(words->size() + 1);
-  for (auto& word : *words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
+  const std::vector<char*> argv = ArgumentVector(*words);
 
-  SpawnFileActions actions;
-  if (actions.Error() != 0) {
-    return FailureFor(actions.Error());
-  }
-  SpawnAttributes attributes;
-  if (attributes.Error() != 0) {
-    return FailureFor(attributes.Error());
-  }
-  int error = posix_spawn_file_actions_adddup2(actions.Get(), static_cast<int>(streams.Input),
-                                               STDIN_FILENO);
-  if (error == 0) {
-    error = posix_spawn_file_actions_adddup2(actions.Get(), static_cast<int>(streams.Output),
-                                             STDOUT_FILENO);
-  }
-  if (error == 0) {
-    error = posix_spawn_file_actions_adddup2(actions.Get(), static_cast<int>(streams.Error),
-                                             STDERR_FILENO);
-  }
-  if (error == 0) {
-    error = posix_spawn_file_actions_addclosefrom_np(actions.Get(), STDERR_FILENO + 1);
-  }
-  if (error == 0 && !workingDirectory.empty()) {
-    error = posix_spawn_file_actions_addchdir_np(actions.Get(), workingDirectory.c_str());
-  }
-  sigset_t allSignals;
-  sigset_t noSignals;
-  sigfillset(&allSignals);
-  sigemptyset(&noSignals);
-  if (error == 0) {
-    error = posix_spawnattr_setsigdefault(attributes.Get(), &allSignals);
-  }
-  if (error == 0) {
-    error = posix_spawnattr_setsigmask(attributes.Get(), &noSignals);
-  }
-  if (error == 0) {
-    error = posix_spawnattr_setpgroup(attributes.Get(), 0);
-  }
-  if (error == 0) {
-    error = posix_spawnattr_setflags(
-        attributes.Get(),
-        static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP));
-  }
-  if (error != 0) {
+  SpawnSettings settings;
+  if (const int error = settings.Prepare(streams, workingDirectory); error != 0) {
     return FailureFor(error);
   }
 
   running_children::StartedChild started;
   const std::optional<std::uint32_t> failure =
       running_children::Registry::Instance().StartRegistered(
-          ECANCELED, [&](running_children::StartedChild& child) -> std::optional<std::uint32_t> {
-            const int spawnError = posix_spawnp(&child.Pid, argv[0], actions.Get(),
-                                                attributes.Get(), argv.data(), environ);
-            if (spawnError != 0) {
-              return static_cast<std::uint32_t>(spawnError);
+          ECANCELED, [&](running_children::StartedChild& child) {
+            const std::optional<std::uint32_t> spawnFailure = Spawn(child, argv, settings);
+            if (!spawnFailure) {
+              started = child;
             }
-            // Without a pidfd (ENOSYS on older kernels or under a strict seccomp profile, EMFILE)
-            // Wait looks at the child in short steps instead.
-            const long pidfd = syscall(SYS_pidfd_open, child.Pid, 0);
-            if (pidfd >= 0) {
-              child.Pidfd = static_cast<NativeHandle>(pidfd);
-            }
-            started = child;
-            return std::nullopt;
+            return spawnFailure;
           });
   if (failure) {
     return FailureFor(static_cast<int>(*failure));
@@ -263,7 +294,7 @@ WaitResult ChildProcess::State::WaitInSteps(int milliseconds) const noexcept {
   }
 }
 
-void ChildProcess::Terminate() noexcept {
+void ChildProcess::Kill() noexcept {
   if (!state_->Unreaped) {
     return;
   }

@@ -189,7 +189,7 @@ std::int64_t TickMilliseconds() noexcept {
 ChildProcess::ChildProcess() : state_(std::make_unique<State>()) {}
 
 ChildProcess::~ChildProcess() {
-  Terminate();
+  Kill();
 }
 
 TProcessHandle ChildProcess::Handle() const noexcept {
@@ -262,7 +262,7 @@ WaitResult ChildProcess::Wait(int milliseconds) noexcept {
   }
 }
 
-void ChildProcess::Terminate() noexcept {
+void ChildProcess::Kill() noexcept {
   if (!state_->Running) {
     return;
   }

@@ -56,16 +56,6 @@ EOSError OSErrorOf(const std::system_error& error, const std::string& context) {
   return EOSError(FormatOSErrorMessage(code, context + error.code().message()), code);
 }
 
-// A thread that cannot start is an operating-system failure like any other.
-template <typename Body>
-std::thread StartPipeThread(Body body) {
-  try {
-    return std::thread(std::move(body));
-  } catch (const std::system_error& error) {
-    throw OSErrorOf(error, "Unable to start a pipe thread: ");
-  }
-}
-
 // An error raised by one of the caller's callbacks, carried through RunCommand's own error
 // handling so that it reaches the caller unchanged.
 struct CallbackError {
@@ -103,23 +93,22 @@ EExitCode ExitCodeError(const ExitStatus& status, const std::string& errorText,
 
 }  // namespace
 
+// A thread that cannot start is an operating-system failure like any other.
+PipeThread::PipeThread(std::function<void()> body) {
+  try {
+    thread_ = std::thread(std::move(body));
+  } catch (const std::system_error& error) {
+    throw OSErrorOf(error, "Unable to start a pipe thread: ");
+  }
+}
+
 TRunReadPipeThread::TRunReadPipeThread(NativeHandle pipeHandle, void* hookContext)
-    : pipeHandle_(pipeHandle), hookContext_(hookContext) {
-  thread_ = StartPipeThread([this] { Execute(); });
-}
-
-TRunReadPipeThread::~TRunReadPipeThread() {
-  WaitFor();
-}
-
-void TRunReadPipeThread::WaitFor() {
-  JoinPipeThread(thread_, deadline_);
-}
+    : pipeHandle_(pipeHandle), hookContext_(hookContext), thread_([this] { Execute(); }) {}
 
 void TRunReadPipeThread::Execute() noexcept {
   std::array<char, LargestPipeRead> chunk;
   for (;;) {
-    const std::size_t count = ReadPipe(pipeHandle_, chunk.data(), PipeReadSize, deadline_);
+    const std::size_t count = ReadPipe(pipeHandle_, chunk.data(), PipeReadSize, thread_.Deadline());
     if (count == 0) {
       return;
     }
@@ -159,24 +148,16 @@ std::string TRunReadPipeThread::TakeCollectedText() {
 }
 
 TRunWritePipeThread::TRunWritePipeThread(UniqueHandle pipeHandle, std::string inputText)
-    : pipeHandle_(std::move(pipeHandle)), input_(std::move(inputText)) {
-  thread_ = StartPipeThread([this] { Execute(); });
-}
-
-TRunWritePipeThread::~TRunWritePipeThread() {
-  WaitFor();
-}
-
-void TRunWritePipeThread::WaitFor() {
-  JoinPipeThread(thread_, deadline_);
-}
+    : pipeHandle_(std::move(pipeHandle)),
+      input_(std::move(inputText)),
+      thread_([this] { Execute(); }) {}
 
 void TRunWritePipeThread::Execute() noexcept {
   PrepareWritingThread(pipeHandle_.Get());
   // A broken pipe stays broken and a deadline stays past, so the rest is not offered.
   for (std::size_t offset = 0; offset < input_.size(); offset += WriteChunkSize) {
     const std::size_t count = std::min(WriteChunkSize, input_.size() - offset);
-    if (WritePipe(pipeHandle_.Get(), input_.data() + offset, count, deadline_) !=
+    if (WritePipe(pipeHandle_.Get(), input_.data() + offset, count, thread_.Deadline()) !=
         WriteOutcome::Written) {
       break;
     }
@@ -186,79 +167,110 @@ void TRunWritePipeThread::Execute() noexcept {
 
 namespace {
 
-// RunCommand but for turning its own failures into the system's errors.
-std::string RunChild(const std::string& CommandLine, const std::string& InputText,
-                     std::int64_t Timeout, const std::string& UserName, const std::string& Domain,
-                     const std::string& Password, const TOnPoll& OnPoll,
-                     const std::string& WorkingDirectory, const TOnCancelQuery& OnCancelQuery,
-                     void* HookContext) {
-  // Declared in reverse so that the output pipe's read end is closed before the error pipe's.
-  PipeEnds error;
-  PipeEnds output;
-  PipeEnds input;
-  if (!CreatePipe(input, ChildEnd::Read)) {
-    throw Exception("Unable to create input Pipe for process");
-  }
-  if (!CreatePipe(output, ChildEnd::Write)) {
-    throw Exception("Unable to create stdout Pipe for process");
-  }
-  if (!CreatePipe(error, ChildEnd::Write)) {
-    throw Exception("Unable to create stderr Pipe for process");
-  }
+// What one RunCommand call was given.
+struct RunRequest {
+  const std::string& CommandLine;
+  const std::string& InputText;
+  std::int64_t Timeout;
+  const std::string& UserName;
+  const std::string& Domain;
+  const std::string& Password;
+  const TOnPoll& OnPoll;
+  const std::string& WorkingDirectory;
+  const TOnCancelQuery& OnCancelQuery;
+  void* HookContext;
+};
 
+// The child's three pipes, made input first. Declared in reverse so that the output pipe's
+// read end is closed before the error pipe's.
+struct ChildPipes {
+  PipeEnds Error;
+  PipeEnds Output;
+  PipeEnds Input;
+
+  ChildPipes() {
+    if (!CreatePipe(Input, ChildEnd::Read)) {
+      throw Exception("Unable to create input Pipe for process");
+    }
+    if (!CreatePipe(Output, ChildEnd::Write)) {
+      throw Exception("Unable to create stdout Pipe for process");
+    }
+    if (!CreatePipe(Error, ChildEnd::Write)) {
+      throw Exception("Unable to create stderr Pipe for process");
+    }
+  }
+};
+
+// Starts the child on the pipes' child ends, which are closed whether the start worked or
+// not, so that each reader sees the end of its pipe once the child (and whatever it passed
+// them to) is gone.
+void StartChild(ChildProcess& child, ChildPipes& pipes, const RunRequest& request) {
+  const UniqueHandle childInput = std::move(pipes.Input.Read);
+  const UniqueHandle childOutput = std::move(pipes.Output.Write);
+  const UniqueHandle childError = std::move(pipes.Error.Write);
+  const std::optional<StartFailure> failure =
+      child.Start(request.CommandLine, {childInput.Get(), childOutput.Get(), childError.Get()},
+                  request.WorkingDirectory, request.UserName, request.Domain, request.Password);
+  if (failure) {
+    throw EOSError(FormatOSErrorMessage(failure->Code, failure->Text), failure->Code);
+  }
+}
+
+void StartPipeThreads(PipeThreads& threads, ChildPipes& pipes, const RunRequest& request) {
+  // An empty text needs no thread: closing the end at once is all the writer would do, and a
+  // thread start is a good part of the cost of a short command.
+  if (request.InputText.empty()) {
+    pipes.Input.Write.Reset();
+  } else {
+    threads.Writer.emplace(std::move(pipes.Input.Write), request.InputText);
+  }
+  threads.Output.emplace(pipes.Output.Read.Get(), request.HookContext);
+  threads.Error.emplace(pipes.Error.Read.Get(), request.HookContext);
+}
+
+// Waits for the child in slices, calling the callbacks after each, until it has ended, the
+// wait has failed or the time is up. Returns how the last wait went; throws on a cancel and
+// on a time-out.
+WaitResult WaitForChild(ChildProcess& child, TRunReadPipeThread& output,
+                        const RunRequest& request) {
+  const std::int64_t startTime = TickMilliseconds();
+  WaitResult lastWait = WaitResult::TimedOut;
+  for (;;) {
+    lastWait = child.Wait(PollInterval);
+    if (request.OnPoll) {
+      CallBack([&] { request.OnPoll(output); });
+    }
+    if (request.OnCancelQuery &&
+        CallBack([&] { return request.OnCancelQuery(child.Handle(), request.HookContext); })) {
+      throw Exception("Canceled by user: " + request.CommandLine);
+    }
+    if (lastWait != WaitResult::TimedOut || MillisecondsSince(startTime) > request.Timeout) {
+      break;
+    }
+  }
+  if (MillisecondsSince(startTime) > request.Timeout && lastWait == WaitResult::TimedOut) {
+    throw Exception("Timeout running " + request.CommandLine);
+  }
+  return lastWait;
+}
+
+// RunCommand but for turning its own failures into the system's errors.
+std::string RunChild(const RunRequest& request) {
+  ChildPipes pipes;
   ChildProcess child;
-  std::optional<StartFailure> startFailure;
-  {
-    // The child-side ends are closed whether the start worked or not, so that each reader
-    // sees the end of its pipe once the child (and whatever it passed them to) is gone.
-    const UniqueHandle childInput = std::move(input.Read);
-    const UniqueHandle childOutput = std::move(output.Write);
-    const UniqueHandle childError = std::move(error.Write);
-    startFailure = child.Start(CommandLine, {childInput.Get(), childOutput.Get(), childError.Get()},
-                               WorkingDirectory, UserName, Domain, Password);
-  }
-  if (startFailure) {
-    throw EOSError(FormatOSErrorMessage(startFailure->Code, startFailure->Text),
-                   startFailure->Code);
-  }
+  StartChild(child, pipes, request);
 
   PipeThreads threads;
   try {
-    // An empty text needs no thread: closing the end at once is all the writer would do, and
-    // a thread start is a good part of the cost of a short command.
-    if (InputText.empty()) {
-      input.Write.Reset();
-    } else {
-      threads.Writer.emplace(std::move(input.Write), InputText);
-    }
-    threads.Output.emplace(output.Read.Get(), HookContext);
-    threads.Error.emplace(error.Read.Get(), HookContext);
-
-    const std::int64_t startTime = TickMilliseconds();
-    WaitResult lastWait = WaitResult::TimedOut;
-    for (;;) {
-      lastWait = child.Wait(PollInterval);
-      if (OnPoll) {
-        CallBack([&] { OnPoll(*threads.Output); });
-      }
-      if (OnCancelQuery && CallBack([&] { return OnCancelQuery(child.Handle(), HookContext); })) {
-        throw Exception("Canceled by user: " + CommandLine);
-      }
-      if (lastWait != WaitResult::TimedOut || MillisecondsSince(startTime) > Timeout) {
-        break;
-      }
-    }
-    if (MillisecondsSince(startTime) > Timeout && lastWait == WaitResult::TimedOut) {
-      throw Exception("Timeout running " + CommandLine);
-    }
-
+    StartPipeThreads(threads, pipes, request);
+    const WaitResult lastWait = WaitForChild(child, *threads.Output, request);
     // A failed wait says nothing about the child, so only a seen end bounds the readers:
     // whatever still holds the pipes (a descendant of the child) gets PipeDrainLimit.
     if (lastWait == WaitResult::Ended) {
       threads.StopAt(PipeDeadline::Clock::now() + std::chrono::milliseconds(PipeDrainLimit));
     }
-    std::string result = Collect(*threads.Output, "standard output", CommandLine);
-    const std::string errorText = Collect(*threads.Error, "standard error", CommandLine);
+    std::string result = Collect(*threads.Output, "standard output", request.CommandLine);
+    const std::string errorText = Collect(*threads.Error, "standard error", request.CommandLine);
     const std::optional<ExitStatus> status = child.ReadExitStatus();
     if (status && status->Code != 0) {
       throw ExitCodeError(*status, errorText, result);
@@ -268,7 +280,7 @@ std::string RunChild(const std::string& CommandLine, const std::string& InputTex
     // The output is thrown away, so the pipe threads stop at once.
     threads.StopAt(PipeDeadline::Clock::now());
     // Ends the child and its descendants; a no-op once its end has been read.
-    child.Terminate();
+    child.Kill();
     throw;
   }
 }
@@ -283,8 +295,8 @@ std::string RunCommand(const std::string& CommandLine, const std::string& InputT
   // Every failure of the run itself becomes an Exception, so that the caller can count the
   // task as failed and go on; a callback's error is the caller's own and passes unchanged.
   try {
-    return RunChild(CommandLine, InputText, Timeout, UserName, Domain, Password, OnPoll,
-                    WorkingDirectory, OnCancelQuery, HookContext);
+    return RunChild({CommandLine, InputText, Timeout, UserName, Domain, Password, OnPoll,
+                     WorkingDirectory, OnCancelQuery, HookContext});
   } catch (const CallbackError& error) {
     std::rethrow_exception(error.Error);
   } catch (const Exception&) {

@@ -42,6 +42,27 @@ inline constexpr int PollInterval = 100;
 // How long the pipe threads go on once the child's end has been seen, in milliseconds.
 inline constexpr int PipeDrainLimit = 1000;
 
+// The thread of a pipe reader or writer and the deadline its pipe calls watch. Its owner holds
+// it as its last member, so the thread has ended (joined through JoinPipeThread) before the
+// rest of the owner goes.
+class PipeThread {
+ public:
+  // Starts body at once. Throws EOSError with the thread library's error number when the
+  // thread cannot be started.
+  explicit PipeThread(std::function<void()> body);
+  PipeThread(const PipeThread&) = delete;
+  PipeThread& operator=(const PipeThread&) = delete;
+  ~PipeThread() { WaitFor(); }
+
+  const PipeDeadline& Deadline() const noexcept { return deadline_; }
+  void StopAt(PipeDeadline::Clock::time_point deadline) noexcept { deadline_.Set(deadline); }
+  void WaitFor() noexcept { JoinPipeThread(thread_, deadline_); }
+
+ private:
+  PipeDeadline deadline_;
+  std::thread thread_;
+};
+
 // Drains one pipe into memory on a thread of its own, in reads of up to PipeReadSize bytes
 // (pipe_io.h), until the pipe ends or the time given to StopAt comes. The pipe end stays the
 // caller's and must outlive this object. Output bytes are kept exactly as read.
@@ -53,7 +74,7 @@ class TRunReadPipeThread {
   TRunReadPipeThread(const TRunReadPipeThread&) = delete;
   TRunReadPipeThread& operator=(const TRunReadPipeThread&) = delete;
   // Waits for the thread to end; with a live writer on the pipe that means until it closes.
-  ~TRunReadPipeThread();
+  ~TRunReadPipeThread() = default;
 
   NativeHandle PipeHandle() const noexcept { return pipeHandle_; }
   void* HookContext() const noexcept { return hookContext_; }
@@ -62,10 +83,10 @@ class TRunReadPipeThread {
   // destructor return at once (or a moment later, where a read blocked at that time has to
   // be broken off); what has been read by then is kept. Any thread may call it; the earliest
   // deadline given counts.
-  void StopAt(PipeDeadline::Clock::time_point deadline) noexcept { deadline_.Set(deadline); }
+  void StopAt(PipeDeadline::Clock::time_point deadline) noexcept { thread_.StopAt(deadline); }
 
   // Blocks until the thread has ended. Call from the owning thread only.
-  void WaitFor();
+  void WaitFor() { thread_.WaitFor(); }
 
   // A copy of everything collected so far; safe while the thread runs (for OnPoll).
   std::string PartialText() const;
@@ -81,11 +102,10 @@ class TRunReadPipeThread {
 
   NativeHandle pipeHandle_;
   void* hookContext_;
-  PipeDeadline deadline_;
   mutable std::mutex mutex_;
   std::string buffer_;
   std::exception_ptr failure_;
-  std::thread thread_;
+  PipeThread thread_;
 };
 
 // Feeds a text into one pipe on a thread of its own, in chunks of up to 4096 bytes, then
@@ -99,31 +119,17 @@ class TRunWritePipeThread {
   TRunWritePipeThread(const TRunWritePipeThread&) = delete;
   TRunWritePipeThread& operator=(const TRunWritePipeThread&) = delete;
   // Waits for the thread to end; the pipe is closed by then.
-  ~TRunWritePipeThread();
+  ~TRunWritePipeThread() = default;
 
-  void StopAt(PipeDeadline::Clock::time_point deadline) noexcept { deadline_.Set(deadline); }
-  void WaitFor();
+  void StopAt(PipeDeadline::Clock::time_point deadline) noexcept { thread_.StopAt(deadline); }
+  void WaitFor() { thread_.WaitFor(); }
 
  private:
   void Execute() noexcept;
 
   UniqueHandle pipeHandle_;
   std::string input_;
-  PipeDeadline deadline_;
-  std::thread thread_;
-};
-
-// The error of a child that ended with an exit code other than 0: the code is the exit code
-// (never an errno, as in the start error) and the standard output collected up to its end,
-// which the message leaves out, comes with it.
-class EExitCode : public EOSError {
- public:
-  EExitCode(std::string message, std::uint32_t code, std::string standardOutput)
-      : EOSError(std::move(message), code), standardOutput_(std::move(standardOutput)) {}
-  const std::string& StandardOutput() const noexcept { return standardOutput_; }
-
- private:
-  std::string standardOutput_;
+  PipeThread thread_;
 };
 
 using TOnPoll = std::function<void(TRunReadPipeThread&)>;
@@ -143,7 +149,7 @@ using TOnCancelQuery = std::function<bool(TProcessHandle, void*)>;
 //   Exception "Timeout running " + CommandLine;
 //   Exception "Out of memory collecting the standard output of " + CommandLine (or "standard
 //     error");
-//   EExitCode (an EOSError) with the exit code X when it is not 0: unsigned 32-bit on
+//   EExitCode (base/errors.h) with the exit code X when it is not 0: unsigned 32-bit on
 //     Windows; on POSIX 128 + N for death by signal N.
 // Any other failure of the run itself is an Exception as well ("Out of memory running " +
 // CommandLine, for one), never another type: only the callbacks' errors are passed on as

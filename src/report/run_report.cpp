@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "base/command_line.h"
+#include "base/errors.h"
 #include "base/utf8_text.h"
-#include "exec/kesputils.h"
 
 namespace velmora {
 namespace {
@@ -83,6 +83,56 @@ void WriteTail(JsonWriter& writer, std::string_view name, const std::optional<Te
   } else {
     writer.Null();
   }
+}
+
+// One element of "tasks": a task the walk reached, or one it did not reach; null where a
+// value is missing.
+struct TaskKeys {
+  std::uint64_t Number = 0;
+  std::size_t Index = 0;
+  const std::optional<std::string>& Description;
+  const std::optional<std::string>& Command;
+  std::string_view Status;
+  std::optional<std::chrono::system_clock::time_point> Started;
+  std::optional<std::int64_t> DurationMs;
+  std::optional<std::uint32_t> ExitCode;
+  const std::optional<TextTail>& Error;
+  const std::optional<TextTail>& Output;
+};
+
+void WriteTask(JsonWriter& writer, const TaskKeys& task) {
+  writer.StartObject();
+  writer.Key("number");
+  writer.Uint64(task.Number);
+  writer.Key("index");
+  writer.Uint64(task.Index);
+  writer.Key("description");
+  WriteOptionalText(writer, task.Description);
+  writer.Key("command");
+  WriteOptionalText(writer, task.Command);
+  writer.Key("status");
+  writer.String(task.Status.data(), static_cast<SizeType>(task.Status.size()));
+  writer.Key("started");
+  if (task.Started) {
+    WriteText(writer, FormatUtcTime(*task.Started));
+  } else {
+    writer.Null();
+  }
+  writer.Key("duration_ms");
+  if (task.DurationMs) {
+    writer.Int64(*task.DurationMs);
+  } else {
+    writer.Null();
+  }
+  writer.Key("exit_code");
+  if (task.ExitCode) {
+    writer.Uint(*task.ExitCode);
+  } else {
+    writer.Null();
+  }
+  WriteTail(writer, "error", task.Error);
+  WriteTail(writer, "output", task.Output);
+  writer.EndObject();
 }
 
 std::int64_t MillisecondsBetween(std::chrono::steady_clock::time_point from,
@@ -261,60 +311,39 @@ void RunReport::WriteJson(const Ending& ending,
   writer.StartArray();
   std::uint64_t number = 0;
   for (const TaskRecord& task : tasks_) {
-    writer.StartObject();
-    writer.Key("number");
-    writer.Uint64(++number);
-    writer.Key("index");
-    writer.Uint64(task.Index);
-    writer.Key("description");
-    WriteOptionalText(writer, task.Description);
-    writer.Key("command");
-    WriteOptionalText(writer, task.Command);
-    writer.Key("status");
-    writer.String(task.Status == TaskStatus::Succeeded ? "succeeded"
-                  : task.Status == TaskStatus::Failed  ? "failed"
-                                                       : "interrupted");
-    writer.Key("started");
-    WriteText(writer, FormatUtcTime(task.Started));
-    writer.Key("duration_ms");
-    writer.Int64(task.Status == TaskStatus::Running
-                     ? MillisecondsBetween(task.StartedSteady, endedSteady)
-                     : task.DurationMs);
-    writer.Key("exit_code");
-    if (task.ExitCode) {
-      writer.Uint(*task.ExitCode);
-    } else {
-      writer.Null();
-    }
-    WriteTail(writer, "error", task.Error);
-    WriteTail(writer, "output", task.Output);
-    writer.EndObject();
+    WriteTask(writer, {.Number = ++number,
+                       .Index = task.Index,
+                       .Description = task.Description,
+                       .Command = task.Command,
+                       .Status = task.Status == TaskStatus::Succeeded ? "succeeded"
+                                 : task.Status == TaskStatus::Failed  ? "failed"
+                                                                      : "interrupted",
+                       .Started = task.Started,
+                       .DurationMs = task.Status == TaskStatus::Running
+                                         ? MillisecondsBetween(task.StartedSteady, endedSteady)
+                                         : task.DurationMs,
+                       .ExitCode = task.ExitCode,
+                       .Error = task.Error,
+                       .Output = task.Output});
   }
   // The tasks the walk did not reach, as it would have met them.
+  const std::optional<TextTail> noText;
   const DocNode items = doc_ ? doc_->ArrayMember("tasks") : DocNode();
   for (std::size_t index = nextItem_; index < items.Count(); ++index) {
     const DocNode entry = items.Item(index);
     if (!entry.IsTask()) {
       continue;
     }
-    writer.StartObject();
-    writer.Key("number");
-    writer.Uint64(++number);
-    writer.Key("index");
-    writer.Uint64(index);
-    writer.Key("description");
-    WriteOptionalText(writer, entry.FindText("description"));
-    writer.Key("command");
-    WriteOptionalText(writer, entry.FindText("command"));
-    writer.Key("status");
-    writer.String("not-run");
-    for (const char* name : {"started", "duration_ms", "exit_code"}) {
-      writer.Key(name);
-      writer.Null();
-    }
-    WriteTail(writer, "error", std::nullopt);
-    WriteTail(writer, "output", std::nullopt);
-    writer.EndObject();
+    WriteTask(writer, {.Number = ++number,
+                       .Index = index,
+                       .Description = entry.FindText("description"),
+                       .Command = entry.FindText("command"),
+                       .Status = "not-run",
+                       .Started = std::nullopt,
+                       .DurationMs = std::nullopt,
+                       .ExitCode = std::nullopt,
+                       .Error = noText,
+                       .Output = noText});
   }
   writer.EndArray();
   writer.EndObject();

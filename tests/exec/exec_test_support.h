@@ -55,9 +55,9 @@ std::uint32_t CancelledStartCode();
 
 // The helper's steps that leave a descendant holding standard output and error open after
 // the helper has ended: all of them, and those of them that also outlive the ending of the
-// child and its descendants by a time-out or cancel.
+// child and its descendants by a time-out or cancel (ChildProcess::Kill).
 std::vector<std::string> DescendantSteps();
-std::vector<std::string> DescendantStepsThatSurviveTermination();
+std::vector<std::string> DescendantStepsThatSurviveTheKill();
 
 // Handles (descriptors) and threads of this process, and whether a child of ours is left.
 std::size_t OpenHandles();

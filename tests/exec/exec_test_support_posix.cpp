@@ -57,7 +57,7 @@ std::vector<std::string> DescendantSteps() {
   return {"grandchild", "detached", "ticker", "detachedticker"};
 }
 
-std::vector<std::string> DescendantStepsThatSurviveTermination() {
+std::vector<std::string> DescendantStepsThatSurviveTheKill() {
   return {"detached", "detachedticker"};
 }
 

@@ -74,7 +74,7 @@ std::vector<std::string> DescendantSteps() {
 
 // Every descendant is in the child's job, which those endings terminate; the steps still
 // show that the call does not wait for what holds the pipes.
-std::vector<std::string> DescendantStepsThatSurviveTermination() {
+std::vector<std::string> DescendantStepsThatSurviveTheKill() {
   return {"grandchild", "ticker"};
 }
 

@@ -78,7 +78,7 @@ TEST(RunCommand, TimeoutOfZeroOrLessAllowsOneSlice) {
   }
 }
 
-TEST(RunCommand, ChildRunningPastTheTimeoutIsTerminated) {
+TEST(RunCommand, ChildRunningPastTheTimeoutIsKilled) {
   const std::string command = Helper("sleep 10000");
   exec_test::ProcessWatch child;
   const auto start = Clock::now();
@@ -168,7 +168,7 @@ TEST(RunCommand, CancelAndTimeOutEndTheChildAndItsDescendants) {
   }
 }
 
-TEST(RunCommand, CallbackErrorsTerminateTheChildAndPropagateUnchanged) {
+TEST(RunCommand, CallbackErrorsKillTheChildAndPropagateUnchanged) {
   struct PollFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
   };
@@ -267,7 +267,7 @@ TEST(RunCommand, EndedByTheCallTheRunStopsItsPipeThreadsAtOnceDespiteADescendant
       {"callback error", Hour, false, true},
   };
   for (const auto& c : cases) {
-    for (const std::string& kind : exec_test::DescendantStepsThatSurviveTermination()) {
+    for (const std::string& kind : exec_test::DescendantStepsThatSurviveTheKill()) {
       const std::string command = Helper(kind + " 10000 sleep 30000");
       exec_test::ProcessWatch grandchild;
       std::string partial;

@@ -16,19 +16,6 @@
 namespace velmora {
 namespace {
 
-TEST(WindowsArguments, WideArgumentsAreRecordedAsUtf8) {
-  const wchar_t* argv[] = {L"C:\\Apps\\velmora.exe", L"--json=C:\\donn\u00e9es\\t\u00e2ches.json",
-                           L"-l", L"\U0001F600"};
-  SetWideProcessArguments(4, argv);
-  EXPECT_EQ(ReadCommandLineOption("json", "j", ""),
-            "C:\\donn\xc3\xa9"
-            "es\\t\xc3\xa2"
-            "ches.json");
-  EXPECT_EQ(ReadCommandLineOption("loglevel", "l", ""), "\xf0\x9f\x98\x80");
-  EXPECT_EQ(ProcessArguments().front(), "C:\\Apps\\velmora.exe");
-  SetProcessArguments(0, nullptr);
-}
-
 TEST(WindowsProcess, ExecutablePathAndEnvironment) {
   const std::string path = ExecutablePath();
   ASSERT_GE(path.size(), 3U);

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "base/utf8_text.h"
-#include "exec/kesputils.h"
 #include "files/atomic_file.h"
 #include "run/report_output.h"
 #include "run/vismain_fixture.h"
