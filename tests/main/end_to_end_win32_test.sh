@@ -154,4 +154,13 @@ on_console --console "--json=$dosWork\\accents.json" || status=$?
 check "from a console, accents: status" 0 "$status"
 check "from a console, accents: task line" "[1/1] Café ✓" "$(cat "$work/screen")"
 
+# An argument outside ASCII reaches the program whole: the document's name goes from UTF-16 to
+# UTF-8 in the entry. Wine reads a program's arguments in the locale's character set.
+document "$(task a one 0)" >"$work/tâches ✓.json"
+rm -f "$work/out"
+status=0
+LC_ALL=C.UTF-8 run --console "--json=$dosWork\\tâches ✓.json" || status=$?
+check "a document named outside ASCII: status" 0 "$status"
+check "a document named outside ASCII: its task ran" "one" "$(lines)"
+
 exit $((failures > 0))
