@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/error_line.h"
 #include "document/document_source.h"
 #include "document/task_document.h"
 
@@ -183,11 +184,11 @@ CheckStatus RunDocumentCheck(std::span<const std::string> arguments, std::ostrea
   TaskDocument doc;
   std::string failure;
   if (!ObtainDocument(source, doc, failure)) {
-    errors << "velmora: " << failure << '\n';
+    WriteErrorLine(errors, failure);
     return CheckNothingRuns;
   }
   if (const std::string unusable = UnusableDocumentLine(source.FileName, doc); !unusable.empty()) {
-    errors << "velmora: " << unusable << '\n';
+    WriteErrorLine(errors, unusable);
     return CheckNothingRuns;
   }
 
@@ -212,7 +213,7 @@ CheckStatus RunDocumentCheck(std::span<const std::string> arguments, std::ostrea
   }
   if (!nothingRuns.empty()) {
     out << "Result: nothing would run\n";
-    errors << "velmora: " << nothingRuns << '\n';
+    WriteErrorLine(errors, nothingRuns);
     return CheckNothingRuns;
   }
   if (stop.Number != 0) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "base/error_line.h"
 #include "base/errors.h"
 #include "document/document_source.h"
 #include "logging/log_setup.h"
@@ -156,8 +157,7 @@ void TVisMain::Terminate(int signalNumber) {
 }
 
 void TVisMain::ReportLine(const std::string& text) {
-  *parts_.ErrorOutput << "velmora: " << text << '\n';
-  parts_.ErrorOutput->flush();
+  WriteErrorLine(*parts_.ErrorOutput, text);
 }
 
 bool TVisMain::FormCloseQuery() {

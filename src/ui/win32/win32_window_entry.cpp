@@ -16,6 +16,7 @@
 #include <string>
 
 #include "base/command_line.h"
+#include "base/error_line.h"
 #include "console/console_session.h"
 #include "run/report_output.h"
 #include "run/task_command.h"
@@ -32,7 +33,7 @@ int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
   try {
     made.emplace();
   } catch (const std::exception& error) {
-    std::cerr << "velmora: " << error.what() << std::endl;
+    WriteErrorLine(std::cerr, error.what());
     return TVisMain::Failed;
   }
   ConsoleLoop& loop = *made;
