@@ -17,6 +17,7 @@
 
 #include "base/command_line.h"
 #include "base/error_line.h"
+#include "base/exit_status.h"
 #include "console/console_mode.h"
 #include "document/document_check.h"
 #include "main/velmora_main.h"

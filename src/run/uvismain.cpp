@@ -6,6 +6,7 @@
 
 #include "base/error_line.h"
 #include "base/errors.h"
+#include "base/exit_status.h"
 #include "document/document_source.h"
 #include "logging/log_setup.h"
 
@@ -235,12 +236,12 @@ void TVisMain::WorkerFinished(TWorker& sender) {
 
 int TVisMain::ExitStatus() const {
   if (terminatedBy_ != 0) {
-    return SignalBase + terminatedBy_;
+    return SignalExitStatus(terminatedBy_);
   }
   if (!documentUsable_ || setupFailed_ || noTasksArray_) {
-    return NoDocument;
+    return NoDocumentExitStatus;
   }
-  return finished_ && allSucceeded_ ? Succeeded : Failed;
+  return finished_ && allSucceeded_ ? SucceededExitStatus : FailedExitStatus;
 }
 
 RunOutcome TVisMain::Outcome() const {

@@ -98,10 +98,6 @@ struct VisMainParts {
 
 class TVisMain {
  public:
-  // The exit status of the program once the window has closed; a program ended by signal N
-  // gives SignalBase + N, as a shell reports it.
-  enum ExitCode : int { Succeeded = 0, Failed = 1, NoDocument = 2, SignalBase = 128 };
-
   explicit TVisMain(VisMainParts parts);
   TVisMain(const TVisMain&) = delete;
   TVisMain& operator=(const TVisMain&) = delete;
@@ -130,6 +126,7 @@ class TVisMain {
   // Main thread, when WakeMainThread has asked for it: runs the worker's waiting events.
   void RunHandOver();
 
+  // The program's exit status once the window has closed (base/exit_status.h).
   int ExitStatus() const;
   RunOutcome Outcome() const;
   // The record of the run when the arguments ask for a report (--report=FILE), else null.

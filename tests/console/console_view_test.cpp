@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/exit_status.h"
 #include "run/main_thread_queue.h"
 #include "support/terminal_screen.h"
 
@@ -124,7 +125,7 @@ const char* const MixedTasks = R"({"title":"t","description":"d","canclose":fals
 
 TEST(ConsoleView, ProgressModePrintsATaskLineAndTheFailures) {
   ConsoleHarness run;
-  EXPECT_EQ(run.Run(MixedTasks, ConsoleMode::Progress), TVisMain::Failed);
+  EXPECT_EQ(run.Run(MixedTasks, ConsoleMode::Progress), FailedExitStatus);
   EXPECT_EQ(run.sink->written,
             "[1/5] a\n"
             "[2/5] b\n"
@@ -138,7 +139,7 @@ TEST(ConsoleView, ProgressModePrintsATaskLineAndTheFailures) {
 
 TEST(ConsoleView, LogModePrintsTheLinesOfTheLogArea) {
   ConsoleHarness run;
-  EXPECT_EQ(run.Run(MixedTasks, ConsoleMode::Log), TVisMain::Failed);
+  EXPECT_EQ(run.Run(MixedTasks, ConsoleMode::Log), FailedExitStatus);
   EXPECT_EQ(run.sink->written,
             "===================\n"
             "TASK 1 : a\n"
@@ -177,7 +178,7 @@ TEST(ConsoleView, OnATerminalTheTaskLineIsRewrittenInPlace) {
     {"description":"c","command":"x"},
     {"description":"été à la plage, longtemps","command":"x"}]})",
                     ConsoleMode::Progress, true, width),
-            TVisMain::Failed);
+            FailedExitStatus);
   EXPECT_EQ(testing::TerminalScreen(run.sink->written),
             (std::vector<std::string>{"[2/4] b", "EXCEPTION : boom", "[4/4] été à la plage,"}));
   EXPECT_EQ(run.sink->written.back(), '\n');
@@ -211,7 +212,7 @@ TEST(ConsoleView, AReaderThatGoesAwayStopsTheOutputNotTheRun) {
     {"description":"a","command":"x"},{"description":"b","command":"x"},
     {"description":"c","command":"x"}]})",
                     ConsoleMode::Log),
-            TVisMain::Succeeded);
+            SucceededExitStatus);
   EXPECT_EQ(run.commandsRun, 3);
   EXPECT_TRUE(run.View().OutputFailed());
 }
@@ -233,7 +234,7 @@ TEST(ConsoleView, RunsEndingBeforeAnyTaskEndTheLoop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     ConsoleHarness run;
-    EXPECT_EQ(run.Run(c.json, ConsoleMode::Progress), TVisMain::NoDocument);
+    EXPECT_EQ(run.Run(c.json, ConsoleMode::Progress), NoDocumentExitStatus);
     const std::string errors = run.errors.str();
     EXPECT_NE(errors.find(c.errors), std::string::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1);

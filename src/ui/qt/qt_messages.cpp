@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/error_line.h"
+#include "base/exit_status.h"
 #include "logging/log_setup.h"
 
 namespace velmora {

@@ -17,6 +17,7 @@
 
 #include "base/command_line.h"
 #include "base/error_line.h"
+#include "base/exit_status.h"
 #include "console/console_session.h"
 #include "run/report_output.h"
 #include "run/task_command.h"
@@ -34,7 +35,7 @@ int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
     made.emplace();
   } catch (const std::exception& error) {
     WriteErrorLine(std::cerr, error.what());
-    return TVisMain::Failed;
+    return FailedExitStatus;
   }
   ConsoleLoop& loop = *made;
   ConsoleSession session(mode, ProcessArguments(), RunTaskCommand, std::cerr, loop, loop.WakeUp(),

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/exit_status.h"
 #include "ui/qt/elided_label.h"
 #include "ui/qt/error_box.h"
 #include "ui/qt/log_save.h"
@@ -341,7 +342,7 @@ void VisMainFormTest::runShowsEveryTaskAndClosesItself() {
                                       "With result command:\noutput of c1\nsecond line\n"
                                       "===================\nTASK 2 : two\n"
                                       "COMMAND : fail:broken\nEXCEPTION : broken"));
-  QCOMPARE(form.ExitStatus(), int{TVisMain::Failed});
+  QCOMPARE(form.ExitStatus(), FailedExitStatus);
   QVERIFY(errorBox_.messages.empty());
 }
 
@@ -355,7 +356,7 @@ void VisMainFormTest::closeRefusedWhileTasksRun() {
   QVERIFY(form.isVisible());
   runner.Release();
   QTRY_VERIFY(!form.isVisible());
-  QCOMPARE(form.ExitStatus(), int{TVisMain::Succeeded});
+  QCOMPARE(form.ExitStatus(), SucceededExitStatus);
 }
 
 void VisMainFormTest::logShowingKeepsTheWindowOpen() {
@@ -475,7 +476,7 @@ void VisMainFormTest::strictReadErrorGoesToTheBox() {
   QCOMPARE(Text(form), QString());
   QVERIFY(form.isVisible());
   QVERIFY(form.close());
-  QCOMPARE(form.ExitStatus(), int{TVisMain::NoDocument});
+  QCOMPARE(form.ExitStatus(), NoDocumentExitStatus);
 }
 
 void VisMainFormTest::unusableDocumentClosesAtOnce() {
@@ -487,7 +488,7 @@ void VisMainFormTest::unusableDocumentClosesAtOnce() {
   form.show();
   QTRY_VERIFY(!form.isVisible());
   QVERIFY(box.messages.empty());
-  QCOMPARE(form.ExitStatus(), int{TVisMain::NoDocument});
+  QCOMPARE(form.ExitStatus(), NoDocumentExitStatus);
 }
 
 void VisMainFormTest::errorBoxOffersToIgnoreOrEnd() {
@@ -787,7 +788,7 @@ void VisMainFormTest::windowReleasedWhileATaskRuns() {
     form->show();
     QTRY_VERIFY(runner.Waiting());
     QVERIFY(form->close());
-    QCOMPARE(form->ExitStatus(), int{TVisMain::Failed});
+    QCOMPARE(form->ExitStatus(), FailedExitStatus);
   }
   runner.Release();
   QTRY_VERIFY_WITH_TIMEOUT(runner.AllGone(), 10000);
