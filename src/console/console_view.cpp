@@ -6,14 +6,10 @@
 #include <utility>
 
 #include "logging/log_setup.h"
+#include "run/task_log_lines.h"
 
 namespace velmora {
 namespace {
-
-constexpr std::string_view DoneLine = "Done.";
-constexpr std::string_view ResultHeaderLine = "With result command:";
-// The banner, "TASK %d : %s" and "COMMAND : ".
-constexpr int HeadingLineCount = 3;
 
 bool IsContinuationByte(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -93,18 +89,18 @@ void ConsoleView::AppendLog(std::string text) {
   }
   switch (stage_) {
     case TaskStage::Heading:
-      if (++headingLines_ == HeadingLineCount) {
+      if (++headingLines_ == TaskHeadingLineCount) {
         stage_ = TaskStage::AwaitResult;
       }
       return;
     case TaskStage::AwaitResult:
-      if (text == DoneLine) {
+      if (text == TaskDoneLine) {
         stage_ = TaskStage::AwaitHeader;
         return;
       }
       break;
     case TaskStage::AwaitHeader:
-      if (text == ResultHeaderLine) {
+      if (text == TaskResultHeaderLine) {
         stage_ = TaskStage::AwaitOutput;
         return;
       }

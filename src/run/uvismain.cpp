@@ -9,6 +9,7 @@
 #include "base/exit_status.h"
 #include "document/document_source.h"
 #include "logging/log_setup.h"
+#include "run/task_log_lines.h"
 
 namespace velmora {
 namespace {
@@ -19,10 +20,6 @@ constexpr int DesignProgressMax = 20;
 int ClampToInt(std::size_t value) {
   constexpr auto Max = static_cast<std::size_t>(std::numeric_limits<int>::max());
   return static_cast<int>(value < Max ? value : Max);
-}
-
-std::string FormatTaskLine(int number, const std::string& description) {
-  return "TASK " + std::to_string(number) + " : " + description;
 }
 
 VisMainParts Checked(VisMainParts parts) {
@@ -192,18 +189,18 @@ void TVisMain::WorkerTaskStart(TWorker& sender) {
 void TVisMain::ShowTaskStart(const TWorker& sender) {
   view_.SetCurrentTaskCaption(sender.CurrentTask.ReadText("description"));
   view_.SetProgressPosition(view_.ProgressPosition() + 1);
-  view_.AppendLog("===================");
+  view_.AppendLog(std::string(TaskBannerLine));
   view_.AppendLog(
-      FormatTaskLine(view_.ProgressPosition(), sender.CurrentTask.ReadText("description")));
-  view_.AppendLog("COMMAND : " + sender.CurrentTask.ReadText("command"));
+      TaskNumberLine(view_.ProgressPosition(), sender.CurrentTask.ReadText("description")));
+  view_.AppendLog(TaskCommandLine(sender.CurrentTask.ReadText("command")));
 }
 
 void TVisMain::WorkerTaskDone(TWorker& sender) {
   if (report_) {
     report_->TaskSucceeded(sender.LastOutput);
   }
-  view_.AppendLog("Done.");
-  view_.AppendLog("With result command:");
+  view_.AppendLog(std::string(TaskDoneLine));
+  view_.AppendLog(std::string(TaskResultHeaderLine));
   // Handed over, not copied: an output of many megabytes would otherwise be held twice.
   view_.AppendLog(std::move(sender.LastOutput));
   sender.LastOutput.clear();
@@ -219,7 +216,7 @@ void TVisMain::WorkerTaskException(TWorker& sender) {
   }
   // Nothing else needs it, and an exit-code error holds the command's whole output.
   sender.LastFailure = nullptr;
-  view_.AppendLog("EXCEPTION : " + sender.LastError);
+  view_.AppendLog(TaskFailureLine(sender.LastError));
 }
 
 void TVisMain::WorkerFinished(TWorker& sender) {
