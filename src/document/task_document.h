@@ -15,6 +15,7 @@
 
 #include <rapidjson/document.h>
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -147,6 +148,14 @@ class TaskDocument {
   // The loaded text was null, which is held as an empty object.
   bool loadedNull_ = false;
 };
+
+// The members the window reads from the document when it shows, strictly in a loaded one, in
+// the order it reads them: a loaded document without one of them stops there.
+inline constexpr std::string_view TitleMember = "title";
+inline constexpr std::string_view DescriptionMember = "description";
+inline constexpr std::string_view CanCloseMember = "canclose";
+inline constexpr std::array<std::string_view, 3> RequiredMembers{TitleMember, DescriptionMember,
+                                                                 CanCloseMember};
 
 // The first command-line argument is exactly "demo" (argument 0 is the program's path).
 bool DemoMode(std::span<const std::string> arguments);

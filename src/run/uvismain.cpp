@@ -91,9 +91,9 @@ void TVisMain::FormShow() {
     return;
   }
   documentUsable_ = true;
-  view_.SetCaption(doc_->ReadText("title"));
-  view_.SetMainCaption(doc_->ReadText("description"));
-  mayClose_ = doc_->ReadBoolean("canclose");
+  view_.SetCaption(doc_->ReadText(TitleMember));
+  view_.SetMainCaption(doc_->ReadText(DescriptionMember));
+  mayClose_ = doc_->ReadBoolean(CanCloseMember);
   const DocNode tasks = doc_->ArrayMember("tasks");
   view_.SetProgressMax(ClampToInt(tasks.Count()));
   // The run goes on (and does nothing), but a misspelt member must not look like success.
