@@ -9,13 +9,11 @@
 #include <utility>
 
 #include "ui/qt/text_head.h"
+#include "ui/window_design.h"
 #include "ui_uvismain.h"
 
 namespace velmora {
 namespace {
-
-constexpr int DesignLeft = 628;
-constexpr int DesignTop = 316;
 
 // More than any title bar shows.
 constexpr qsizetype CaptionUnits = 1024;
