@@ -76,7 +76,7 @@ void TVisMain::FormCreate() {
     worker_->Doc = doc_;
     return;
   }
-  ReportLine(failure);
+  WriteErrorLine(failure);
   view_.RequestClose();
 }
 
@@ -85,7 +85,7 @@ void TVisMain::FormShow() {
   if (!doc_ || !doc_->IsUsable()) {
     // A failed load has been reported already.
     if (doc_ && !documentName_.empty()) {
-      ReportLine(UnusableDocumentLine(documentName_, *doc_));
+      WriteErrorLine(UnusableDocumentLine(documentName_, *doc_));
     }
     view_.RequestClose();
     return;
@@ -99,7 +99,7 @@ void TVisMain::FormShow() {
   // The run goes on (and does nothing), but a misspelt member must not look like success.
   if (!tasks.IsArray()) {
     noTasksArray_ = true;
-    ReportLine(NoTasksArrayLine(documentName_));
+    WriteErrorLine(NoTasksArrayLine(documentName_));
   }
   started_ = true;
   TWorker::Start(std::move(worker_));
@@ -116,7 +116,7 @@ void TVisMain::Show() {
     LogCaughtException(error, "window show");
     setupFailed_ = true;
     started_ = false;
-    ReportLine(error.what());
+    WriteErrorLine(error.what());
     inErrorBox_ = true;
     const bool ignore = parts_.ErrorBox->IgnoreError(error.what());
     inErrorBox_ = false;
@@ -129,7 +129,7 @@ void TVisMain::Show() {
 
 void TVisMain::Interrupt() {
   if (!mayClose_) {
-    ReportLine("not interrupted: the task document does not allow closing before the end");
+    WriteErrorLine("not interrupted: the task document does not allow closing before the end");
     return;
   }
   interrupted_ = true;
@@ -154,8 +154,8 @@ void TVisMain::Terminate(int signalNumber) {
   view_.EndProgram();
 }
 
-void TVisMain::ReportLine(const std::string& text) {
-  WriteErrorLine(*parts_.ErrorOutput, text);
+void TVisMain::WriteErrorLine(std::string_view text) {
+  velmora::WriteErrorLine(*parts_.ErrorOutput, text);
 }
 
 bool TVisMain::FormCloseQuery() {

@@ -18,6 +18,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/task_document.h"
@@ -140,8 +141,8 @@ class TVisMain {
   void WorkerFinished(TWorker& sender);
   void WorkerTaskException(TWorker& sender);
   void ShowTaskStart(const TWorker& sender);
-  // One line on the error output: "velmora: " and the text.
-  void ReportLine(const std::string& text);
+  // One "velmora: " line on the error output.
+  void WriteErrorLine(std::string_view text);
 
   VisMainParts parts_;
   IVisMainView& view_;
