@@ -83,6 +83,7 @@ void TVisMain::FormCreate() {
 void TVisMain::FormShow() {
   view_.ClearLog();
   if (!doc_ || !doc_->IsUsable()) {
+    phase_ = RunPhase::NoDocument;
     // A failed load has been reported already.
     if (doc_ && !documentName_.empty()) {
       WriteErrorLine(UnusableDocumentLine(documentName_, *doc_));
@@ -90,7 +91,7 @@ void TVisMain::FormShow() {
     view_.RequestClose();
     return;
   }
-  documentUsable_ = true;
+  phase_ = RunPhase::Running;
   view_.SetCaption(doc_->ReadText(TitleMember));
   view_.SetMainCaption(doc_->ReadText(DescriptionMember));
   mayClose_ = doc_->ReadBoolean(CanCloseMember);
@@ -101,21 +102,20 @@ void TVisMain::FormShow() {
     noTasksArray_ = true;
     WriteErrorLine(NoTasksArrayLine(documentName_));
   }
-  started_ = true;
   TWorker::Start(std::move(worker_));
 }
 
 void TVisMain::Show() {
-  if (shown_) {
+  if (phase_ != RunPhase::Created) {
     return;
   }
-  shown_ = true;
+  phase_ = RunPhase::Showing;
   try {
     FormShow();
   } catch (const std::exception& error) {
     LogCaughtException(error, "window show");
-    setupFailed_ = true;
-    started_ = false;
+    // Failing before the document was found usable leaves it as unusable as a refused one.
+    phase_ = DocumentUsable() ? RunPhase::SetupFailed : RunPhase::NoDocument;
     WriteErrorLine(error.what());
     inErrorBox_ = true;
     const bool ignore = parts_.ErrorBox->IgnoreError(error.what());
@@ -210,7 +210,7 @@ void TVisMain::WorkerTaskDone(TWorker& sender) {
 }
 
 void TVisMain::WorkerTaskException(TWorker& sender) {
-  allSucceeded_ = false;
+  taskFailed_ = true;
   if (report_) {
     report_->TaskFailed(sender.LastError, sender.LastFailure);
   }
@@ -220,41 +220,42 @@ void TVisMain::WorkerTaskException(TWorker& sender) {
 }
 
 void TVisMain::WorkerFinished(TWorker& sender) {
-  finished_ = true;
-  if (!sender.WalkCompleted) {
-    walkStopped_ = true;
-    allSucceeded_ = false;
-  }
+  phase_ = sender.WalkCompleted ? RunPhase::Completed : RunPhase::Stopped;
   mayClose_ = true;
   if (!view_.LogVisible()) {
     view_.RequestClose();
   }
 }
 
+bool TVisMain::DocumentUsable() const {
+  return phase_ != RunPhase::Created && phase_ != RunPhase::Showing &&
+         phase_ != RunPhase::NoDocument;
+}
+
 int TVisMain::ExitStatus() const {
   if (terminatedBy_ != 0) {
     return SignalExitStatus(terminatedBy_);
   }
-  if (!documentUsable_ || setupFailed_ || noTasksArray_) {
+  if (!DocumentUsable() || phase_ == RunPhase::SetupFailed || noTasksArray_) {
     return NoDocumentExitStatus;
   }
-  return finished_ && allSucceeded_ ? SucceededExitStatus : FailedExitStatus;
+  return phase_ == RunPhase::Completed && !taskFailed_ ? SucceededExitStatus : FailedExitStatus;
 }
 
 RunOutcome TVisMain::Outcome() const {
   if (terminatedBy_ != 0) {
     return RunOutcome::Terminated;
   }
-  if (!documentUsable_ || noTasksArray_) {
+  if (!DocumentUsable() || noTasksArray_) {
     return RunOutcome::NoDocument;
   }
   if (endedFromErrorBox_ && !interrupted_) {
     return RunOutcome::EndedByError;
   }
-  if (finished_) {
-    return walkStopped_ ? RunOutcome::EndedByError : RunOutcome::Completed;
+  if (phase_ == RunPhase::Completed) {
+    return RunOutcome::Completed;
   }
-  return RunOutcome::Closed;
+  return phase_ == RunPhase::Stopped ? RunOutcome::EndedByError : RunOutcome::Closed;
 }
 
 }  // namespace velmora

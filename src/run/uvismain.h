@@ -154,18 +154,25 @@ class TVisMain {
   std::string documentName_;         // the file the document came from, once it has loaded
   std::optional<RunReport> report_;
 
-  bool shown_ = false;
-  bool documentUsable_ = false;
-  bool setupFailed_ = false;
+  // Where the run has got to. Show moves it on from Created, once.
+  enum class RunPhase : std::uint8_t {
+    Created,      // not shown yet
+    Showing,      // FormShow, before the document is found usable
+    NoDocument,   // no usable document: nothing runs
+    Running,      // the document is usable: its members are read, the worker starts and walks
+    SetupFailed,  // reading those members or starting the worker failed: nothing runs
+    Completed,    // the walk went through the whole list
+    Stopped,      // an error ended the walk early
+  };
+  bool DocumentUsable() const;
+
+  RunPhase phase_ = RunPhase::Created;
   bool noTasksArray_ = false;
+  bool taskFailed_ = false;
   bool inErrorBox_ = false;
   bool endedFromErrorBox_ = false;
   bool interrupted_ = false;
   int terminatedBy_ = 0;
-  bool started_ = false;
-  bool finished_ = false;
-  bool walkStopped_ = false;
-  bool allSucceeded_ = true;
 };
 
 }  // namespace velmora

@@ -230,6 +230,7 @@ TEST_F(VisMainFixture, DocumentWithoutATasksArrayRunsNothingAndSaysSo) {
     ReplaceFile(line, file_->Path());
     EXPECT_EQ(errors_.str(), line);
     EXPECT_EQ(visMain_->ExitStatus(), c.status);
+    EXPECT_EQ(visMain_->Outcome(), c.status == 0 ? RunOutcome::Completed : RunOutcome::NoDocument);
     EXPECT_EQ(view_.caption, "T");
     EXPECT_EQ(view_.progressMax, 0);
     EXPECT_TRUE(view_.log.empty());
@@ -343,6 +344,8 @@ TEST_F(VisMainFixture, SignalsWhileTheErrorBoxWaitsEndTheProgram) {
     EXPECT_TRUE(view_.ended);
     EXPECT_EQ(view_.closeRequests, 0);
     EXPECT_EQ(visMain_->ExitStatus(), signalNumber == 0 ? NoDocumentExitStatus : 128 + 15);
+    // The interrupt is a close, not the error's end.
+    EXPECT_EQ(visMain_->Outcome(), signalNumber == 0 ? RunOutcome::Closed : RunOutcome::Terminated);
   }
 }
 
