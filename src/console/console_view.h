@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "console/console_mode.h"
-#include "run/uvismain.h"
+#include "run/vismain_view.h"
 #include "system/output_sink.h"
 
 namespace velmora {

@@ -18,6 +18,7 @@
 #include "base/errors.h"
 #include "base/exit_status.h"
 #include "run/main_thread_queue.h"
+#include "run/uvismain.h"
 #include "support/terminal_screen.h"
 
 namespace velmora {

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <utility>
 
+#include "run/uvismain.h"
 #include "ui/qt/text_head.h"
 #include "ui/window_design.h"
 #include "ui_uvismain.h"
@@ -93,6 +94,18 @@ VisMainForm::VisMainForm(std::vector<std::string> arguments, CommandRunner runne
 }
 
 VisMainForm::~VisMainForm() = default;
+
+int VisMainForm::ExitStatus() const {
+  return behaviour_->ExitStatus();
+}
+
+void VisMainForm::Interrupt() {
+  behaviour_->Interrupt();
+}
+
+void VisMainForm::Terminate(int signalNumber) {
+  behaviour_->Terminate(signalNumber);
+}
 
 void VisMainForm::RunHandOver() {
   behaviour_->RunHandOver();

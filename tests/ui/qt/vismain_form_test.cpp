@@ -38,6 +38,7 @@
 
 #include "base/errors.h"
 #include "base/exit_status.h"
+#include "run/uvismain.h"
 #include "ui/qt/elided_label.h"
 #include "ui/qt/error_box.h"
 #include "ui/qt/log_save.h"
