@@ -1,10 +1,12 @@
 // The task document: one JSON value (object, array, or not yet either) that gives the
 // window its caption, description, may-close flag and the ordered task list.
 //
-// It is held in a RapidJSON document behind this small interface. A document carries a
-// reading mode, lenient (the built-in one: an absent member reads as null) or strict (a
-// loaded one: reading an absent member as text or Boolean raises EDocVariant). Member names
-// are matched ignoring ASCII letter case, the first occurrence winning, and only in objects.
+// It is held in a RapidJSON document behind this small interface, which names RapidJSON's
+// types only as declared (rapidjson/fwd.h), so that its users compile without the parser. A
+// document carries a reading mode, lenient (the built-in one: an absent member reads as null)
+// or strict (a loaded one: reading an absent member as text or Boolean raises EDocVariant).
+// Member names are matched ignoring ASCII letter case, the first occurrence winning, and only
+// in objects.
 // Nothing changes a document once the window has been created; DocNode values refer into it
 // and stay valid as long as the document lives and is not changed.
 //
@@ -13,7 +15,7 @@
 // stack. RapidJSON has no by-reference values: every item is already the value itself.
 #pragma once
 
-#include <rapidjson/document.h>
+#include <rapidjson/fwd.h>
 
 #include <array>
 #include <cstddef>
