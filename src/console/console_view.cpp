@@ -7,16 +7,9 @@
 
 #include "base/utf8_text.h"
 #include "logging/log_setup.h"
+#include "run/task_log_lines.h"
 
 namespace velmora {
-namespace {
-
-constexpr std::string_view DoneLine = "Done.";
-constexpr std::string_view ResultHeaderLine = "With result command:";
-// The banner, "TASK %d : %s" and "COMMAND : ".
-constexpr int HeadingLineCount = 3;
-
-}  // namespace
 
 std::string TaskStartLine(int step, int maximum, std::string_view description) {
   std::string line = "[";
@@ -90,18 +83,18 @@ void ConsoleView::AppendLog(std::string text) {
   }
   switch (stage_) {
     case TaskStage::Heading:
-      if (++headingLines_ == HeadingLineCount) {
+      if (++headingLines_ == TaskHeadingLineCount) {
         stage_ = TaskStage::AwaitResult;
       }
       return;
     case TaskStage::AwaitResult:
-      if (text == DoneLine) {
+      if (text == TaskDoneLine) {
         stage_ = TaskStage::AwaitHeader;
         return;
       }
       break;
     case TaskStage::AwaitHeader:
-      if (text == ResultHeaderLine) {
+      if (text == TaskResultHeaderLine) {
         stage_ = TaskStage::AwaitOutput;
         return;
       }

@@ -6,9 +6,8 @@
 //
 // TVisMain tells the view nothing about a task's outcome beyond the log lines, and a command's
 // output may hold any text, "EXCEPTION : " included. The view therefore follows the order in
-// which the behaviour writes a task's lines (heading of three lines, then "Done.", "With result
-// command:" and the output, or an "EXCEPTION : " line) and takes as a failure only a line that
-// comes where a failure can come.
+// which the behaviour writes a task's lines (run/task_log_lines.h) and takes as a failure only
+// a line that comes where a failure can come.
 //
 // A failed write (a reader that went away) stops the output, not the run.
 #pragma once
@@ -19,7 +18,7 @@
 #include <string_view>
 
 #include "console/console_mode.h"
-#include "run/uvismain.h"
+#include "run/vismain_view.h"
 #include "system/output_sink.h"
 
 namespace velmora {

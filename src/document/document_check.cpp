@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/error_line.h"
 #include "document/document_source.h"
 #include "document/task_document.h"
 
@@ -83,13 +84,13 @@ void PrintText(std::ostream& out, std::string_view label, const DocNode& root,
 }
 
 void PrintCanClose(std::ostream& out, const DocNode& root) {
-  const DocNode member = root.Member("canclose");
+  const DocNode member = root.Member(CanCloseMember);
   out << "canclose: ";
   if (member.Kind() == DocKind::Absent) {
     out << "missing\n";
     return;
   }
-  out << (root.ReadBoolean("canclose") ? "true" : "false");
+  out << (root.ReadBoolean(CanCloseMember) ? "true" : "false");
   if (member.Kind() != DocKind::Boolean) {
     out << " (read from " << ValueText(member) << ")";
   }
@@ -98,7 +99,7 @@ void PrintCanClose(std::ostream& out, const DocNode& root) {
 
 // The error of the first of the window's strict reads that would fail.
 std::string FailingShowRead(const DocNode& root) {
-  for (const char* name : {"title", "description", "canclose"}) {
+  for (const std::string_view name : RequiredMembers) {
     if (root.Member(name).Kind() == DocKind::Absent) {
       return Enclosed("[", name, "] property not found");
     }
@@ -183,19 +184,19 @@ CheckStatus RunDocumentCheck(std::span<const std::string> arguments, std::ostrea
   TaskDocument doc;
   std::string failure;
   if (!ObtainDocument(source, doc, failure)) {
-    errors << "velmora: " << failure << '\n';
+    WriteErrorLine(errors, failure);
     return CheckNothingRuns;
   }
   if (const std::string unusable = UnusableDocumentLine(source.FileName, doc); !unusable.empty()) {
-    errors << "velmora: " << unusable << '\n';
+    WriteErrorLine(errors, unusable);
     return CheckNothingRuns;
   }
 
   const DocNode root = doc.Root();
   out << "Document: " << (source.Demo ? "the built-in demonstration" : Quoted(source.FileName))
       << '\n';
-  PrintText(out, "Title", root, "title");
-  PrintText(out, "Description", root, "description");
+  PrintText(out, "Title", root, TitleMember);
+  PrintText(out, "Description", root, DescriptionMember);
   PrintCanClose(out, root);
   const DocNode tasks = root.ArrayMember("tasks");
   WalkStop stop;
@@ -212,7 +213,7 @@ CheckStatus RunDocumentCheck(std::span<const std::string> arguments, std::ostrea
   }
   if (!nothingRuns.empty()) {
     out << "Result: nothing would run\n";
-    errors << "velmora: " << nothingRuns << '\n';
+    WriteErrorLine(errors, nothingRuns);
     return CheckNothingRuns;
   }
   if (stop.Number != 0) {

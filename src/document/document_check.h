@@ -9,16 +9,9 @@
 #include <span>
 #include <string>
 
-namespace velmora {
+#include "base/exit_status.h"
 
-// The exit statuses of a check.
-enum CheckStatus : int {
-  CheckWouldRun = 0,    // every task would run
-  CheckWouldStop = 1,   // the walk would stop early, at a task entry it cannot start
-  CheckNothingRuns = 2  // no usable document, as a start would end with 2: it cannot be
-                        // loaded, is empty, lacks "title", "description" or "canclose" (the
-                        // error box), or has no "tasks" array
-};
+namespace velmora {
 
 // An argument (after the program's own) that is exactly "--check".
 bool IsCheckRun(std::span<const std::string> arguments);

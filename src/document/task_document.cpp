@@ -297,9 +297,9 @@ bool TaskDocument::LoadText(std::string bytes, const std::string& subject, std::
 void TaskDocument::BuildDemo() {
   mode_ = DocReadMode::Lenient;
   Clear();
-  SetText("title", "Mon titre de fenêtre");
-  SetText("description", "Bla bla de ce que ça fait");
-  SetBoolean("canclose", false);
+  SetText(TitleMember, "Mon titre de fenêtre");
+  SetText(DescriptionMember, "Bla bla de ce que ça fait");
+  SetBoolean(CanCloseMember, false);
   constexpr std::string_view Descriptions[] = {
       "Description de la tâche en cours",
       "Description de la seconde tâche en cours",

@@ -1,10 +1,12 @@
 // The task document: one JSON value (object, array, or not yet either) that gives the
 // window its caption, description, may-close flag and the ordered task list.
 //
-// It is held in a RapidJSON document behind this small interface. A document carries a
-// reading mode, lenient (the built-in one: an absent member reads as null) or strict (a
-// loaded one: reading an absent member as text or Boolean raises EDocVariant). Member names
-// are matched ignoring ASCII letter case, the first occurrence winning, and only in objects.
+// It is held in a RapidJSON document behind this small interface, which names RapidJSON's
+// types only as declared (rapidjson/fwd.h), so that its users compile without the parser. A
+// document carries a reading mode, lenient (the built-in one: an absent member reads as null)
+// or strict (a loaded one: reading an absent member as text or Boolean raises EDocVariant).
+// Member names are matched ignoring ASCII letter case, the first occurrence winning, and only
+// in objects.
 // Nothing changes a document once the window has been created; DocNode values refer into it
 // and stay valid as long as the document lives and is not changed.
 //
@@ -13,8 +15,9 @@
 // stack. RapidJSON has no by-reference values: every item is already the value itself.
 #pragma once
 
-#include <rapidjson/document.h>
+#include <rapidjson/fwd.h>
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -147,6 +150,14 @@ class TaskDocument {
   // The loaded text was null, which is held as an empty object.
   bool loadedNull_ = false;
 };
+
+// The members the window reads from the document when it shows, strictly in a loaded one, in
+// the order it reads them: a loaded document without one of them stops there.
+inline constexpr std::string_view TitleMember = "title";
+inline constexpr std::string_view DescriptionMember = "description";
+inline constexpr std::string_view CanCloseMember = "canclose";
+inline constexpr std::array<std::string_view, 3> RequiredMembers{TitleMember, DescriptionMember,
+                                                                 CanCloseMember};
 
 // The first command-line argument is exactly "demo" (argument 0 is the program's path).
 bool DemoMode(std::span<const std::string> arguments);

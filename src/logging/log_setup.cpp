@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/command_line.h"
+#include "base/error_line.h"
 #include "base/errors.h"
 #include "base/paths.h"
 #include "logging/log_file.h"
@@ -155,10 +156,6 @@ std::string LogFileName() {
   return (stem.empty() ? std::string("velmora") : std::string(stem)) + ".log";
 }
 
-void WriteStandardError(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
 struct OpenedLog {
   std::string Folder;
   std::shared_ptr<LogFileSink> Sink;
@@ -169,15 +166,14 @@ bool TryLogFolder(const LogFolderChoice& choice, const std::string& name, Opened
   std::string refusal;
   if (!folder.Open(choice, refusal)) {
     if (!refusal.empty()) {
-      WriteStandardError("velmora: refusing the log folder " + choice.Path + ": " + refusal + "\n");
+      WriteErrorLine("refusing the log folder " + choice.Path + ": " + refusal);
     }
     return false;
   }
   auto sink = std::make_shared<LogFileSink>();
   std::string error;
   if (!sink->Open(folder, name, error)) {
-    WriteStandardError("velmora: refusing the log file " + choice.Path + name + ": " + error +
-                       "\n");
+    WriteErrorLine("refusing the log file " + choice.Path + name + ": " + error);
     return false;
   }
   opened = {choice.Path, std::move(sink)};
@@ -238,7 +234,7 @@ void SetUpLogging() {
     logger->info("{} {} started, process {}", ExecutablePath(),
                  version.empty() ? std::string("(no version)") : version, CurrentProcessId());
   } else {
-    WriteStandardError("velmora: no writable log folder was found; logging to the console only\n");
+    WriteErrorLine("no writable log folder was found; logging to the console only");
   }
   if (ConsoleAvailable) {
     auto consoleSink = std::make_shared<spdlog::sinks::stdout_sink_mt>();

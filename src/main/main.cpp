@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "base/command_line.h"
+#include "base/error_line.h"
+#include "base/exit_status.h"
 #include "console/console_mode.h"
 #include "document/document_check.h"
 #include "main/velmora_main.h"
@@ -34,17 +36,16 @@ namespace {
 // the program started with its standard output open (it is on the null device otherwise).
 int FallBackToConsole(const std::string& reason, bool outputWasOpen, ProgramStart& start) {
   if (!OpenConsoleOutput(outputWasOpen)) {
-    std::cerr << "velmora: " << reason << "; no console to fall back on (standard output is closed)"
-              << std::endl;
+    WriteErrorLine(std::cerr, reason + "; no console to fall back on (standard output is closed)");
     return NoDisplayExitStatus;
   }
-  std::cerr << "velmora: " << reason << "; running in the console" << std::endl;
+  WriteErrorLine(std::cerr, reason + "; running in the console");
   return RunConsoleProgram(start, ConsoleMode::Progress);
 }
 
 int Run(const ConsoleRequest& console, bool outputWasOpen, ProgramStart& start) {
   if (!console.Warning.empty()) {
-    std::cerr << "velmora: " << console.Warning << std::endl;
+    WriteErrorLine(std::cerr, console.Warning);
   }
   if (console.Mode != ConsoleMode::None) {
     return RunConsoleProgram(start, console.Mode);

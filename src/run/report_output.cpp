@@ -1,5 +1,6 @@
 #include "run/report_output.h"
 
+#include "base/error_line.h"
 #include "base/errors.h"
 #include "files/atomic_file.h"
 #include "modules/kespcommon.h"
@@ -9,11 +10,6 @@ namespace velmora {
 namespace {
 
 constexpr const char* ReportFailure = "cannot write the report";
-
-void PrintLine(std::ostream& errors, const std::string& text) {
-  errors << "velmora: " << text << '\n';
-  errors.flush();
-}
 
 }  // namespace
 
@@ -26,7 +22,7 @@ bool PrepareRunReport(std::span<const std::string> arguments, std::ostream& erro
     const AtomicFile probe(*file, ReportFailure);
     return true;
   } catch (const Exception& error) {
-    PrintLine(errors, error.Message());
+    WriteErrorLine(errors, error.Message());
     return false;
   }
 }
@@ -44,12 +40,12 @@ int FinishRunReport(const TVisMain& visMain, std::ostream& errors) {
     file.Commit();
     return status;
   } catch (const Exception& error) {
-    PrintLine(errors, error.Message());
+    WriteErrorLine(errors, error.Message());
     return ReportFailedExitStatus;
   } catch (const std::exception& error) {
     // Running out of memory while writing, for one; the temporary file is gone already.
-    PrintLine(errors,
-              std::string(ReportFailure) + " \"" + report->FileName() + "\": " + error.what());
+    WriteErrorLine(errors,
+                   std::string(ReportFailure) + " \"" + report->FileName() + "\": " + error.what());
     return ReportFailedExitStatus;
   }
 }

@@ -6,12 +6,10 @@
 #include <span>
 #include <string>
 
+#include "base/exit_status.h"
 #include "run/uvismain.h"
 
 namespace velmora {
-
-// The exit status of a program whose report cannot be written.
-inline constexpr int ReportFailedExitStatus = 2;
 
 // True when the arguments ask for no report or its file can be written there (a temporary
 // file is made and removed); otherwise one line on `errors` naming the file and the reason,

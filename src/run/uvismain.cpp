@@ -4,9 +4,12 @@
 #include <string>
 #include <utility>
 
+#include "base/error_line.h"
 #include "base/errors.h"
+#include "base/exit_status.h"
 #include "document/document_source.h"
 #include "logging/log_setup.h"
+#include "run/task_log_lines.h"
 
 namespace velmora {
 namespace {
@@ -17,10 +20,6 @@ constexpr int DesignProgressMax = 20;
 int ClampToInt(std::size_t value) {
   constexpr auto Max = static_cast<std::size_t>(std::numeric_limits<int>::max());
   return static_cast<int>(value < Max ? value : Max);
-}
-
-std::string FormatTaskLine(int number, const std::string& description) {
-  return "TASK " + std::to_string(number) + " : " + description;
 }
 
 VisMainParts Checked(VisMainParts parts) {
@@ -77,47 +76,47 @@ void TVisMain::FormCreate() {
     worker_->Doc = doc_;
     return;
   }
-  ReportLine(failure);
+  WriteErrorLine(failure);
   view_.RequestClose();
 }
 
 void TVisMain::FormShow() {
   view_.ClearLog();
   if (!doc_ || !doc_->IsUsable()) {
+    phase_ = RunPhase::NoDocument;
     // A failed load has been reported already.
     if (doc_ && !documentName_.empty()) {
-      ReportLine(UnusableDocumentLine(documentName_, *doc_));
+      WriteErrorLine(UnusableDocumentLine(documentName_, *doc_));
     }
     view_.RequestClose();
     return;
   }
-  documentUsable_ = true;
-  view_.SetCaption(doc_->ReadText("title"));
-  view_.SetMainCaption(doc_->ReadText("description"));
-  mayClose_ = doc_->ReadBoolean("canclose");
+  phase_ = RunPhase::Running;
+  view_.SetCaption(doc_->ReadText(TitleMember));
+  view_.SetMainCaption(doc_->ReadText(DescriptionMember));
+  mayClose_ = doc_->ReadBoolean(CanCloseMember);
   const DocNode tasks = doc_->ArrayMember("tasks");
   view_.SetProgressMax(ClampToInt(tasks.Count()));
   // The run goes on (and does nothing), but a misspelt member must not look like success.
   if (!tasks.IsArray()) {
     noTasksArray_ = true;
-    ReportLine(NoTasksArrayLine(documentName_));
+    WriteErrorLine(NoTasksArrayLine(documentName_));
   }
-  started_ = true;
   TWorker::Start(std::move(worker_));
 }
 
 void TVisMain::Show() {
-  if (shown_) {
+  if (phase_ != RunPhase::Created) {
     return;
   }
-  shown_ = true;
+  phase_ = RunPhase::Showing;
   try {
     FormShow();
   } catch (const std::exception& error) {
     LogCaughtException(error, "window show");
-    setupFailed_ = true;
-    started_ = false;
-    ReportLine(error.what());
+    // Failing before the document was found usable leaves it as unusable as a refused one.
+    phase_ = DocumentUsable() ? RunPhase::SetupFailed : RunPhase::NoDocument;
+    WriteErrorLine(error.what());
     inErrorBox_ = true;
     const bool ignore = parts_.ErrorBox->IgnoreError(error.what());
     inErrorBox_ = false;
@@ -130,7 +129,7 @@ void TVisMain::Show() {
 
 void TVisMain::Interrupt() {
   if (!mayClose_) {
-    ReportLine("not interrupted: the task document does not allow closing before the end");
+    WriteErrorLine("not interrupted: the task document does not allow closing before the end");
     return;
   }
   interrupted_ = true;
@@ -155,9 +154,8 @@ void TVisMain::Terminate(int signalNumber) {
   view_.EndProgram();
 }
 
-void TVisMain::ReportLine(const std::string& text) {
-  *parts_.ErrorOutput << "velmora: " << text << '\n';
-  parts_.ErrorOutput->flush();
+void TVisMain::WriteErrorLine(std::string_view text) {
+  velmora::WriteErrorLine(*parts_.ErrorOutput, text);
 }
 
 bool TVisMain::FormCloseQuery() {
@@ -191,18 +189,18 @@ void TVisMain::WorkerTaskStart(TWorker& sender) {
 void TVisMain::ShowTaskStart(const TWorker& sender) {
   view_.SetCurrentTaskCaption(sender.CurrentTask.ReadText("description"));
   view_.SetProgressPosition(view_.ProgressPosition() + 1);
-  view_.AppendLog("===================");
+  view_.AppendLog(std::string(TaskBannerLine));
   view_.AppendLog(
-      FormatTaskLine(view_.ProgressPosition(), sender.CurrentTask.ReadText("description")));
-  view_.AppendLog("COMMAND : " + sender.CurrentTask.ReadText("command"));
+      TaskNumberLine(view_.ProgressPosition(), sender.CurrentTask.ReadText("description")));
+  view_.AppendLog(TaskCommandLine(sender.CurrentTask.ReadText("command")));
 }
 
 void TVisMain::WorkerTaskDone(TWorker& sender) {
   if (report_) {
     report_->TaskSucceeded(sender.LastOutput);
   }
-  view_.AppendLog("Done.");
-  view_.AppendLog("With result command:");
+  view_.AppendLog(std::string(TaskDoneLine));
+  view_.AppendLog(std::string(TaskResultHeaderLine));
   // Handed over, not copied: an output of many megabytes would otherwise be held twice.
   view_.AppendLog(std::move(sender.LastOutput));
   sender.LastOutput.clear();
@@ -212,51 +210,52 @@ void TVisMain::WorkerTaskDone(TWorker& sender) {
 }
 
 void TVisMain::WorkerTaskException(TWorker& sender) {
-  allSucceeded_ = false;
+  taskFailed_ = true;
   if (report_) {
     report_->TaskFailed(sender.LastError, sender.LastFailure);
   }
   // Nothing else needs it, and an exit-code error holds the command's whole output.
   sender.LastFailure = nullptr;
-  view_.AppendLog("EXCEPTION : " + sender.LastError);
+  view_.AppendLog(TaskFailureLine(sender.LastError));
 }
 
 void TVisMain::WorkerFinished(TWorker& sender) {
-  finished_ = true;
-  if (!sender.WalkCompleted) {
-    walkStopped_ = true;
-    allSucceeded_ = false;
-  }
+  phase_ = sender.WalkCompleted ? RunPhase::Completed : RunPhase::Stopped;
   mayClose_ = true;
   if (!view_.LogVisible()) {
     view_.RequestClose();
   }
 }
 
+bool TVisMain::DocumentUsable() const {
+  return phase_ != RunPhase::Created && phase_ != RunPhase::Showing &&
+         phase_ != RunPhase::NoDocument;
+}
+
 int TVisMain::ExitStatus() const {
   if (terminatedBy_ != 0) {
-    return SignalBase + terminatedBy_;
+    return SignalExitStatus(terminatedBy_);
   }
-  if (!documentUsable_ || setupFailed_ || noTasksArray_) {
-    return NoDocument;
+  if (!DocumentUsable() || phase_ == RunPhase::SetupFailed || noTasksArray_) {
+    return NoDocumentExitStatus;
   }
-  return finished_ && allSucceeded_ ? Succeeded : Failed;
+  return phase_ == RunPhase::Completed && !taskFailed_ ? SucceededExitStatus : FailedExitStatus;
 }
 
 RunOutcome TVisMain::Outcome() const {
   if (terminatedBy_ != 0) {
     return RunOutcome::Terminated;
   }
-  if (!documentUsable_ || noTasksArray_) {
+  if (!DocumentUsable() || noTasksArray_) {
     return RunOutcome::NoDocument;
   }
   if (endedFromErrorBox_ && !interrupted_) {
     return RunOutcome::EndedByError;
   }
-  if (finished_) {
-    return walkStopped_ ? RunOutcome::EndedByError : RunOutcome::Completed;
+  if (phase_ == RunPhase::Completed) {
+    return RunOutcome::Completed;
   }
-  return RunOutcome::Closed;
+  return phase_ == RunPhase::Stopped ? RunOutcome::EndedByError : RunOutcome::Closed;
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 // TVisMain: what the progress window does, apart from drawing. The toolkit's form forwards
 // its events (create, show, close query, key-down) here and draws what this class asks for
-// through IVisMainView; the worker's four events arrive here on the main thread.
+// through IVisMainView (run/vismain_view.h); the worker's four events arrive here on the main
+// thread.
 //
 // The worker reaches the main thread through a QueuedHandOver that this class owns: the view
 // supplies only the wake-up and calls RunHandOver when woken. The hand-over is closed as soon
@@ -18,71 +19,17 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/task_document.h"
 #include "report/run_report.h"
+#include "run/command_runner.h"
 #include "run/queued_hand_over.h"
 #include "run/uvismain_worker.h"
+#include "run/vismain_view.h"
 
 namespace velmora {
-
-// What the behaviour needs from its form. Every call comes on the main thread, from inside
-// TVisMain's own calls (its Form* events, Show, Interrupt, Terminate, RunHandOver).
-class IVisMainView {
- public:
-  virtual ~IVisMainView() = default;
-  virtual void SetCaption(const std::string& text) = 0;
-  virtual void SetMainCaption(const std::string& text) = 0;
-  virtual void SetCurrentTaskCaption(const std::string& text) = 0;
-  virtual void ClearLog() = 0;
-  // One line (or several, at its line breaks) appended at the end of the log area.
-  virtual void AppendLog(std::string text) = 0;
-  virtual bool LogVisible() const = 0;
-  virtual void SetLogVisible(bool visible) = 0;
-  virtual void SetProgressMin(int value) = 0;
-  virtual void SetProgressMax(int value) = 0;
-  virtual void SetProgressPosition(int value) = 0;
-  virtual int ProgressPosition() const = 0;
-  // Asks the window to close; the answer comes from FormCloseQuery. Must be queued: it comes
-  // during FormCreate and from inside the worker's events and Interrupt, so the close may not
-  // re-enter TVisMain before the loop is back.
-  virtual void RequestClose() = 0;
-  // Blocks the main thread.
-  virtual void Pause(int milliseconds) = 0;
-  // Ends the application's message loop (the error box's choice to end the program, a
-  // termination). Must be queued as well: it comes from inside Show and Terminate and must not
-  // re-enter them.
-  virtual void EndProgram() = 0;
-};
-
-// The standard error box: shows the message, returns true to ignore the error and go on,
-// false to end the program.
-class IErrorBox {
- public:
-  virtual ~IErrorBox() = default;
-  virtual bool IgnoreError(const std::string& message) = 0;
-  // Closes the box while it is showing (from inside its own loop), as the choice to end the
-  // program; does nothing otherwise, and a box without a loop of its own needs nothing here.
-  virtual void Dismiss() {}
-};
-
-// The keyboard and mouse state of a key-down.
-enum class ShiftKey : std::uint8_t {
-  Shift = 1,
-  Ctrl = 2,
-  Alt = 4,
-  Meta = 8,
-  // Anything else held: a mouse button, for instance.
-  Other = 16,
-};
-using ShiftState = std::uint8_t;
-constexpr ShiftState operator|(ShiftKey a, ShiftKey b) {
-  return static_cast<ShiftState>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
-}
-constexpr ShiftState operator|(ShiftState a, ShiftKey b) {
-  return static_cast<ShiftState>(a | static_cast<unsigned>(b));
-}
 
 // How the behaviour gets its parts; every member must be set.
 struct VisMainParts {
@@ -98,10 +45,6 @@ struct VisMainParts {
 
 class TVisMain {
  public:
-  // The exit status of the program once the window has closed; a program ended by signal N
-  // gives SignalBase + N, as a shell reports it.
-  enum ExitCode : int { Succeeded = 0, Failed = 1, NoDocument = 2, SignalBase = 128 };
-
   explicit TVisMain(VisMainParts parts);
   TVisMain(const TVisMain&) = delete;
   TVisMain& operator=(const TVisMain&) = delete;
@@ -130,6 +73,7 @@ class TVisMain {
   // Main thread, when WakeMainThread has asked for it: runs the worker's waiting events.
   void RunHandOver();
 
+  // The program's exit status once the window has closed (base/exit_status.h).
   int ExitStatus() const;
   RunOutcome Outcome() const;
   // The record of the run when the arguments ask for a report (--report=FILE), else null.
@@ -143,8 +87,8 @@ class TVisMain {
   void WorkerFinished(TWorker& sender);
   void WorkerTaskException(TWorker& sender);
   void ShowTaskStart(const TWorker& sender);
-  // One line on the error output: "velmora: " and the text.
-  void ReportLine(const std::string& text);
+  // One "velmora: " line on the error output.
+  void WriteErrorLine(std::string_view text);
 
   VisMainParts parts_;
   IVisMainView& view_;
@@ -156,18 +100,25 @@ class TVisMain {
   std::string documentName_;         // the file the document came from, once it has loaded
   std::optional<RunReport> report_;
 
-  bool shown_ = false;
-  bool documentUsable_ = false;
-  bool setupFailed_ = false;
+  // Where the run has got to. Show moves it on from Created, once.
+  enum class RunPhase : std::uint8_t {
+    Created,      // not shown yet
+    Showing,      // FormShow, before the document is found usable
+    NoDocument,   // no usable document: nothing runs
+    Running,      // the document is usable: its members are read, the worker starts and walks
+    SetupFailed,  // reading those members or starting the worker failed: nothing runs
+    Completed,    // the walk went through the whole list
+    Stopped,      // an error ended the walk early
+  };
+  bool DocumentUsable() const;
+
+  RunPhase phase_ = RunPhase::Created;
   bool noTasksArray_ = false;
+  bool taskFailed_ = false;
   bool inErrorBox_ = false;
   bool endedFromErrorBox_ = false;
   bool interrupted_ = false;
   int terminatedBy_ = 0;
-  bool started_ = false;
-  bool finished_ = false;
-  bool walkStopped_ = false;
-  bool allSucceeded_ = true;
 };
 
 }  // namespace velmora

@@ -14,14 +14,10 @@
 #include <string>
 
 #include "document/task_document.h"
+#include "run/command_runner.h"
 #include "run/hand_over.h"
 
 namespace velmora {
-
-// Runs one command line and returns its standard output; raises an Exception (or a class
-// derived from it) for every failure. Any other std::exception it lets through fails the task
-// too, with "Unexpected error: " and its text, and the walk goes on.
-using CommandRunner = std::function<std::string(const std::string& commandLine)>;
 
 class TWorker {
  public:

@@ -12,11 +12,6 @@
 
 namespace velmora {
 
-// The status of a program whose window cannot be opened (and that has no console to fall back
-// on), and of one that lost its display.
-inline constexpr int NoDisplayExitStatus = 2;
-inline constexpr int DisplayLostExitStatus = 1;
-
 // What the window run does when no window can be opened here: it gets the reason
 // ("cannot open the window: ..."), and its result is the run's exit status. It is called while
 // the implementation's application object still exists, so it may call RunConsoleProgram.

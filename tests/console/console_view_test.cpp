@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/exit_status.h"
 #include "run/main_thread_queue.h"
+#include "run/uvismain.h"
 #include "support/scratch_folder.h"
 #include "support/terminal_screen.h"
 
@@ -119,7 +121,7 @@ const char* const MixedTasks = R"({"title":"t","description":"d","canclose":fals
 
 TEST(ConsoleView, ProgressModePrintsATaskLineAndTheFailures) {
   ConsoleHarness run;
-  EXPECT_EQ(run.Run(MixedTasks, ConsoleMode::Progress), TVisMain::Failed);
+  EXPECT_EQ(run.Run(MixedTasks, ConsoleMode::Progress), FailedExitStatus);
   EXPECT_EQ(run.sink->written,
             "[1/5] a\n"
             "[2/5] b\n"
@@ -133,7 +135,7 @@ TEST(ConsoleView, ProgressModePrintsATaskLineAndTheFailures) {
 
 TEST(ConsoleView, LogModePrintsTheLinesOfTheLogArea) {
   ConsoleHarness run;
-  EXPECT_EQ(run.Run(MixedTasks, ConsoleMode::Log), TVisMain::Failed);
+  EXPECT_EQ(run.Run(MixedTasks, ConsoleMode::Log), FailedExitStatus);
   EXPECT_EQ(run.sink->written,
             "===================\n"
             "TASK 1 : a\n"
@@ -172,7 +174,7 @@ TEST(ConsoleView, OnATerminalTheTaskLineIsRewrittenInPlace) {
     {"description":"c","command":"x"},
     {"description":"été à la plage, longtemps","command":"x"}]})",
                     ConsoleMode::Progress, true, width),
-            TVisMain::Failed);
+            FailedExitStatus);
   EXPECT_EQ(testing::TerminalScreen(run.sink->written),
             (std::vector<std::string>{"[2/4] b", "EXCEPTION : boom", "[4/4] été à la plage,"}));
   EXPECT_EQ(run.sink->written.back(), '\n');
@@ -206,7 +208,7 @@ TEST(ConsoleView, AReaderThatGoesAwayStopsTheOutputNotTheRun) {
     {"description":"a","command":"x"},{"description":"b","command":"x"},
     {"description":"c","command":"x"}]})",
                     ConsoleMode::Log),
-            TVisMain::Succeeded);
+            SucceededExitStatus);
   EXPECT_EQ(run.commandsRun, 3);
   EXPECT_TRUE(run.View().OutputFailed());
 }
@@ -228,7 +230,7 @@ TEST(ConsoleView, RunsEndingBeforeAnyTaskEndTheLoop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     ConsoleHarness run;
-    EXPECT_EQ(run.Run(c.json, ConsoleMode::Progress), TVisMain::NoDocument);
+    EXPECT_EQ(run.Run(c.json, ConsoleMode::Progress), NoDocumentExitStatus);
     const std::string errors = run.errors.str();
     EXPECT_NE(errors.find(c.errors), std::string::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/exit_status.h"
 #include "base/utf8_text.h"
 #include "files/atomic_file.h"
 #include "run/report_output.h"
@@ -208,7 +209,7 @@ TEST_F(RunReportFixture, RecordsEachTaskReachedAndTheTasksNotRun) {
   EXPECT_FALSE(report["demo"].GetBool());
   EXPECT_EQ(Text(report["title"]), "T\xC3\xA9");
   EXPECT_EQ(Text(report["outcome"]), "ended-by-error");
-  EXPECT_EQ(report["exit_status"].GetInt(), TVisMain::Failed);
+  EXPECT_EQ(report["exit_status"].GetInt(), FailedExitStatus);
   EXPECT_GE(report["duration_ms"].GetInt64(), 0);
 
   const auto& tasks = report["tasks"];
@@ -337,7 +338,7 @@ TEST_F(RunReportFixture, RunsThatNeverStart) {
     visMain_->Show();
     const rapidjson::Document report = Report();
     EXPECT_EQ(Text(report["outcome"]), c.outcome);
-    EXPECT_EQ(report["exit_status"].GetInt(), TVisMain::NoDocument);
+    EXPECT_EQ(report["exit_status"].GetInt(), NoDocumentExitStatus);
     ASSERT_EQ(report["tasks"].Size(), c.notRun);
     if (c.notRun != 0) {
       EXPECT_EQ(Text(report["tasks"][0]["status"]), "not-run");
@@ -395,7 +396,7 @@ TEST_F(RunReportFixture, PrepareAndFinish) {
       R"({"title":"t","description":"","canclose":false,"tasks":[{"description":"a","command":"c"}]})");
   Create({"--json=" + file_->Path(), "--report=" + target.string()});
   RunToEnd();
-  EXPECT_EQ(FinishRunReport(*visMain_, lines), TVisMain::Succeeded);
+  EXPECT_EQ(FinishRunReport(*visMain_, lines), SucceededExitStatus);
   rapidjson::Document written;
   written.Parse(ReadWholeFile(target).c_str());
   ASSERT_TRUE(written.IsObject());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/exit_status.h"
 #include "document/demo_command.h"
 #include "main_thread_queue.h"
 #include "run/uvismain.h"
@@ -68,15 +69,15 @@ TEST_F(VisMainFixture, RunLogsEveryTaskAndClosesItself) {
   EXPECT_EQ(view_.closeRequests, 1);
   EXPECT_TRUE(visMain_->FormCloseQuery());
   EXPECT_TRUE(view_.pauses.empty());
-  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::Failed);
+  EXPECT_EQ(visMain_->ExitStatus(), FailedExitStatus);
 }
 
 TEST_F(VisMainFixture, AllTasksSucceedingGivesStatusZero) {
   CreateWithDocument(R"({"title":"","description":"","canclose":true,"tasks":[{"description":
     "a","command":"x"}]})");
-  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::NoDocument);  // not shown yet
+  EXPECT_EQ(visMain_->ExitStatus(), NoDocumentExitStatus);  // not shown yet
   RunToEnd();
-  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::Succeeded);
+  EXPECT_EQ(visMain_->ExitStatus(), SucceededExitStatus);
 }
 
 TEST_F(VisMainFixture, ShowingLogKeepsTheWindowOpenAtTheEnd) {
@@ -126,7 +127,7 @@ TEST_F(VisMainFixture, EntryWithoutDescriptionEndsTheWalk) {
   RunToEnd();
   EXPECT_EQ(view_.log.size(), 6U);
   EXPECT_EQ(view_.progress, 1);
-  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::Failed);
+  EXPECT_EQ(visMain_->ExitStatus(), FailedExitStatus);
   EXPECT_TRUE(errorBox_.messages.empty());
 }
 
@@ -172,7 +173,7 @@ TEST_P(Unusable, ClosesAtOnceWithoutBoxWithStatusTwoAndOneLine) {
   EXPECT_TRUE(visMain_->FormCloseQuery());
   EXPECT_TRUE(errorBox_.messages.empty());
   EXPECT_TRUE(view_.log.empty());
-  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::NoDocument);
+  EXPECT_EQ(visMain_->ExitStatus(), NoDocumentExitStatus);
   const std::string printed = errors_.str();
   EXPECT_EQ(printed.rfind(errorLine, 0), 0U) << printed;
   EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
@@ -229,6 +230,7 @@ TEST_F(VisMainFixture, DocumentWithoutATasksArrayRunsNothingAndSaysSo) {
     ReplaceFile(line, file_->Path());
     EXPECT_EQ(errors_.str(), line);
     EXPECT_EQ(visMain_->ExitStatus(), c.status);
+    EXPECT_EQ(visMain_->Outcome(), c.status == 0 ? RunOutcome::Completed : RunOutcome::NoDocument);
     EXPECT_EQ(view_.caption, "T");
     EXPECT_EQ(view_.progressMax, 0);
     EXPECT_TRUE(view_.log.empty());
@@ -256,7 +258,7 @@ TEST_F(VisMainFixture, StrictReadErrorInShowGoesToTheErrorBox) {
   EXPECT_FALSE(view_.ended);
   EXPECT_FALSE(mainThread_.PumpUntil([] { return false; }, std::chrono::milliseconds(50)));
   EXPECT_TRUE(view_.log.empty());
-  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::NoDocument);
+  EXPECT_EQ(visMain_->ExitStatus(), NoDocumentExitStatus);
   visMain_->Show();  // the work runs on the first show only
   EXPECT_EQ(errorBox_.messages.size(), 1U);
   EXPECT_EQ(errors_.str(), "velmora: [description] property not found\n");
@@ -269,7 +271,7 @@ TEST_F(VisMainFixture, ErrorBoxCanEndTheProgram) {
   EXPECT_EQ(errorBox_.messages, (std::vector<std::string>{"[title] property not found"}));
   EXPECT_EQ(errors_.str(), "velmora: [title] property not found\n");
   EXPECT_TRUE(view_.ended);
-  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::NoDocument);
+  EXPECT_EQ(visMain_->ExitStatus(), NoDocumentExitStatus);
 }
 
 TEST_F(VisMainFixture, ClosedBeforeTheEndGivesStatusOne) {
@@ -277,7 +279,7 @@ TEST_F(VisMainFixture, ClosedBeforeTheEndGivesStatusOne) {
     "a","command":"x"}]})");
   visMain_->Show();
   EXPECT_TRUE(visMain_->FormCloseQuery());
-  EXPECT_EQ(visMain_->ExitStatus(), TVisMain::Failed);
+  EXPECT_EQ(visMain_->ExitStatus(), FailedExitStatus);
 }
 
 // SIGINT: the document's "canclose" decides, as for the window's own close.
@@ -341,7 +343,9 @@ TEST_F(VisMainFixture, SignalsWhileTheErrorBoxWaitsEndTheProgram) {
     EXPECT_TRUE(errorBox_.dismissed);
     EXPECT_TRUE(view_.ended);
     EXPECT_EQ(view_.closeRequests, 0);
-    EXPECT_EQ(visMain_->ExitStatus(), signalNumber == 0 ? TVisMain::NoDocument : 128 + 15);
+    EXPECT_EQ(visMain_->ExitStatus(), signalNumber == 0 ? NoDocumentExitStatus : 128 + 15);
+    // The interrupt is a close, not the error's end.
+    EXPECT_EQ(visMain_->Outcome(), signalNumber == 0 ? RunOutcome::Closed : RunOutcome::Terminated);
   }
 }
 

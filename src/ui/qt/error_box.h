@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "run/uvismain.h"
+#include "run/vismain_view.h"
 
 class QMessageBox;
 class QWidget;

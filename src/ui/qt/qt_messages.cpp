@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/error_line.h"
+#include "base/exit_status.h"
 #include "logging/log_setup.h"
 
 namespace velmora {
@@ -22,9 +24,9 @@ std::mutex causeMutex;
 // from the platforms tried after it.
 std::string platformCause;
 
+// A line that holds Qt's text ends it at a NUL character, should the text have one.
 void PrintLine(const std::string& text) {
-  std::fprintf(stderr, "velmora: %s\n", text.c_str());
-  std::fflush(stderr);
+  WriteErrorLine(text.c_str());
 }
 
 void HandleQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {

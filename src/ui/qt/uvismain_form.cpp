@@ -8,14 +8,13 @@
 #include <QTimer>
 #include <utility>
 
+#include "run/uvismain.h"
 #include "ui/qt/text_head.h"
+#include "ui/window_design.h"
 #include "ui_uvismain.h"
 
 namespace velmora {
 namespace {
-
-constexpr int DesignLeft = 628;
-constexpr int DesignTop = 316;
 
 // More than any title bar shows.
 constexpr qsizetype CaptionUnits = 1024;
@@ -95,6 +94,18 @@ VisMainForm::VisMainForm(std::vector<std::string> arguments, CommandRunner runne
 }
 
 VisMainForm::~VisMainForm() = default;
+
+int VisMainForm::ExitStatus() const {
+  return behaviour_->ExitStatus();
+}
+
+void VisMainForm::Interrupt() {
+  behaviour_->Interrupt();
+}
+
+void VisMainForm::Terminate(int signalNumber) {
+  behaviour_->Terminate(signalNumber);
+}
 
 void VisMainForm::RunHandOver() {
   behaviour_->RunHandOver();

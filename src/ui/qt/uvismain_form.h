@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "run/uvismain.h"
+#include "run/command_runner.h"
+#include "run/vismain_view.h"
 #include "ui/qt/log_save.h"
 #include "ui/qt/log_view.h"
 
@@ -20,6 +21,8 @@ class VisMain;
 }
 
 namespace velmora {
+
+class TVisMain;
 
 class VisMainForm : public QWidget, private IVisMainView {
   Q_OBJECT
@@ -33,13 +36,13 @@ class VisMainForm : public QWidget, private IVisMainView {
   VisMainForm& operator=(const VisMainForm&) = delete;
 
   const TVisMain& Behaviour() const { return *behaviour_; }
-  int ExitStatus() const { return behaviour_->ExitStatus(); }
+  int ExitStatus() const;
   LogView& Log() { return *log_; }
   LogSaveMenu& LogMenu() { return *logMenu_; }
   const Ui::VisMain& Controls() const { return *ui_; }
   // The process's stop signals, answered as TVisMain says.
-  void Interrupt() { behaviour_->Interrupt(); }
-  void Terminate(int signalNumber) { behaviour_->Terminate(signalNumber); }
+  void Interrupt();
+  void Terminate(int signalNumber);
 
  protected:
   void showEvent(QShowEvent* event) override;

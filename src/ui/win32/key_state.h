@@ -3,7 +3,7 @@
 // and then pressing Shift gives the chord). Windows build only.
 #pragma once
 
-#include "run/uvismain.h"
+#include "run/vismain_view.h"
 
 namespace velmora {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "run/uvismain.h"
+#include "run/vismain_view.h"
 
 namespace velmora {
 

@@ -9,16 +9,12 @@
 #include "base/utf8_text.h"
 #include "base/wide_text.h"
 #include "ui/win32/key_state.h"
+#include "ui/window_design.h"
 
 namespace velmora {
 namespace {
 
 constexpr wchar_t ClassName[] = L"VelmoraVisMain";
-constexpr int DesignDpi = 96;
-constexpr int DesignLeft = 628;
-constexpr int DesignTop = 316;
-constexpr int DesignClientWidth = 541;
-constexpr int DesignClientHeight = 187;
 constexpr DWORD WindowStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
 // More than any screen shows on one line, in the narrowest characters.

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "base/command_line.h"
+#include "base/error_line.h"
+#include "base/exit_status.h"
 #include "console/console_session.h"
 #include "run/report_output.h"
 #include "run/task_command.h"
@@ -32,8 +34,8 @@ int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
   try {
     made.emplace();
   } catch (const std::exception& error) {
-    std::cerr << "velmora: " << error.what() << std::endl;
-    return TVisMain::Failed;
+    WriteErrorLine(std::cerr, error.what());
+    return FailedExitStatus;
   }
   ConsoleLoop& loop = *made;
   ConsoleSession session(mode, ProcessArguments(), RunTaskCommand, std::cerr, loop, loop.WakeUp(),

@@ -35,6 +35,8 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/exit_status.h"
+#include "run/uvismain.h"
 #include "support/scratch_folder.h"
 #include "ui/qt/elided_label.h"
 #include "ui/qt/error_box.h"
@@ -338,7 +340,7 @@ void VisMainFormTest::runShowsEveryTaskAndClosesItself() {
                                       "With result command:\noutput of c1\nsecond line\n"
                                       "===================\nTASK 2 : two\n"
                                       "COMMAND : fail:broken\nEXCEPTION : broken"));
-  QCOMPARE(form.ExitStatus(), int{TVisMain::Failed});
+  QCOMPARE(form.ExitStatus(), FailedExitStatus);
   QVERIFY(errorBox_.messages.empty());
 }
 
@@ -352,7 +354,7 @@ void VisMainFormTest::closeRefusedWhileTasksRun() {
   QVERIFY(form.isVisible());
   runner.Release();
   QTRY_VERIFY(!form.isVisible());
-  QCOMPARE(form.ExitStatus(), int{TVisMain::Succeeded});
+  QCOMPARE(form.ExitStatus(), SucceededExitStatus);
 }
 
 void VisMainFormTest::logShowingKeepsTheWindowOpen() {
@@ -472,7 +474,7 @@ void VisMainFormTest::strictReadErrorGoesToTheBox() {
   QCOMPARE(Text(form), QString());
   QVERIFY(form.isVisible());
   QVERIFY(form.close());
-  QCOMPARE(form.ExitStatus(), int{TVisMain::NoDocument});
+  QCOMPARE(form.ExitStatus(), NoDocumentExitStatus);
 }
 
 void VisMainFormTest::unusableDocumentClosesAtOnce() {
@@ -484,7 +486,7 @@ void VisMainFormTest::unusableDocumentClosesAtOnce() {
   form.show();
   QTRY_VERIFY(!form.isVisible());
   QVERIFY(box.messages.empty());
-  QCOMPARE(form.ExitStatus(), int{TVisMain::NoDocument});
+  QCOMPARE(form.ExitStatus(), NoDocumentExitStatus);
 }
 
 void VisMainFormTest::errorBoxOffersToIgnoreOrEnd() {
@@ -784,7 +786,7 @@ void VisMainFormTest::windowReleasedWhileATaskRuns() {
     form->show();
     QTRY_VERIFY(runner.Waiting());
     QVERIFY(form->close());
-    QCOMPARE(form->ExitStatus(), int{TVisMain::Failed});
+    QCOMPARE(form->ExitStatus(), FailedExitStatus);
   }
   runner.Release();
   QTRY_VERIFY_WITH_TIMEOUT(runner.AllGone(), 10000);

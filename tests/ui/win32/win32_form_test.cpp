@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/exit_status.h"
 #include "report/run_report.h"
 #include "support/scratch_folder.h"
 #include "task_dialog_answer.h"
@@ -286,7 +287,7 @@ TEST_F(FormFixture, TheErrorBoxOfAFailedShowIgnoresOrEndsTheProgram) {
     MSG quit{};
     EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0, !row.ignored)
         << "only the choice to end the program ends the message loop";
-    EXPECT_EQ(form.ExitStatus(), TVisMain::NoDocument);
+    EXPECT_EQ(form.ExitStatus(), NoDocumentExitStatus);
     if (row.ignored) {
       // Going on leaves a window that may be closed, though the document said otherwise.
       SendMessageW(form.Window(), WM_CLOSE, 0, 0);
@@ -328,7 +329,7 @@ TEST_F(FormFixture, AFailedTaskOpensNoBoxAndTheRunGoesOn) {
   const std::wstring log = TextOf(form.ControlWindows().Log);
   EXPECT_NE(log.find(L"EXCEPTION : one cannot start\r\n"), std::wstring::npos);
   EXPECT_NE(log.find(L"output of two"), std::wstring::npos);
-  EXPECT_EQ(form.ExitStatus(), TVisMain::Failed);
+  EXPECT_EQ(form.ExitStatus(), FailedExitStatus);
 }
 
 }  // namespace
