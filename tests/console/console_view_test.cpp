@@ -38,7 +38,7 @@ class StringSink : public OutputSink {
 
 class QueueLoop : public IConsoleLoop {
  public:
-  explicit QueueLoop(testing::MainThreadQueue& queue) : queue_(queue) {}
+  explicit QueueLoop(test::MainThreadQueue& queue) : queue_(queue) {}
   void Post(std::function<void()> operation) override { queue_.Post(std::move(operation)); }
   void Quit() override {
     queue_.Post([this] { quit = true; });
@@ -46,7 +46,7 @@ class QueueLoop : public IConsoleLoop {
   bool quit = false;
 
  private:
-  testing::MainThreadQueue& queue_;
+  test::MainThreadQueue& queue_;
 };
 
 // "fail:TEXT" fails with TEXT, "out:TEXT" prints TEXT; anything else prints "ok".
@@ -102,10 +102,10 @@ class ConsoleHarness {
   std::atomic<int> commandsRun{0};
 
  private:
-  testing::MainThreadQueue queue_;
+  test::MainThreadQueue queue_;
   QueueLoop loop_{queue_};
   ConsoleErrorBox errorBox_;
-  testing::ScratchPath file_{"velmora_console", ".json"};
+  test::ScratchPath file_{"velmora_console", ".json"};
   std::unique_ptr<ConsoleView> view_;
   std::unique_ptr<TVisMain> visMain_;
 };
@@ -175,7 +175,7 @@ TEST(ConsoleView, OnATerminalTheTaskLineIsRewrittenInPlace) {
     {"description":"été à la plage, longtemps","command":"x"}]})",
                     ConsoleMode::Progress, true, width),
             FailedExitStatus);
-  EXPECT_EQ(testing::TerminalScreen(run.sink->written),
+  EXPECT_EQ(test::TerminalScreen(run.sink->written),
             (std::vector<std::string>{"[2/4] b", "EXCEPTION : boom", "[4/4] été à la plage,"}));
   EXPECT_EQ(run.sink->written.back(), '\n');
 }

@@ -137,7 +137,7 @@ TEST(DocumentCheck, DocumentsOfTheLoadingRules) {
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::optional<testing::TempFile> file;
+    std::optional<test::TempFile> file;
     std::string fileName = "/nonexistent/velmora-tasks.json";
     if (c.json != "MISSING") {
       file.emplace(c.json);

@@ -28,7 +28,7 @@ class TempFile {
   std::string Dir() const { return folder_.Path().string(); }
 
  private:
-  testing::ScratchFolder folder_{"velmora_doc"};
+  test::ScratchFolder folder_{"velmora_doc"};
   std::string path_;
 };
 

@@ -67,7 +67,7 @@ TEST(ExitCodeError, DeathBySignalIsOneWithCode128PlusTheSignal) {
 
 // A file that exists but may not be executed.
 std::string NotExecutable() {
-  static const testing::ScratchPath file("velmora-exec-plain");
+  static const test::ScratchPath file("velmora-exec-plain");
   static const std::string path = [] {
     std::ofstream(file.Path()) << "plain\n";
     std::filesystem::permissions(
@@ -106,7 +106,7 @@ TEST(RunCommand, StartFailuresCarryTheErrnoAndItsText) {
 }
 
 TEST(RunCommand, AnotherAccountIsRefusedAndTheChildNeverRuns) {
-  const testing::ScratchPath scratch("velmora-exec-mark");
+  const test::ScratchPath scratch("velmora-exec-mark");
   const auto& marker = scratch.Path();
   const EOSError error = RunExpectingOSError(Helper("mark '" + marker.string() + "'"), "", "alice");
   EXPECT_EQ(error.Code(), static_cast<std::uint32_t>(ENOSYS));

@@ -125,7 +125,7 @@ DWORD LogonStartError(const std::wstring& user) {
 TEST(RunCommandOnWindows, AUserNameTakesTheLogonStart) {
   const DWORD expected = LogonStartError(L"velmora-nobody");
   ASSERT_NE(expected, 0xFFFFFFFFU) << "the account exists here";
-  const testing::ScratchPath scratch("velmora-logon-mark");
+  const test::ScratchPath scratch("velmora-logon-mark");
   const auto& marker = scratch.Path();
   const std::string command = Helper({"mark", exec_test::Utf8Path(marker)});
   const EOSError error = RunExpectingOSError(command, "", "velmora-nobody");

@@ -33,7 +33,7 @@ TEST_F(StopRunningChildrenTest, ReturnsOnceEveryChildHasEndedAndRefusesLaterStar
   ASSERT_TRUE(ready);
   EXPECT_EQ(run.Result().rfind("EOSError ", 0), 0U) << run.Result();
 
-  const testing::ScratchPath scratch("velmora-stop-mark");
+  const test::ScratchPath scratch("velmora-stop-mark");
   const auto& marker = scratch.Path();
   const std::uint32_t cancelled = exec_test::CancelledStartCode();
   EXPECT_EQ(Outcome([&] {

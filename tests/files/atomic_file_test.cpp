@@ -17,8 +17,8 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadWholeFile;
-using testing::ScratchFolder;
+using test::ReadWholeFile;
+using test::ScratchFolder;
 
 TEST(AtomicFile, ReplacesTheTargetWholeAndLeavesNothingElse) {
   const ScratchFolder folder;

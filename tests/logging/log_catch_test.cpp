@@ -48,7 +48,7 @@ class Logging {
 
  private:
   Exception early_;
-  testing::ScratchFolder scratch_{"velmora-catch"};
+  test::ScratchFolder scratch_{"velmora-catch"};
   fs::path root_ = scratch_.Path();
   fs::path file_;
 };

@@ -38,7 +38,7 @@ class LogFileOpen : public ::testing::Test {
     return error;
   }
 
-  testing::ScratchFolder scratch_{"velmora-logfile"};
+  test::ScratchFolder scratch_{"velmora-logfile"};
   fs::path path_ = scratch_.Path();
   LogFolder folder_;
 };

@@ -11,9 +11,9 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadWholeFile;
-using testing::ScratchFolder;
-using testing::Utf8Path;
+using test::ReadWholeFile;
+using test::ScratchFolder;
+using test::Utf8Path;
 
 class WindowsLogFileOpen : public ::testing::Test {
  protected:
@@ -87,7 +87,7 @@ TEST_F(WindowsLogFileOpen, RefusesWhatIsNotOurOwnSingleRegularFile) {
   EXPECT_NE(Refusal("missing\\velmora.log"), "");
   EXPECT_NE(Refusal(""), "");
 
-  if (testing::MakeJunction(scratch_.Path() / "junction.log", scratch_.Path() / "folder.log")) {
+  if (test::MakeJunction(scratch_.Path() / "junction.log", scratch_.Path() / "folder.log")) {
     EXPECT_EQ(Refusal("junction.log"), "it is a junction");
   }
 }

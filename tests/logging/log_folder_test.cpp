@@ -21,7 +21,7 @@ class WritableFolder : public ::testing::Test {
     return static_cast<std::size_t>(
         std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
   }
-  testing::ScratchFolder scratch_{"velmora-folder"};
+  test::ScratchFolder scratch_{"velmora-folder"};
   fs::path folder_ = scratch_.Path();
 };
 

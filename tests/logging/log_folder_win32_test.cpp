@@ -15,9 +15,9 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadWholeFile;
-using testing::ScratchFolder;
-using testing::Utf8Path;
+using test::ReadWholeFile;
+using test::ScratchFolder;
+using test::Utf8Path;
 
 TEST(WindowsWritableFolder, LeavesNothingBehindSkipsTakenNamesAndNeverCreatesTheFolder) {
   const ScratchFolder folder;
@@ -43,7 +43,7 @@ TEST(WindowsWritableFolder, LeavesNothingBehindSkipsTakenNamesAndNeverCreatesThe
 
 TEST(WindowsLogFolders, BesideTheExecutableThenLocalAppDataThenTheTemporaryFolder) {
   const ScratchFolder temporary;
-  const testing::ScopedEnvironment environment({{"TMP", temporary.Utf8()}});
+  const test::ScopedEnvironment environment({{"TMP", temporary.Utf8()}});
   const fs::path programFolder = fs::path(WideFromUtf8(ExecutablePath())).parent_path();
   const bool existed = fs::exists(programFolder / "log");
   const auto entries = [&programFolder] {
@@ -195,9 +195,9 @@ class WindowsLogFolderOpen : public ::testing::Test {
                       bool othersWrite = false) {
     const fs::path path = scratch_.Path() / name;
     const std::string list = "D:P(A;OICI;FA;;;" + us_.User + ")(A;OICI;FA;;;SY)" + extraEntries;
-    EXPECT_TRUE(testing::MakeFolderWith(path, list));
+    EXPECT_TRUE(test::MakeFolderWith(path, list));
     if (othersWrite) {
-      EXPECT_TRUE(testing::ReplaceAccessList(path, list));
+      EXPECT_TRUE(test::ReplaceAccessList(path, list));
     }
     return path;
   }
@@ -268,8 +268,8 @@ TEST_F(WindowsLogFolderOpen, TheHandleIsNotInherited) {
 TEST_F(WindowsLogFolderOpen, ChecksTheFolderAJunctionLeadsToButNotInThePrivateChoice) {
   const fs::path shared = MakeFolder("shared", "(A;OICI;FA;;;WD)", true);
   const fs::path good = MakeFolder("good", "");
-  if (!testing::MakeJunction(scratch_.Path() / "to-shared", shared) ||
-      !testing::MakeJunction(scratch_.Path() / "to-good", good)) {
+  if (!test::MakeJunction(scratch_.Path() / "to-shared", shared) ||
+      !test::MakeJunction(scratch_.Path() / "to-good", good)) {
     GTEST_SKIP() << "this file system makes no junctions";
   }
   LogFolder folder;

@@ -144,7 +144,7 @@ class LogSetUpTest : public ::testing::Test {
     return text;
   }
 
-  velmora::testing::ScratchFolder scratch_{"velmora-logsetup"};
+  velmora::test::ScratchFolder scratch_{"velmora-logsetup"};
   fs::path root_ = scratch_.Path();
   fs::path program_;
 };

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(LogFromThreads, EveryRaisedAndCaughtErrorIsOneWholeLine) {
-  const testing::ScratchFolder scratch("velmora-threads");
+  const test::ScratchFolder scratch("velmora-threads");
   const fs::path base = scratch.Path();
   fs::create_directories(base / "log");
   const std::string baseOption = "--kespbasedir=" + base.string();
@@ -32,8 +32,8 @@ TEST(LogFromThreads, EveryRaisedAndCaughtErrorIsOneWholeLine) {
   constexpr int Threads = 8;
   constexpr int PerThread = 50;
   {
-    const testing::ScopedFd devNull(open("/dev/null", O_WRONLY | O_CLOEXEC));
-    const testing::ScopedStdoutRedirect quiet(devNull.Get());
+    const test::ScopedFd devNull(open("/dev/null", O_WRONLY | O_CLOEXEC));
+    const test::ScopedStdoutRedirect quiet(devNull.Get());
     SetUpLogging();
     std::vector<std::jthread> workers;
     for (int t = 0; t < Threads; ++t) {

@@ -25,8 +25,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using velmora::testing::ReadFile;
-using velmora::testing::WaitFor;
+using velmora::test::ReadFile;
+using velmora::test::WaitFor;
 
 // Where the program's standard output goes.
 enum class Output {
@@ -70,8 +70,8 @@ class ConsoleProgramTest : public ::testing::Test {
 
   // The environment of this process without a display or a chosen Qt platform, plus `extra`.
   static std::vector<std::string> Environment(std::vector<std::string> extra) {
-    return velmora::testing::EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
-                                                std::move(extra));
+    return velmora::test::EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+                                             std::move(extra));
   }
 
   std::vector<std::string> Argv(const std::vector<std::string>& arguments) const {
@@ -105,8 +105,8 @@ class ConsoleProgramTest : public ::testing::Test {
       posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "stderr").c_str(),
                                        O_WRONLY | O_CREAT | O_TRUNC, 0600);
     }
-    const int spawned = velmora::testing::SpawnLikeAShell(pid_, Argv(arguments),
-                                                          Environment(extraEnvironment), actions);
+    const int spawned = velmora::test::SpawnLikeAShell(pid_, Argv(arguments),
+                                                       Environment(extraEnvironment), actions);
     posix_spawn_file_actions_destroy(&actions);
     if (pipeEnds[0] >= 0) {
       close(pipeEnds[0]);
@@ -120,8 +120,8 @@ class ConsoleProgramTest : public ::testing::Test {
   void StartOnTerminal(const std::vector<std::string>& arguments, unsigned short columns) {
     std::vector<std::string> argv = Argv(arguments);
     std::vector<std::string> environment = Environment({});
-    std::vector<char*> argPointers = velmora::testing::PointersTo(argv);
-    std::vector<char*> envPointers = velmora::testing::PointersTo(environment);
+    std::vector<char*> argPointers = velmora::test::PointersTo(argv);
+    std::vector<char*> envPointers = velmora::test::PointersTo(environment);
     const std::string errors = (dir_ / "stderr").string();
     winsize size{};
     size.ws_row = 24;
@@ -155,7 +155,7 @@ class ConsoleProgramTest : public ::testing::Test {
   // The exit status, or -1 when the program did not end by itself in time (it is killed) or
   // died of a signal. On a terminal, everything it wrote is read meanwhile.
   int Wait() {
-    const int status = velmora::testing::WaitForExit(pid_, [this] { Pump(); });
+    const int status = velmora::test::WaitForExit(pid_, [this] { Pump(); });
     for (std::size_t before = 0; master_ >= 0 && before != terminal_.size();) {
       before = terminal_.size();
       ReadTerminal();
@@ -177,7 +177,7 @@ class ConsoleProgramTest : public ::testing::Test {
   std::string Marks() const { return ReadFile(dir_ / "marks"); }
 
   // A command left running by a closed run is killed with the folder.
-  velmora::testing::ProgramScratch scratch_{"velmora-console"};
+  velmora::test::ProgramScratch scratch_{"velmora-console"};
   fs::path dir_ = scratch_.Path();
   pid_t pid_ = -1;
   int master_ = -1;
@@ -289,7 +289,7 @@ TEST_F(ConsoleProgramTest, OnATerminalTheTaskLineIsAStatusLine) {
       false, {{"a", "true"}, {"b", "velmora-no-such-command"}, {"a long description", "true"}});
   StartOnTerminal({"--console", "--json=" + document}, 20);
   EXPECT_EQ(Wait(), 1);
-  EXPECT_EQ(velmora::testing::TerminalScreen(terminal_),
+  EXPECT_EQ(velmora::test::TerminalScreen(terminal_),
             (std::vector<std::string>{"[2/3] b", "EXCEPTION : System error, (OS Code 2):",
                                       "No such file or directory", "[3/3] a long descr"}));
   EXPECT_EQ(Errors(), "");

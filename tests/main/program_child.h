@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-namespace velmora::testing {
+namespace velmora::test {
 
 inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -137,4 +137,4 @@ class ProgramScratch {
   ScratchFolder folder_;
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

@@ -20,8 +20,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using velmora::testing::ReadFile;
-using velmora::testing::WaitFor;
+using velmora::test::ReadFile;
+using velmora::test::WaitFor;
 
 // Ended: gone, or a zombie waiting for whoever inherited it.
 bool ProcessEnded(pid_t pid) {
@@ -74,9 +74,9 @@ class ProgramTest : public ::testing::Test {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "stderr").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int spawned = velmora::testing::SpawnLikeAShell(
+    const int spawned = velmora::test::SpawnLikeAShell(
         pid_, std::move(argv),
-        velmora::testing::EnvironmentWithout({"QT_QPA_PLATFORM"}, {"QT_QPA_PLATFORM=offscreen"}),
+        velmora::test::EnvironmentWithout({"QT_QPA_PLATFORM"}, {"QT_QPA_PLATFORM=offscreen"}),
         actions);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0);
@@ -84,14 +84,14 @@ class ProgramTest : public ::testing::Test {
 
   // The exit status, or -1 when the program did not end by itself in time (it is killed) or
   // died of a signal.
-  int Wait() { return velmora::testing::WaitForExit(pid_); }
+  int Wait() { return velmora::test::WaitForExit(pid_); }
 
   bool Marked(const std::string& name) const { return fs::exists(dir_ / name); }
   std::string Errors() const { return ReadFile(dir_ / "stderr"); }
   std::string Marks() const { return ReadFile(dir_ / "marks"); }
 
   // A command that a failing program left behind is killed with the folder.
-  velmora::testing::ProgramScratch scratch_{"velmora-program"};
+  velmora::test::ProgramScratch scratch_{"velmora-program"};
   fs::path dir_ = scratch_.Path();
   pid_t pid_ = -1;
 };

@@ -23,7 +23,7 @@ LanguageIdentifiers ExpectedLanguage() {
 
 TEST(ModuleLifetimeTest, StartsEveryModuleAndReleasesThemAgain) {
   {
-    const testing::ScopedEnvironment locale({{"LC_ALL", "fr_FR.UTF-8"}});
+    const test::ScopedEnvironment locale({{"LC_ALL", "fr_FR.UTF-8"}});
     const LanguageIdentifiers expected = ExpectedLanguage();
     ASSERT_FALSE(expected.Short.empty());
     const ModuleLifetime modules;

@@ -12,7 +12,7 @@
 namespace velmora {
 namespace {
 
-using testing::CaptureSink;
+using test::CaptureSink;
 
 class NotificationTest : public ::testing::Test {
  protected:

@@ -28,9 +28,9 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadWholeFile;
-using testing::ScratchFolder;
-using testing::VisMainFixture;
+using test::ReadWholeFile;
+using test::ScratchFolder;
+using test::VisMainFixture;
 
 const std::string Bad = "\xEF\xBF\xBD";  // U+FFFD
 
@@ -137,8 +137,8 @@ class RunReportFixture : public VisMainFixture {
     VisMainFixture::TearDown();
   }
 
-  void CreateRun(const std::string& json, CommandRunner runner = testing::FakeRun) {
-    file_ = std::make_unique<testing::TempFile>(json);
+  void CreateRun(const std::string& json, CommandRunner runner = test::FakeRun) {
+    file_ = std::make_unique<test::TempFile>(json);
     Create({"--json=" + file_->Path(), "--report=unused.json"}, std::move(runner));
     ASSERT_NE(visMain_->Report(), nullptr);
   }
@@ -281,7 +281,7 @@ TEST_F(RunReportFixture, EndedWhileATaskRuns) {
   };
   for (const Case& c : {Case{false, "closed", 1}, Case{true, "terminated", 128 + 15}}) {
     SCOPED_TRACE(c.outcome);
-    view_ = testing::FakeView();
+    view_ = test::FakeView();
     gate_ = std::make_shared<Gate>();
     CreateRun(R"({"title":"t","description":"","canclose":true,"tasks":[
         {"description":"a","command":"c1"},{"description":"b","command":"c2"}]})",
@@ -327,8 +327,8 @@ TEST_F(RunReportFixture, RunsThatNeverStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    view_ = testing::FakeView();
-    errorBox_ = testing::FakeErrorBox();
+    view_ = test::FakeView();
+    errorBox_ = test::FakeErrorBox();
     errorBox_.ignore = c.ignoreError;
     if (c.json.empty()) {
       Create({"--json=/nonexistent/tasks.json", "--report=unused.json"});
@@ -347,7 +347,7 @@ TEST_F(RunReportFixture, RunsThatNeverStart) {
 }
 
 TEST_F(RunReportFixture, DemonstrationRunHasNoDocumentFile) {
-  Create({"demo", "--report=unused.json"}, testing::FakeRun);
+  Create({"demo", "--report=unused.json"}, test::FakeRun);
   visMain_->Show();
   const rapidjson::Document report = Report();
   EXPECT_TRUE(report["document"].IsNull());
@@ -392,7 +392,7 @@ TEST_F(RunReportFixture, PrepareAndFinish) {
   EXPECT_EQ(lines.str(), "");
   EXPECT_TRUE(fs::is_empty(target.parent_path()));
 
-  file_ = std::make_unique<testing::TempFile>(
+  file_ = std::make_unique<test::TempFile>(
       R"({"title":"t","description":"","canclose":false,"tasks":[{"description":"a","command":"c"}]})");
   Create({"--json=" + file_->Path(), "--report=" + target.string()});
   RunToEnd();

@@ -11,7 +11,7 @@
 
 #include "run/queued_hand_over.h"
 
-namespace velmora::testing {
+namespace velmora::test {
 
 class MainThreadQueue {
  public:
@@ -71,4 +71,4 @@ class MainThreadQueue {
   std::weak_ptr<QueuedHandOver> handOver_;
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

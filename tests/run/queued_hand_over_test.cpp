@@ -15,7 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(QueuedHandOver, RunsOnThePumpingThreadAndRaisesItsErrorInTheCaller) {
-  testing::MainThreadQueue mainThread;
+  test::MainThreadQueue mainThread;
   auto handOver = mainThread.MakeHandOver();
   const auto mainId = std::this_thread::get_id();
   std::thread::id ranOn;
@@ -51,7 +51,7 @@ TEST(QueuedHandOver, ClosedRefusesWithoutPosting) {
 // A caller whose operation is still queued when the receiver goes away is woken; the queued
 // callable, run late, does nothing.
 TEST(QueuedHandOver, CloseWakesAWaitingCaller) {
-  testing::MainThreadQueue mainThread;
+  test::MainThreadQueue mainThread;
   auto handOver = mainThread.MakeHandOver();
   std::atomic<bool> ran = false;
   auto result = std::async(std::launch::async, [&] {
@@ -73,7 +73,7 @@ TEST(QueuedHandOver, CloseWakesAWaitingCaller) {
 // Closing from inside the running operation (the window closes in a handler) must not let the
 // caller go before the operation has ended: it may still use the caller's objects.
 TEST(QueuedHandOver, AnOperationThatClosesStillCompletes) {
-  testing::MainThreadQueue mainThread;
+  test::MainThreadQueue mainThread;
   auto handOver = mainThread.MakeHandOver();
   std::atomic<bool> operationEnded = false;
   std::atomic<bool> callerSawEnd = false;

@@ -17,7 +17,7 @@
 #include "run/uvismain.h"
 #include "support/scratch_folder.h"
 
-namespace velmora::testing {
+namespace velmora::test {
 
 class FakeView : public IVisMainView {
  public:
@@ -119,7 +119,7 @@ class VisMainFixture : public ::testing::Test {
 
   bool finished() const { return view_.closeRequests > 0 && visMain_->MayClose(); }
 
-  testing::MainThreadQueue mainThread_;
+  test::MainThreadQueue mainThread_;
   FakeView view_;
   FakeErrorBox errorBox_;
   std::ostringstream errors_;
@@ -127,4 +127,4 @@ class VisMainFixture : public ::testing::Test {
   std::unique_ptr<TVisMain> visMain_;
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

@@ -24,11 +24,11 @@
 namespace velmora {
 namespace {
 
-using testing::FakeErrorBox;
-using testing::FakeRun;
-using testing::FakeView;
-using testing::TempFile;
-using testing::VisMainFixture;
+using test::FakeErrorBox;
+using test::FakeRun;
+using test::FakeView;
+using test::TempFile;
+using test::VisMainFixture;
 
 const char* const ThreeTasks = R"({"title":"Caption","description":"Top","canclose":false,
   "tasks":[{"description":"one","command":"c1"},"text",{"description":"two","command":"fail:bad"},
@@ -489,7 +489,7 @@ TEST(VisMainLifetime, WindowReleasedWhileATaskRuns) {
   for (const bool askedFirst : {true, false}) {
     SCOPED_TRACE(askedFirst);
     auto gate = std::make_shared<TaskGate>();
-    testing::MainThreadQueue mainThread;
+    test::MainThreadQueue mainThread;
     FakeView view;
     FakeErrorBox errorBox;
     std::ostringstream errors;

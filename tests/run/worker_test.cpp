@@ -238,7 +238,7 @@ TEST(Worker, CreateRefusesMissingParts) {
 // Started, the worker runs on its own thread, hands every event to the pumping thread and
 // frees itself after the finished event.
 TEST(WorkerThread, HandsEventsToTheMainThreadAndFreesItself) {
-  testing::MainThreadQueue mainThread;
+  test::MainThreadQueue mainThread;
   auto alive = std::make_shared<int>(0);
   auto worker = TWorker::Create(mainThread.MakeHandOver(), [alive](const std::string& commandLine) {
     return FakeRun(commandLine);

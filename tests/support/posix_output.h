@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace velmora::testing {
+namespace velmora::test {
 
 // Points standard output at `fd` for the object's lifetime, then puts the old one back.
 class ScopedStdoutRedirect {
@@ -59,4 +59,4 @@ class FailingStandardOutput {
   ScopedStdoutRedirect redirect_{full_.Get()};
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

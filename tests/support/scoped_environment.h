@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace velmora::testing {
+namespace velmora::test {
 
 class ScopedEnvironment {
  public:
@@ -47,4 +47,4 @@ class ScopedEnvironment {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

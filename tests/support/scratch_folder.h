@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-namespace velmora::testing {
+namespace velmora::test {
 
 // "STEM-RUN-N[EXTENSION]" under the temporary folder. RUN is 64 random bits drawn once per
 // process: a process id alone is no such mark, since Wine hands out the same small ones run
@@ -111,4 +111,4 @@ class ScratchFolder {
   std::filesystem::path path_ = root_.Path() / "scratch";
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

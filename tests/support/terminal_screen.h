@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmora::testing {
+namespace velmora::test {
 
 inline std::vector<std::string> TerminalScreen(std::string_view bytes) {
   std::vector<std::string> rows(1);
@@ -37,4 +37,4 @@ inline std::vector<std::string> TerminalScreen(std::string_view bytes) {
   return rows;
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

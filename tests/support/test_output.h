@@ -7,7 +7,7 @@
 
 #include "system/output_sink.h"
 
-namespace velmora::testing {
+namespace velmora::test {
 
 class CaptureSink final : public OutputSink {
  public:
@@ -18,4 +18,4 @@ class CaptureSink final : public OutputSink {
   std::string text_;
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace velmora::testing {
+namespace velmora::test {
 
 // Standard output is the write end of a pipe whose read end is closed, for the object's
 // lifetime: every write fails with ERROR_NO_DATA.
@@ -34,4 +34,4 @@ class FailingStandardOutput {
   HANDLE writer_ = nullptr;
 };
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

@@ -15,7 +15,7 @@
 
 #include "support/scratch_folder.h"
 
-namespace velmora::testing {
+namespace velmora::test {
 
 namespace fs = std::filesystem;
 
@@ -98,4 +98,4 @@ inline bool MakeJunction(const fs::path& link, const fs::path& target) {
   return made != FALSE;
 }
 
-}  // namespace velmora::testing
+}  // namespace velmora::test

@@ -43,7 +43,7 @@ TEST(LanguageIdentifiers, FromTheFirstSetLocaleVariable) {
 
 TEST(LanguageIdentifiers, StartUpFillsThemFromTheEnvironmentAndShutDownClearsThem) {
   {
-    const testing::ScopedEnvironment locale(
+    const test::ScopedEnvironment locale(
         {{"LC_ALL", std::nullopt}, {"LC_MESSAGES", "pt_PT.UTF-8"}, {"LANG", "de_DE.UTF-8"}});
     StartUpLanguage();
   }

@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Executables, AppResources, ::testing::ValuesIn(executab
 
 TEST(AppFileVersion, VersionOfAFileOutsideTheAnsiCodePage) {
   namespace fs = std::filesystem;
-  const testing::ScratchFolder scratch;
+  const test::ScratchFolder scratch;
   const fs::path folder = scratch.Path() / fs::path(L"velmora-\u03b4\u03bf\u03ba-\u7248");
   fs::create_directories(folder);
   const fs::path copy = folder / L"\u00e9t\u00e9.exe";

@@ -19,13 +19,13 @@ TEST(StandardOutput, FailedWriteRaisesTheSystemError) {
   const auto previous = SetLogLineOutput(StandardOutputSink());
   ConsoleAvailable = true;
   {
-    const testing::FailingStandardOutput failing;
+    const test::FailingStandardOutput failing;
     ASSERT_TRUE(failing.Ready());
     try {
       LogLine("no room", LogLevel::CRITICAL);
       ADD_FAILURE() << "no exception";
     } catch (const EOSError& error) {
-      EXPECT_EQ(error.Code(), testing::FailingStandardOutput::ExpectedCode);
+      EXPECT_EQ(error.Code(), test::FailingStandardOutput::ExpectedCode);
     }
     TDefaultProgressNotifications factory;
     const auto n = factory.NewNotification("t", "m", 1);

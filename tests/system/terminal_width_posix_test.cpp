@@ -11,8 +11,8 @@
 namespace velmora {
 namespace {
 
-using testing::ScopedFd;
-using testing::ScopedStdoutRedirect;
+using test::ScopedFd;
+using test::ScopedStdoutRedirect;
 
 // Reads what is waiting on the pseudo-terminal's master side.
 std::string Drain(int master) {

@@ -18,7 +18,7 @@ TEST(ApplicationVersion, ReadsTheFileVersionOfTheNote) {
 TEST(ApplicationVersion, EmptyWithoutANoteOrAReadableElfFile) {
   EXPECT_EQ(ApplicationVersion(VERSION_FIXTURE_PLAIN), "");
   EXPECT_EQ(ApplicationVersion("/nonexistent/velmora"), "");
-  const testing::ScratchPath text("velmora-not-elf", ".txt");
+  const test::ScratchPath text("velmora-not-elf", ".txt");
   std::ofstream(text.Path()) << "not an executable";
   EXPECT_EQ(ApplicationVersion(text.Path().string()), "");
   EXPECT_EQ(ApplicationVersion("/"), "");

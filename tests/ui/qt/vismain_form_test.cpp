@@ -109,7 +109,7 @@ class DocumentFile {
   }
 
  private:
-  testing::ScratchPath file_{"velmora_form", ".json"};
+  test::ScratchPath file_{"velmora_form", ".json"};
 };
 
 std::string Document(bool canClose, const std::string& tasks, bool withDescription = true) {

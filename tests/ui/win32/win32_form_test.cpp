@@ -92,7 +92,7 @@ class FormFixture : public ::testing::Test {
   static constexpr const char* TwoTasks = R"("tasks":[{"description":"first","command":"one"},)"
                                           R"({"description":"second","command":"two"}]})";
 
-  testing::ScratchPath document_{"velmora_win32_form", ".json"};
+  test::ScratchPath document_{"velmora_win32_form", ".json"};
   NoErrorBox errorBox_;
   std::ostringstream errors_;
   std::vector<std::string> ran_;
