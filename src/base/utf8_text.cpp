@@ -8,9 +8,9 @@ constexpr std::size_t MaxContinuationBytes = 3;
 // The bytes that may follow `lead` and how many: the second byte's range is narrower for the
 // leads whose full range would allow overlong forms, surrogates or code points past U+10FFFF.
 struct Sequence {
-  std::size_t length = 0;  // 0: `lead` starts no sequence
-  unsigned char secondLow = 0x80;
-  unsigned char secondHigh = 0xBF;
+  std::size_t Length = 0;  // 0: `lead` starts no sequence
+  unsigned char SecondLow = 0x80;
+  unsigned char SecondHigh = 0xBF;
 };
 
 Sequence SequenceOf(unsigned char lead) {
@@ -43,21 +43,21 @@ Sequence SequenceOf(unsigned char lead) {
 Utf8Sequence NonAsciiSequenceAt(std::string_view bytes, std::size_t at) {
   const Sequence sequence = SequenceOf(static_cast<unsigned char>(bytes[at]));
   // How far the bytes from `at` form the start of a valid sequence.
-  std::size_t valid = sequence.length == 0 ? 0 : 1;
-  while (valid != 0 && valid < sequence.length && at + valid < bytes.size()) {
+  std::size_t valid = sequence.Length == 0 ? 0 : 1;
+  while (valid != 0 && valid < sequence.Length && at + valid < bytes.size()) {
     const auto next = static_cast<unsigned char>(bytes[at + valid]);
-    const bool fits = valid == 1 ? next >= sequence.secondLow && next <= sequence.secondHigh
+    const bool fits = valid == 1 ? next >= sequence.SecondLow && next <= sequence.SecondHigh
                                  : IsContinuationByte(bytes[at + valid]);
     if (!fits) {
       break;
     }
     ++valid;
   }
-  if (valid != 0 && valid == sequence.length) {
-    return {.length = valid, .valid = true};
+  if (valid != 0 && valid == sequence.Length) {
+    return {.Length = valid, .Valid = true};
   }
   // A lead that starts nothing is one byte.
-  return {.length = valid == 0 ? 1 : valid, .valid = false};
+  return {.Length = valid == 0 ? 1 : valid, .Valid = false};
 }
 
 std::string RepairUtf8(std::string_view bytes) {
@@ -72,12 +72,12 @@ std::string RepairUtf8(std::string_view bytes) {
       continue;
     }
     const Utf8Sequence sequence = NonAsciiSequenceAt(bytes, at);
-    if (sequence.valid) {
-      repaired.append(bytes.substr(at, sequence.length));
+    if (sequence.Valid) {
+      repaired.append(bytes.substr(at, sequence.Length));
     } else {
       repaired += Utf8Replacement;
     }
-    at += sequence.length;
+    at += sequence.Length;
   }
   return repaired;
 }

@@ -12,12 +12,12 @@ namespace velmora {
 // replaced by U+FFFD, as the Unicode standard recommends.
 std::string RepairUtf8(std::string_view bytes);
 
-// What starts at `bytes[at]`, a byte of 0x80 or above: a valid sequence of `length` bytes, or
-// an invalid subpart of `length` bytes that one U+FFFD replaces (the maximal one, as for
+// What starts at `bytes[at]`, a byte of 0x80 or above: a valid sequence of `Length` bytes, or
+// an invalid subpart of `Length` bytes that one U+FFFD replaces (the maximal one, as for
 // RepairUtf8).
 struct Utf8Sequence {
-  std::size_t length = 1;
-  bool valid = false;
+  std::size_t Length = 1;
+  bool Valid = false;
 };
 Utf8Sequence NonAsciiSequenceAt(std::string_view bytes, std::size_t at);
 

@@ -51,8 +51,8 @@ void WriteScalar(const Value& value, Writer& writer) {
 template <typename Writer>
 void WriteValue(const Value& root, Writer& writer) {
   struct Frame {
-    const Value* container;
-    SizeType next;
+    const Value* Container;
+    SizeType Next;
   };
   std::vector<Frame> stack;
   auto open = [&](const Value& value) {
@@ -68,8 +68,8 @@ void WriteValue(const Value& root, Writer& writer) {
   };
   open(root);
   while (!stack.empty()) {
-    const Value& container = *stack.back().container;
-    const SizeType index = stack.back().next++;
+    const Value& container = *stack.back().Container;
+    const SizeType index = stack.back().Next++;
     if (container.IsObject()) {
       if (index == container.MemberCount()) {
         writer.EndObject(index);

@@ -229,12 +229,12 @@ bool TaskDocument::LoadFromFile(const std::string& fileName, std::string* reason
   }
   std::string bytes;
   const FileReadResult read = ReadWholeFile(fileName, bytes, sizeLimit);
-  if (read.error != 0) {
+  if (read.Error != 0) {
     return Fail(reason,
-                "Cannot read the task document \"" + fileName + "\": " + ErrorText(read.error));
+                "Cannot read the task document \"" + fileName + "\": " + ErrorText(read.Error));
   }
   const std::string subject = "The task document \"" + fileName + "\"";
-  if (read.tooLarge) {
+  if (read.TooLarge) {
     return Fail(reason, subject + " is larger than " + SizeText(sizeLimit));
   }
   return LoadText(std::move(bytes), subject, reason);

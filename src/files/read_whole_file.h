@@ -8,9 +8,9 @@ namespace velmora {
 
 // What ReadWholeFile made of the file.
 struct FileReadResult {
-  int error = 0;          // the system's error number when the file cannot be opened or read
-  bool tooLarge = false;  // it holds more bytes than the limit (or never ends)
-  bool Succeeded() const { return error == 0 && !tooLarge; }
+  int Error = 0;          // the system's error number when the file cannot be opened or read
+  bool TooLarge = false;  // it holds more bytes than the limit (or never ends)
+  bool Succeeded() const { return Error == 0 && !TooLarge; }
 };
 
 // Reads the file named `fileName` (UTF-8) into `contents`. A file holding more than `limit`

@@ -14,8 +14,8 @@ namespace velmora {
 
 // One platform read: the count read (0 at the end of the file), or the error number.
 struct ReadStep {
-  std::size_t count = 0;
-  int error = 0;
+  std::size_t Count = 0;
+  int Error = 0;
 };
 
 // `knownSize`: the file's size when the platform can tell it (a regular file), only a hint,
@@ -47,15 +47,15 @@ FileReadResult ReadGrowing(std::string& contents, std::optional<std::uint64_t> k
       contents.resize(std::min(contents.size() * 2, most));
     }
     const ReadStep step = readSome(contents.data() + used, contents.size() - used);
-    if (step.error != 0) {
+    if (step.Error != 0) {
       contents.clear();
-      return {step.error, false};
+      return {step.Error, false};
     }
-    if (step.count == 0) {
+    if (step.Count == 0) {
       contents.resize(used);
       return {};
     }
-    used += step.count;
+    used += step.Count;
   }
 }
 

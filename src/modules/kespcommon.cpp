@@ -26,9 +26,9 @@ std::string EnvironmentValueAnyCase(std::span<const std::string> environment,
 }
 
 struct KespCommonState {
-  TKespSettings settings;
-  std::string applicationVersion;
-  std::string password;
+  TKespSettings Settings;
+  std::string VersionText;
+  std::string Password;
 };
 
 KespCommonState& State() {
@@ -117,29 +117,29 @@ std::string RandomPassword(std::size_t length) {
 
 void StartUpKespCommon() {
   KespCommonState& state = State();
-  state.settings = TKespSettings{};
-  state.applicationVersion = ApplicationVersion("");
-  state.settings = DefaultKespSettings(BaseDirectory());
-  state.password = RandomPassword(KespPasswordLength);
+  state.Settings = TKespSettings{};
+  state.VersionText = ApplicationVersion("");
+  state.Settings = DefaultKespSettings(BaseDirectory());
+  state.Password = RandomPassword(KespPasswordLength);
 }
 
 void ShutDownKespCommon() noexcept {
   KespCommonState& state = State();
-  WipeSecret(state.password.data(), state.password.size());
-  state.password.clear();
-  state.password.shrink_to_fit();
-  state.settings = TKespSettings{};
-  state.applicationVersion.clear();
+  WipeSecret(state.Password.data(), state.Password.size());
+  state.Password.clear();
+  state.Password.shrink_to_fit();
+  state.Settings = TKespSettings{};
+  state.VersionText.clear();
 }
 
 const TKespSettings& KespSettings() noexcept {
-  return State().settings;
+  return State().Settings;
 }
 const std::string& KespApplicationVersion() noexcept {
-  return State().applicationVersion;
+  return State().VersionText;
 }
 const std::string& KespPassword() noexcept {
-  return State().password;
+  return State().Password;
 }
 
 }  // namespace velmora

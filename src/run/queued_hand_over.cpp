@@ -12,27 +12,27 @@ namespace velmora {
 namespace {
 
 struct Job {
-  std::function<void()> operation;
-  bool running = false;
-  bool done = false;
-  std::exception_ptr error;
+  std::function<void()> Operation;
+  bool Running = false;
+  bool Done = false;
+  std::exception_ptr Error;
 };
 
 }  // namespace
 
 struct QueuedHandOver::State {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool closed = false;
-  std::deque<std::shared_ptr<Job>> pending;
-  WakeFunction wake;
+  std::mutex Mutex;
+  std::condition_variable Changed;
+  bool Closed = false;
+  std::deque<std::shared_ptr<Job>> Pending;
+  WakeFunction Wake;
 };
 
 QueuedHandOver::QueuedHandOver(WakeFunction wake) : state_(std::make_unique<State>()) {
   if (!wake) {
     throw Exception("QueuedHandOver needs a wake function");
   }
-  state_->wake = std::move(wake);
+  state_->Wake = std::move(wake);
 }
 
 QueuedHandOver::~QueuedHandOver() {
@@ -41,19 +41,19 @@ QueuedHandOver::~QueuedHandOver() {
 
 void QueuedHandOver::Run(const std::function<void()>& operation) {
   auto job = std::make_shared<Job>();
-  job->operation = operation;
-  std::unique_lock lock(state_->mutex);
-  if (state_->closed) {
+  job->Operation = operation;
+  std::unique_lock lock(state_->Mutex);
+  if (state_->Closed) {
     throw HandOverClosed();
   }
-  state_->pending.push_back(job);
-  state_->wake();
-  state_->changed.wait(lock, [&] { return job->done || (state_->closed && !job->running); });
-  if (!job->done) {
+  state_->Pending.push_back(job);
+  state_->Wake();
+  state_->Changed.wait(lock, [&] { return job->Done || (state_->Closed && !job->Running); });
+  if (!job->Done) {
     throw HandOverClosed();
   }
   // Taken out under the lock: from here on only this thread holds the error.
-  const std::exception_ptr error = std::exchange(job->error, nullptr);
+  const std::exception_ptr error = std::exchange(job->Error, nullptr);
   lock.unlock();
   if (error) {
     std::rethrow_exception(error);
@@ -64,42 +64,42 @@ void QueuedHandOver::RunPending() {
   for (;;) {
     std::shared_ptr<Job> job;
     {
-      const std::lock_guard guard(state_->mutex);
-      if (state_->closed || state_->pending.empty()) {
+      const std::lock_guard guard(state_->Mutex);
+      if (state_->Closed || state_->Pending.empty()) {
         return;
       }
-      job = std::move(state_->pending.front());
-      state_->pending.pop_front();
-      job->running = true;
+      job = std::move(state_->Pending.front());
+      state_->Pending.pop_front();
+      job->Running = true;
     }
     std::exception_ptr error;
     try {
-      job->operation();
+      job->Operation();
     } catch (...) {
       error = std::current_exception();
     }
     {
-      const std::lock_guard guard(state_->mutex);
-      job->running = false;
-      job->done = true;
-      job->error = std::move(error);
+      const std::lock_guard guard(state_->Mutex);
+      job->Running = false;
+      job->Done = true;
+      job->Error = std::move(error);
     }
-    state_->changed.notify_all();
+    state_->Changed.notify_all();
   }
 }
 
 void QueuedHandOver::Close() {
   {
-    const std::lock_guard guard(state_->mutex);
-    state_->closed = true;
-    state_->pending.clear();
+    const std::lock_guard guard(state_->Mutex);
+    state_->Closed = true;
+    state_->Pending.clear();
   }
-  state_->changed.notify_all();
+  state_->Changed.notify_all();
 }
 
 bool QueuedHandOver::IsClosed() const {
-  const std::lock_guard guard(state_->mutex);
-  return state_->closed;
+  const std::lock_guard guard(state_->Mutex);
+  return state_->Closed;
 }
 
 }  // namespace velmora

@@ -17,10 +17,10 @@ inline constexpr std::chrono::seconds StopGrace{5};
 template <typename Run>
 void AnswerSignals(SignalWatch& watch, Run& run) {
   for (const StopSignal& arrived : watch.TakeArrived()) {
-    if (arrived.request == StopRequest::Interrupt) {
+    if (arrived.Request == StopRequest::Interrupt) {
       run.Interrupt();
     } else {
-      run.Terminate(arrived.number);
+      run.Terminate(arrived.Number);
       StopRunningChildren(StopGrace);
     }
   }

@@ -21,8 +21,8 @@ enum class StopRequest {
 };
 
 struct StopSignal {
-  StopRequest request;
-  int number;  // the signal's number, for the exit status 128 + number
+  StopRequest Request;
+  int Number;  // the signal's number, for the exit status 128 + number
 };
 
 class SignalWatch {

@@ -43,8 +43,8 @@ StopSignal StopSignalOf(int number) {
 }  // namespace
 
 struct SignalWatch::PlatformState {
-  UniqueHandle readEnd;
-  UniqueHandle writeEnd;
+  UniqueHandle ReadEnd;
+  UniqueHandle WriteEnd;
 };
 
 SignalWatch::SignalWatch() : state_(std::make_unique<PlatformState>()) {
@@ -55,8 +55,8 @@ SignalWatch::SignalWatch() : state_(std::make_unique<PlatformState>()) {
   if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
     return;
   }
-  state_->readEnd.Reset(ends[0]);
-  state_->writeEnd.Reset(ends[1]);
+  state_->ReadEnd.Reset(ends[0]);
+  state_->WriteEnd.Reset(ends[1]);
   handlerPipe.store(ends[1]);
   for (std::size_t i = 0; i < WatchedSignals.size(); ++i) {
     installed[i] = false;
@@ -75,7 +75,7 @@ SignalWatch::SignalWatch() : state_(std::make_unique<PlatformState>()) {
 }
 
 SignalWatch::~SignalWatch() {
-  if (!state_->writeEnd.Valid()) {
+  if (!state_->WriteEnd.Valid()) {
     return;
   }
   for (std::size_t i = 0; i < WatchedSignals.size(); ++i) {
@@ -89,12 +89,12 @@ SignalWatch::~SignalWatch() {
 
 std::vector<StopSignal> SignalWatch::TakeArrived() {
   std::vector<StopSignal> arrived;
-  if (!state_->readEnd.Valid()) {
+  if (!state_->ReadEnd.Valid()) {
     return arrived;
   }
   std::array<unsigned char, 64> bytes{};
   for (;;) {
-    const ssize_t got = ::read(static_cast<int>(state_->readEnd.Get()), bytes.data(), bytes.size());
+    const ssize_t got = ::read(static_cast<int>(state_->ReadEnd.Get()), bytes.data(), bytes.size());
     if (got < 0 && errno == EINTR) {
       continue;
     }
@@ -108,7 +108,7 @@ std::vector<StopSignal> SignalWatch::TakeArrived() {
 }
 
 NativeHandle SignalWatch::ReadyHandle() const noexcept {
-  return state_->readEnd.Get();
+  return state_->ReadEnd.Get();
 }
 
 }  // namespace velmora

@@ -29,9 +29,9 @@ constexpr int BreakNumber = 21;
 constexpr DWORD EndingWaitMs = 30000;
 
 struct WatchState {
-  std::mutex lock;
-  std::vector<StopSignal> arrived;
-  HANDLE ready = nullptr;
+  std::mutex Lock;
+  std::vector<StopSignal> Arrived;
+  HANDLE Ready = nullptr;
 };
 
 // The one watch's state for the handler; null when no watch exists.
@@ -45,10 +45,10 @@ BOOL WINAPI OnControlEvent(DWORD type) {
       signal = {StopRequest::Interrupt, InterruptNumber};
       break;
     case CTRL_BREAK_EVENT:
-      signal.number = BreakNumber;
+      signal.Number = BreakNumber;
       break;
     case CTRL_CLOSE_EVENT:
-      signal.number = HangUpNumber;
+      signal.Number = HangUpNumber;
       ending = true;
       break;
     case CTRL_LOGOFF_EVENT:
@@ -63,9 +63,9 @@ BOOL WINAPI OnControlEvent(DWORD type) {
     return FALSE;
   }
   {
-    const std::lock_guard<std::mutex> guard(state->lock);
-    state->arrived.push_back(signal);
-    SetEvent(state->ready);
+    const std::lock_guard<std::mutex> guard(state->Lock);
+    state->Arrived.push_back(signal);
+    SetEvent(state->Ready);
   }
   if (ending) {
     Sleep(EndingWaitMs);
@@ -83,7 +83,7 @@ WatchState& SharedState() {
 }  // namespace
 
 struct SignalWatch::PlatformState {
-  UniqueHandle ready;  // the event WatchState::ready names while this watch exists
+  UniqueHandle Ready;  // the event WatchState::Ready names while this watch exists
 };
 
 SignalWatch::SignalWatch() : state_(std::make_unique<PlatformState>()) {
@@ -95,44 +95,44 @@ SignalWatch::SignalWatch() : state_(std::make_unique<PlatformState>()) {
   if (ready == nullptr) {
     return;
   }
-  state_->ready.Reset(reinterpret_cast<NativeHandle>(ready));
+  state_->Ready.Reset(reinterpret_cast<NativeHandle>(ready));
   {
-    const std::lock_guard<std::mutex> guard(state.lock);
-    state.arrived.clear();
-    state.ready = ready;
+    const std::lock_guard<std::mutex> guard(state.Lock);
+    state.Arrived.clear();
+    state.Ready = ready;
   }
   current.store(&state);
   if (!SetConsoleCtrlHandler(OnControlEvent, TRUE)) {
     current.store(nullptr);
-    state_->ready.Reset();
+    state_->Ready.Reset();
   }
 }
 
 SignalWatch::~SignalWatch() {
-  if (!state_->ready.Valid()) {
+  if (!state_->Ready.Valid()) {
     return;
   }
   SetConsoleCtrlHandler(OnControlEvent, FALSE);
   WatchState& state = SharedState();
   current.store(nullptr);
-  const std::lock_guard<std::mutex> guard(state.lock);
-  state.ready = nullptr;
-  state.arrived.clear();
+  const std::lock_guard<std::mutex> guard(state.Lock);
+  state.Ready = nullptr;
+  state.Arrived.clear();
 }
 
 std::vector<StopSignal> SignalWatch::TakeArrived() {
   std::vector<StopSignal> arrived;
-  if (!state_->ready.Valid()) {
+  if (!state_->Ready.Valid()) {
     return arrived;
   }
   WatchState& state = SharedState();
-  const std::lock_guard<std::mutex> guard(state.lock);
-  arrived.swap(state.arrived);
+  const std::lock_guard<std::mutex> guard(state.Lock);
+  arrived.swap(state.Arrived);
   return arrived;
 }
 
 NativeHandle SignalWatch::ReadyHandle() const noexcept {
-  return state_->ready.Get();
+  return state_->Ready.Get();
 }
 
 }  // namespace velmora

@@ -48,7 +48,7 @@ void LogSlices::Clear() {
 bool LogSlices::Append(std::string text) {
   const bool large = text.size() >= sliceBytes_;
   pendingBytes_ += text.size();
-  queue_.push_back(Line{.text = std::move(text)});
+  queue_.push_back(Line{.Text = std::move(text)});
   return large;
 }
 
@@ -60,19 +60,19 @@ std::string_view LogSlices::Next() {
     if (taken > 0 && taken + line.Rest() + 1 > sliceBytes_) {
       break;
     }
-    if (!line.started) {
+    if (!line.Started) {
       if (!controlEmpty_) {
         AppendBreak();
       }
-      line.started = true;
+      line.Started = true;
       controlEmpty_ = false;
     }
-    const std::size_t end = LogSliceEnd(line.text, line.offset, sliceBytes_);
-    AppendPiece(std::string_view(line.text).substr(line.offset, end - line.offset));
-    taken += end - line.offset + 1;
-    pendingBytes_ -= end - line.offset;
-    line.offset = end;
-    if (line.offset < line.text.size()) {
+    const std::size_t end = LogSliceEnd(line.Text, line.Offset, sliceBytes_);
+    AppendPiece(std::string_view(line.Text).substr(line.Offset, end - line.Offset));
+    taken += end - line.Offset + 1;
+    pendingBytes_ -= end - line.Offset;
+    line.Offset = end;
+    if (line.Offset < line.Text.size()) {
       ReleaseTaken(line);
       break;
     }
@@ -94,8 +94,8 @@ bool LogSlices::DropOldest(std::size_t keepBytes) {
   }
   if (pendingBytes_ > keepBytes) {
     Line& line = queue_.front();
-    const std::string_view text = line.text;
-    std::size_t cut = line.offset + (pendingBytes_ - keepBytes);
+    const std::string_view text = line.Text;
+    std::size_t cut = line.Offset + (pendingBytes_ - keepBytes);
     const std::size_t lineBreak = text.find('\n', cut);
     if (lineBreak != std::string_view::npos) {
       cut = lineBreak + 1;
@@ -106,10 +106,10 @@ bool LogSlices::DropOldest(std::size_t keepBytes) {
         ++cut;
       }
     }
-    pendingBytes_ -= cut - line.offset;
-    line.offset = cut;
-    line.started = false;
-    if (line.offset == text.size()) {
+    pendingBytes_ -= cut - line.Offset;
+    line.Offset = cut;
+    line.Started = false;
+    if (line.Offset == text.size()) {
       queue_.pop_front();
     } else {
       ReleaseTaken(line);
@@ -121,9 +121,9 @@ bool LogSlices::DropOldest(std::size_t keepBytes) {
 }
 
 void LogSlices::ReleaseTaken(Line& line) {
-  if (line.offset - line.released >= ReleaseStep) {
-    ReleaseReadMemory(line.text.data() + line.released, line.offset - line.released);
-    line.released = line.offset;
+  if (line.Offset - line.Released >= ReleaseStep) {
+    ReleaseReadMemory(line.Text.data() + line.Released, line.Offset - line.Released);
+    line.Released = line.Offset;
   }
 }
 
@@ -147,13 +147,13 @@ void LogSlices::AppendPiece(std::string_view piece) {
       ++at;
     } else {
       const Utf8Sequence sequence = NonAsciiSequenceAt(piece, at);
-      if (sequence.valid) {
+      if (sequence.Valid) {
         // Beyond the basic plane a character takes two UTF-16 units.
-        AppendCharacter(piece.substr(at, sequence.length), sequence.length == 4 ? 2 : 1);
+        AppendCharacter(piece.substr(at, sequence.Length), sequence.Length == 4 ? 2 : 1);
       } else {
         AppendCharacter(Utf8Replacement, 1);
       }
-      at += sequence.length;
+      at += sequence.Length;
     }
   }
 }
@@ -167,9 +167,9 @@ void LogSlices::AppendBreak() {
       slice_ += "\r\n";
       return;
     case Breaks::Paragraphs:
-      if (++block_.lines < LinesPerBlock && block_.chars < MaxBlockChars) {
+      if (++block_.Lines < LinesPerBlock && block_.Chars < MaxBlockChars) {
         slice_ += LineSeparator;
-        ++block_.chars;
+        ++block_.Chars;
       } else {
         slice_ += '\n';
         block_ = {};
@@ -184,25 +184,25 @@ void LogSlices::AppendAscii(std::string_view run) {
     return;
   }
   while (!run.empty()) {
-    if (block_.chars >= MaxBlockChars) {
+    if (block_.Chars >= MaxBlockChars) {
       slice_ += '\n';
       block_ = {};
     }
     const std::size_t count =
-        std::min(run.size(), static_cast<std::size_t>(MaxBlockChars - block_.chars));
+        std::min(run.size(), static_cast<std::size_t>(MaxBlockChars - block_.Chars));
     slice_ += run.substr(0, count);
-    block_.chars += static_cast<int>(count);
+    block_.Chars += static_cast<int>(count);
     run.remove_prefix(count);
   }
 }
 
 void LogSlices::AppendCharacter(std::string_view bytes, int units) {
   if (breaks_ == Breaks::Paragraphs) {
-    if (block_.chars >= MaxBlockChars) {
+    if (block_.Chars >= MaxBlockChars) {
       slice_ += '\n';
       block_ = {};
     }
-    block_.chars += units;
+    block_.Chars += units;
   }
   slice_ += bytes;
 }

@@ -61,16 +61,16 @@ class LogSlices {
 
  private:
   struct Line {
-    std::string text;
-    std::size_t offset = 0;
-    std::size_t released = 0;  // bytes before this have been given back
-    bool started = false;
-    std::size_t Rest() const { return text.size() - offset; }
+    std::string Text;
+    std::size_t Offset = 0;
+    std::size_t Released = 0;  // bytes before this have been given back
+    bool Started = false;
+    std::size_t Rest() const { return Text.size() - Offset; }
   };
   // What the paragraph being filled already holds.
   struct BlockFill {
-    int lines = 0;
-    int chars = 0;
+    int Lines = 0;
+    int Chars = 0;
   };
 
   // Gives back the pages of a long line's text already taken.

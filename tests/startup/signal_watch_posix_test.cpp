@@ -56,12 +56,12 @@ TEST(SignalWatch, SignalsArriveInOrderOnThePipe) {
   EXPECT_TRUE(Readable(watch.ReadyHandle()));
   const std::vector<StopSignal> arrived = watch.TakeArrived();
   ASSERT_EQ(arrived.size(), 3U);
-  EXPECT_EQ(arrived[0].request, StopRequest::Terminate);
-  EXPECT_EQ(arrived[0].number, SIGTERM);
-  EXPECT_EQ(arrived[1].request, StopRequest::Interrupt);
-  EXPECT_EQ(arrived[1].number, SIGINT);
-  EXPECT_EQ(arrived[2].request, StopRequest::Terminate);
-  EXPECT_EQ(arrived[2].number, SIGHUP);
+  EXPECT_EQ(arrived[0].Request, StopRequest::Terminate);
+  EXPECT_EQ(arrived[0].Number, SIGTERM);
+  EXPECT_EQ(arrived[1].Request, StopRequest::Interrupt);
+  EXPECT_EQ(arrived[1].Number, SIGINT);
+  EXPECT_EQ(arrived[2].Request, StopRequest::Terminate);
+  EXPECT_EQ(arrived[2].Number, SIGHUP);
   EXPECT_FALSE(Readable(watch.ReadyHandle()));
   EXPECT_TRUE(watch.TakeArrived().empty());
 }
@@ -108,7 +108,7 @@ TEST(SignalWatch, ASignalIgnoredAtStartStaysIgnored) {
   std::raise(SIGTERM);
   const std::vector<StopSignal> arrived = watch.TakeArrived();
   ASSERT_EQ(arrived.size(), 1U);
-  EXPECT_EQ(arrived[0].number, SIGTERM);
+  EXPECT_EQ(arrived[0].Number, SIGTERM);
 }
 
 TEST(SignalWatch, OnlyOneAtATime) {

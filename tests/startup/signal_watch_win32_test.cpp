@@ -29,10 +29,10 @@ TEST(SignalWatch, ConsoleEventsArriveInOrder) {
   ASSERT_TRUE(WaitSet(watch.ReadyHandle()));
   const std::vector<StopSignal> arrived = watch.TakeArrived();
   ASSERT_EQ(arrived.size(), 2U);
-  EXPECT_EQ(arrived[0].request, StopRequest::Interrupt);
-  EXPECT_EQ(arrived[0].number, 2);
-  EXPECT_EQ(arrived[1].request, StopRequest::Terminate);
-  EXPECT_EQ(arrived[1].number, 21);
+  EXPECT_EQ(arrived[0].Request, StopRequest::Interrupt);
+  EXPECT_EQ(arrived[0].Number, 2);
+  EXPECT_EQ(arrived[1].Request, StopRequest::Terminate);
+  EXPECT_EQ(arrived[1].Number, 21);
   EXPECT_TRUE(watch.TakeArrived().empty());
 }
 

@@ -35,10 +35,10 @@ QString ToolTipOf(QString text, bool cut) {
   TextHead head{text.left(ElidedLabel::ToolTipUnits),
                 cut || text.size() > ElidedLabel::ToolTipUnits};
   int lines = 1;
-  for (qsizetype i = 0; i < head.text.size(); ++i) {
-    if (head.text.at(i) == u'\n' && ++lines > ElidedLabel::ToolTipLines) {
-      head.text.truncate(i);
-      head.cut = true;
+  for (qsizetype i = 0; i < head.Text.size(); ++i) {
+    if (head.Text.at(i) == u'\n' && ++lines > ElidedLabel::ToolTipLines) {
+      head.Text.truncate(i);
+      head.Cut = true;
       break;
     }
   }
@@ -54,10 +54,10 @@ ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
 
 void ElidedLabel::SetFullText(std::string_view utf8) {
   const TextHead head = Utf8Head(utf8, ShownUnits);
-  line_ = OnOneLine(head.text);
-  cut_ = head.cut;
-  oneLine_ = line_ == head.text;
-  toolTip_ = ToolTipOf(head.text, head.cut);
+  line_ = OnOneLine(head.Text);
+  cut_ = head.Cut;
+  oneLine_ = line_ == head.Text;
+  toolTip_ = ToolTipOf(head.Text, head.Cut);
   Elide();
 }
 

@@ -22,21 +22,21 @@ TextHead Utf8Head(std::string_view utf8, qsizetype maxUnits) {
     }
   }
   TextHead head;
-  head.text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(bytes));
-  head.cut = bytes < utf8.size();
-  if (head.text.size() > maxUnits) {
+  head.Text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(bytes));
+  head.Cut = bytes < utf8.size();
+  if (head.Text.size() > maxUnits) {
     qsizetype keep = std::max<qsizetype>(maxUnits, 0);
-    if (keep > 0 && head.text.at(keep - 1).isHighSurrogate()) {
+    if (keep > 0 && head.Text.at(keep - 1).isHighSurrogate()) {
       --keep;
     }
-    head.text.truncate(keep);
-    head.cut = true;
+    head.Text.truncate(keep);
+    head.Cut = true;
   }
   return head;
 }
 
 QString WithEllipsis(const TextHead& head) {
-  return head.cut ? head.text + QChar(0x2026) : head.text;
+  return head.Cut ? head.Text + QChar(0x2026) : head.Text;
 }
 
 }  // namespace velmora

@@ -9,8 +9,8 @@
 namespace velmora {
 
 struct TextHead {
-  QString text;
-  bool cut = false;  // the text goes on after `text`
+  QString Text;
+  bool Cut = false;  // the text goes on after `Text`
 };
 
 // The first `maxUnits` UTF-16 units of `utf8`, never ending inside an encoded character or

@@ -546,8 +546,8 @@ void VisMainFormTest::textHeadCutsBetweenCharacters() {
   QFETCH(bool, cut);
   const TextHead result =
       Utf8Head(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), maxUnits);
-  QCOMPARE(result.text, head);
-  QCOMPARE(result.cut, cut);
+  QCOMPARE(result.Text, head);
+  QCOMPARE(result.Cut, cut);
 }
 
 // Texts that look like markup, Qt's window-modified mark or several lines show as they are.
