@@ -99,8 +99,8 @@ std::string BareCapture(const std::string& commandLine, std::size_t chunk) {
 }
 
 struct Figure {
-  double ours = 0;
-  double bare = 0;
+  double Ours = 0;
+  double Bare = 0;
 };
 
 // Per-call seconds of each, over `calls` calls in rounds of ten that take turns, so that a
@@ -112,14 +112,14 @@ Figure PerCall(const std::string& commandLine, int calls) {
     for (int i = 0; i < 10; ++i) {
       RunPlain(commandLine);
     }
-    total.ours += SecondsSince(start);
+    total.Ours += SecondsSince(start);
     start = Clock::now();
     for (int i = 0; i < 10; ++i) {
       BareStart(commandLine);
     }
-    total.bare += SecondsSince(start);
+    total.Bare += SecondsSince(start);
   }
-  return {total.ours / calls, total.bare / calls};
+  return {total.Ours / calls, total.Bare / calls};
 }
 
 // The best of `runs` captures, in bytes per second.
@@ -142,10 +142,10 @@ int Run(int calls, int captureRuns) {
   RunPlain(exitZero);  // warm-up: the first start loads what later ones find ready
   BareStart(exitZero);
   const Figure call = PerCall(exitZero, calls);
-  const double callRatio = call.ours / call.bare;
+  const double callRatio = call.Ours / call.Bare;
   std::printf("per call of \"%s\", %d calls each:\n", exitZero.c_str(), calls);
-  std::printf("  RunCommand                     %8.2f ms\n", call.ours * 1000);
-  std::printf("  CreateProcessW + Wait          %8.2f ms\n", call.bare * 1000);
+  std::printf("  RunCommand                     %8.2f ms\n", call.Ours * 1000);
+  std::printf("  CreateProcessW + Wait          %8.2f ms\n", call.Bare * 1000);
   std::printf("  ratio                          %8.3f  (target at most 1.300)\n", callRatio);
 
   const std::string capture = "\"" + HelperPath() + "\" bytes " + std::to_string(CaptureSize);

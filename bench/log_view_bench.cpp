@@ -32,9 +32,9 @@
 namespace {
 
 struct Result {
-  double longestStallMs = 0;
-  double totalMs = 0;
-  double peakIncreaseMb = 0;
+  double LongestStallMs = 0;
+  double TotalMs = 0;
+  double PeakIncreaseMb = 0;
 };
 
 std::size_t OutputBytes() {
@@ -95,24 +95,24 @@ Result Measure(const std::function<void()>& start, const std::function<bool()>& 
   probe.start();
   QTimer::singleShot(0, start);
   QCoreApplication::exec();
-  result.longestStallMs = static_cast<double>(longest) / 1e6;
-  result.totalMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  result.LongestStallMs = static_cast<double>(longest) / 1e6;
+  result.TotalMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
   return result;
 }
 
 // The window's frame around the log area, which starts hidden or shown.
 struct Window {
   explicit Window(bool logShown) {
-    frame.resize(541, 187);
-    auto* layout = new QVBoxLayout(&frame);  // owned by the frame
-    layout->addWidget(&editor);
-    editor.setVisible(logShown);
-    frame.show();
+    Frame.resize(541, 187);
+    auto* layout = new QVBoxLayout(&Frame);  // owned by the frame
+    layout->addWidget(&Editor);
+    Editor.setVisible(logShown);
+    Frame.show();
     QCoreApplication::processEvents();
   }
   // The editor is declared last: it leaves the frame before the frame goes.
-  QWidget frame;
-  QPlainTextEdit editor;
+  QWidget Frame;
+  QPlainTextEdit Editor;
 };
 
 QApplication MakeApplication() {
@@ -128,14 +128,14 @@ Result WithPeak(const std::function<Result()>& body) {
   ResetPeak();
   const long before = PeakKb();
   Result result = body();
-  result.peakIncreaseMb = static_cast<double>(PeakKb() - before) / 1024.0;
+  result.PeakIncreaseMb = static_cast<double>(PeakKb() - before) / 1024.0;
   return result;
 }
 
 Result ShowOutput(bool logView, std::size_t lineBytes) {
   QApplication application = MakeApplication();
   Window window(true);
-  velmora::LogView log(&window.editor);
+  velmora::LogView log(&window.Editor);
   return WithPeak([&] {
     std::string output = MakeOutput(OutputBytes(), lineBytes);
     bool shown = false;
@@ -144,8 +144,8 @@ Result ShowOutput(bool logView, std::size_t lineBytes) {
     }
     return Measure(
         [&] {
-          window.editor.setUndoRedoEnabled(false);
-          window.editor.appendPlainText(
+          window.Editor.setUndoRedoEnabled(false);
+          window.Editor.appendPlainText(
               QString::fromUtf8(output.data(), static_cast<qsizetype>(output.size())));
           shown = true;
         },
@@ -165,8 +165,8 @@ std::vector<std::string> TaskGroup(int task, bool started) {
 Result RunTasks(bool logView, int tasks) {
   QApplication application = MakeApplication();
   Window window(false);
-  velmora::LogView log(&window.editor);
-  window.editor.setUndoRedoEnabled(false);
+  velmora::LogView log(&window.Editor);
+  window.Editor.setUndoRedoEnabled(false);
   return WithPeak([&] {
     int group = 0;
     int turnsShown = 0;
@@ -177,7 +177,7 @@ Result RunTasks(bool logView, int tasks) {
         if (logView) {
           log.AppendLine(std::move(line));
         } else {
-          window.editor.appendPlainText(QString::fromStdString(line));
+          window.Editor.appendPlainText(QString::fromStdString(line));
         }
       }
       if (++group == 2 * tasks) {
@@ -191,7 +191,7 @@ Result RunTasks(bool logView, int tasks) {
                      if (group < 2 * tasks || log.Pending()) {
                        return false;
                      }
-                     window.editor.show();
+                     window.Editor.show();
                      return ++turnsShown > 10;
                    });
   });
@@ -226,10 +226,10 @@ Result Report(benchmark::State& state, const std::function<Result()>& body) {
   Result result;
   for (auto _ : state) {
     result = RunInChild(body);
-    state.SetIterationTime(result.totalMs / 1000.0);
+    state.SetIterationTime(result.TotalMs / 1000.0);
   }
-  state.counters["longest_stall_ms"] = result.longestStallMs;
-  state.counters["peak_rss_increase_MB"] = result.peakIncreaseMb;
+  state.counters["longest_stall_ms"] = result.LongestStallMs;
+  state.counters["peak_rss_increase_MB"] = result.PeakIncreaseMb;
   return result;
 }
 
@@ -238,13 +238,13 @@ void ReportOutput(benchmark::State& state, bool logView) {
   const Result result = Report(state, [&] { return ShowOutput(logView, lineBytes); });
   const double outputMb = static_cast<double>(OutputBytes()) / (1024.0 * 1024.0);
   state.counters["output_MB"] = outputMb;
-  state.counters["peak_over_output"] = result.peakIncreaseMb / outputMb;
+  state.counters["peak_over_output"] = result.PeakIncreaseMb / outputMb;
 }
 
 void ReportTasks(benchmark::State& state, bool logView) {
   const auto tasks = static_cast<int>(state.range(0));
   const Result result = Report(state, [&] { return RunTasks(logView, tasks); });
-  state.counters["kB_per_task"] = result.peakIncreaseMb * 1024.0 / tasks;
+  state.counters["kB_per_task"] = result.PeakIncreaseMb * 1024.0 / tasks;
 }
 
 void BM_LogViewSliced(benchmark::State& state) {

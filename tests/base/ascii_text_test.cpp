@@ -22,9 +22,9 @@ TEST(AsciiLower, FoldsTheTwentySixLettersOnly) {
 
 TEST(EqualsIgnoringAsciiCase, ComparesWholeTextsWithLettersFolded) {
   struct Case {
-    std::string_view a;
-    std::string_view b;
-    bool equal;
+    std::string_view A;
+    std::string_view B;
+    bool Equal;
   };
   const Case cases[] = {
       {"ComSpec", "COMSPEC", true},
@@ -38,7 +38,7 @@ TEST(EqualsIgnoringAsciiCase, ComparesWholeTextsWithLettersFolded) {
       {"\xC3\x89t\xC3\xA9", "\xC3\x89T\xC3\xA9", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(EqualsIgnoringAsciiCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(EqualsIgnoringAsciiCase(c.A, c.B), c.Equal) << c.A << " / " << c.B;
   }
 }
 

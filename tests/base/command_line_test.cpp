@@ -18,19 +18,19 @@ std::vector<std::string> Arguments(const std::string& line) {
 }
 
 struct OptionCase {
-  const char* arguments;
-  const char* expected;
+  const char* Arguments;
+  const char* Expected;
 };
 
 void PrintTo(const OptionCase& c, std::ostream* os) {
-  *os << '"' << c.arguments << '"';
+  *os << '"' << c.Arguments << '"';
 }
 
 class LogLevelOption : public testing::TestWithParam<OptionCase> {};
 
 TEST_P(LogLevelOption, ReadsTheFirstMatchingForm) {
-  const auto args = Arguments(GetParam().arguments);
-  EXPECT_EQ(ReadCommandLineOption(args, "loglevel", "l", ""), GetParam().expected);
+  const auto args = Arguments(GetParam().Arguments);
+  EXPECT_EQ(ReadCommandLineOption(args, "loglevel", "l", ""), GetParam().Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

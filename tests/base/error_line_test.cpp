@@ -38,8 +38,8 @@ class RecordingBuffer : public std::streambuf {
 // so that it comes before what the program writes on its standard output next.
 TEST(ErrorLine, GoesOutAsOnePieceAndIsFlushed) {
   struct Case {
-    std::string_view text;
-    std::string_view line;
+    std::string_view Text;
+    std::string_view Line;
   };
   using namespace std::string_view_literals;
   const Case cases[] = {
@@ -49,11 +49,11 @@ TEST(ErrorLine, GoesOutAsOnePieceAndIsFlushed) {
       {"a\0b"sv, "velmora: a\0b\n"sv},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.Text);
     RecordingBuffer buffer;
     std::ostream errors(&buffer);
-    WriteErrorLine(errors, c.text);
-    EXPECT_EQ(buffer.pieces, std::vector<std::string>{std::string(c.line)});
+    WriteErrorLine(errors, c.Text);
+    EXPECT_EQ(buffer.pieces, std::vector<std::string>{std::string(c.Line)});
     EXPECT_EQ(buffer.flushes, 1);
   }
 }

@@ -8,10 +8,10 @@ namespace velmora {
 namespace {
 
 struct JoinCase {
-  std::vector<std::string_view> parts;
-  bool endWithSeparator;
-  std::string_view separator;
-  std::string_view expected;
+  std::vector<std::string_view> Parts;
+  bool EndWithSeparator;
+  std::string_view Separator;
+  std::string_view Expected;
 };
 
 TEST(JoinPath, JoinsPartsWithTheGivenSeparatorOnly) {
@@ -30,8 +30,8 @@ TEST(JoinPath, JoinsPartsWithTheGivenSeparatorOnly) {
       {{"only"}, false, "/", "only"},
   };
   for (const JoinCase& c : cases) {
-    EXPECT_EQ(JoinPath(c.parts, c.endWithSeparator, c.separator), c.expected)
-        << "first part '" << (c.parts.empty() ? "" : c.parts.front()) << "'";
+    EXPECT_EQ(JoinPath(c.Parts, c.EndWithSeparator, c.Separator), c.Expected)
+        << "first part '" << (c.Parts.empty() ? "" : c.Parts.front()) << "'";
   }
 }
 

@@ -182,9 +182,9 @@ TEST(ConsoleView, OnATerminalTheTaskLineIsRewrittenInPlace) {
 
 TEST(ConsoleViewText, FitToColumnsCutsBetweenCharacters) {
   struct Case {
-    std::string text;
-    std::size_t columns;
-    std::string fitted;
+    std::string Text;
+    std::size_t Columns;
+    std::string Fitted;
   };
   const Case cases[] = {
       {"abcdef", 3, "abc"},
@@ -197,7 +197,7 @@ TEST(ConsoleViewText, FitToColumnsCutsBetweenCharacters) {
       {"abc", 0, ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FitToColumns(c.text, c.columns), c.fitted) << c.text << " " << c.columns;
+    EXPECT_EQ(FitToColumns(c.Text, c.Columns), c.Fitted) << c.Text << " " << c.Columns;
   }
 }
 
@@ -218,8 +218,8 @@ TEST(ConsoleView, AReaderThatGoesAwayStopsTheOutputNotTheRun) {
 // printed once.
 TEST(ConsoleView, RunsEndingBeforeAnyTaskEndTheLoop) {
   struct Case {
-    const char* json;
-    const char* errors;
+    const char* Json;
+    const char* Errors;
   };
   const Case cases[] = {
       {"not json", "is not a JSON object or array"},
@@ -228,11 +228,11 @@ TEST(ConsoleView, RunsEndingBeforeAnyTaskEndTheLoop) {
        "velmora: [title] property not found\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
+    SCOPED_TRACE(c.Json);
     ConsoleHarness run;
-    EXPECT_EQ(run.Run(c.json, ConsoleMode::Progress), NoDocumentExitStatus);
+    EXPECT_EQ(run.Run(c.Json, ConsoleMode::Progress), NoDocumentExitStatus);
     const std::string errors = run.errors.str();
-    EXPECT_NE(errors.find(c.errors), std::string::npos) << errors;
+    EXPECT_NE(errors.find(c.Errors), std::string::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1);
     EXPECT_EQ(run.commandsRun, 0);
     EXPECT_EQ(run.sink->written, "");

@@ -14,9 +14,9 @@ using Arguments = std::vector<std::string>;
 
 TEST(RunOptions, ConsoleModeFromTheArguments) {
   struct Case {
-    Arguments arguments;
-    ConsoleMode mode;
-    bool warned;
+    std::vector<std::string> Arguments;
+    ConsoleMode Mode;
+    bool Warned;
   };
   const Case cases[] = {
       {{"velmora", "--json=x"}, ConsoleMode::None, false},
@@ -33,9 +33,9 @@ TEST(RunOptions, ConsoleModeFromTheArguments) {
       {{"--console"}, ConsoleMode::None, false},
   };
   for (const Case& c : cases) {
-    const ConsoleRequest request = ConsoleRequestOf(c.arguments);
-    EXPECT_EQ(request.Mode, c.mode) << ::testing::PrintToString(c.arguments);
-    EXPECT_EQ(!request.Warning.empty(), c.warned) << ::testing::PrintToString(c.arguments);
+    const ConsoleRequest request = ConsoleRequestOf(c.Arguments);
+    EXPECT_EQ(request.Mode, c.Mode) << ::testing::PrintToString(c.Arguments);
+    EXPECT_EQ(!request.Warning.empty(), c.Warned) << ::testing::PrintToString(c.Arguments);
   }
   EXPECT_EQ(ConsoleRequestOf(Arguments{"velmora", "--console=LOG"}).Warning,
             "unknown console mode \"LOG\" (known: --console, --console=log); running as "
@@ -44,8 +44,8 @@ TEST(RunOptions, ConsoleModeFromTheArguments) {
 
 TEST(RunOptions, HelpAndVersionAreWholeArguments) {
   struct Case {
-    Arguments arguments;
-    InfoRequest request;
+    std::vector<std::string> Arguments;
+    InfoRequest Request;
   };
   const Case cases[] = {
       {{"velmora"}, InfoRequest::None},
@@ -60,7 +60,7 @@ TEST(RunOptions, HelpAndVersionAreWholeArguments) {
       {{"--help"}, InfoRequest::None},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(InfoRequestOf(c.arguments), c.request) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(InfoRequestOf(c.Arguments), c.Request) << ::testing::PrintToString(c.Arguments);
   }
 }
 

@@ -14,11 +14,11 @@ namespace velmora {
 namespace {
 
 struct CheckCase {
-  const char* name;
-  std::string json;  // "MISSING": no such file
-  CheckStatus status;
-  std::vector<std::string> lines;  // each must be among the output's lines; "FILE": the file
-  std::string error;               // the whole error output
+  const char* Name;
+  std::string Json;  // "MISSING": no such file
+  CheckStatus Status;
+  std::vector<std::string> Lines;  // each must be among the output's lines; "FILE": the file
+  std::string Error;               // the whole error output
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -136,28 +136,28 @@ TEST(DocumentCheck, DocumentsOfTheLoadingRules) {
        ""},
   };
   for (const CheckCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     std::optional<test::TempFile> file;
     std::string fileName = "/nonexistent/velmora-tasks.json";
-    if (c.json != "MISSING") {
-      file.emplace(c.json);
+    if (c.Json != "MISSING") {
+      file.emplace(c.Json);
       fileName = file->Path();
     }
     const std::vector<std::string> arguments{"velmora", "--check", "--json=" + fileName};
     std::ostringstream out;
     std::ostringstream errors;
-    EXPECT_EQ(RunDocumentCheck(arguments, out, errors), c.status);
+    EXPECT_EQ(RunDocumentCheck(arguments, out, errors), c.Status);
     const std::vector<std::string> lines = Lines(out.str());
-    for (const std::string& expected : c.lines) {
+    for (const std::string& expected : c.Lines) {
       const std::string line = WithFile(expected, QuotedName(fileName));
       EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end())
           << "no line: " << line << "\nin:\n"
           << out.str();
     }
-    if (c.lines.empty()) {
+    if (c.Lines.empty()) {
       EXPECT_EQ(out.str(), "");
     }
-    EXPECT_EQ(errors.str(), WithFile(c.error, fileName));
+    EXPECT_EQ(errors.str(), WithFile(c.Error, fileName));
   }
 }
 

@@ -44,10 +44,10 @@ std::string Utf16Le(const std::u16string& text) {
 
 TEST(TaskDocumentLoad, AcceptsOnlyObjectsArraysAndNull) {
   struct Case {
-    std::string bytes;
-    bool loads;
-    bool usable;
-    std::string reason;  // expected part of the reason when the load fails
+    std::string Bytes;
+    bool Loads;
+    bool Usable;
+    std::string Reason;  // expected part of the reason when the load fails
   };
   const std::vector<Case> cases = {
       {"{}", true, false, ""},
@@ -76,16 +76,16 @@ TEST(TaskDocumentLoad, AcceptsOnlyObjectsArraysAndNull) {
       {"{\"a\":-" + std::string(310, '9') + "}", false, false, "Number too big"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.bytes));
-    const TempFile file(c.bytes);
+    SCOPED_TRACE(::testing::PrintToString(c.Bytes));
+    const TempFile file(c.Bytes);
     TaskDocument doc;
     std::string reason;
-    EXPECT_EQ(doc.LoadFromFile(file.Path(), &reason), c.loads) << reason;
-    EXPECT_EQ(doc.IsUsable(), c.usable);
+    EXPECT_EQ(doc.LoadFromFile(file.Path(), &reason), c.Loads) << reason;
+    EXPECT_EQ(doc.IsUsable(), c.Usable);
     EXPECT_EQ(doc.Mode(), DocReadMode::Strict);
-    if (!c.loads) {
+    if (!c.Loads) {
       EXPECT_EQ(doc.Root().Count(), 0U);
-      EXPECT_THAT(reason, HasSubstr(c.reason));
+      EXPECT_THAT(reason, HasSubstr(c.Reason));
       EXPECT_THAT(reason, HasSubstr("\"" + file.Path() + "\""));
       EXPECT_EQ(reason.find('\n'), std::string::npos);
     }
@@ -157,8 +157,8 @@ TEST(TaskDocumentLoad, UnusableDocumentsSayWhy) {
 
 TEST(TaskDocumentLoad, ParseErrorNamesTheByteOffsetInTheFile) {
   struct Case {
-    std::string bytes;
-    std::string offset;
+    std::string Bytes;
+    std::string Offset;
   };
   const std::vector<Case> cases = {
       {"{\"a\":1,}", "(byte offset 7)"},
@@ -169,9 +169,9 @@ TEST(TaskDocumentLoad, ParseErrorNamesTheByteOffsetInTheFile) {
   for (const Case& c : cases) {
     TaskDocument doc;
     std::string reason;
-    EXPECT_FALSE(doc.LoadFromBytes(c.bytes, &reason));
+    EXPECT_FALSE(doc.LoadFromBytes(c.Bytes, &reason));
     EXPECT_THAT(reason, HasSubstr("is malformed: Missing a name for object member."));
-    EXPECT_THAT(reason, HasSubstr(c.offset));
+    EXPECT_THAT(reason, HasSubstr(c.Offset));
   }
 }
 
@@ -206,8 +206,8 @@ TEST(TaskDocumentLoad, ByteOrderMarksAndUtf16) {
 
 TEST(TaskDocumentLoad, MalformedUtf16FailsWithReason) {
   struct Case {
-    std::string bytes;
-    std::string offset;
+    std::string Bytes;
+    std::string Offset;
   };
   const std::vector<Case> cases = {
       {Utf16Le(u"{}") + "x", "byte offset 6"},            // odd length
@@ -217,13 +217,13 @@ TEST(TaskDocumentLoad, MalformedUtf16FailsWithReason) {
       {Utf16Le(u"[\xD83D"), "byte offset 4"},             // high at the very end
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.offset);
-    const TempFile file(c.bytes);
+    SCOPED_TRACE(c.Offset);
+    const TempFile file(c.Bytes);
     TaskDocument doc;
     std::string reason;
     EXPECT_FALSE(doc.LoadFromFile(file.Path(), &reason));
     EXPECT_FALSE(doc.IsUsable());
-    EXPECT_THAT(reason, HasSubstr("is malformed UTF-16 at " + c.offset));
+    EXPECT_THAT(reason, HasSubstr("is malformed UTF-16 at " + c.Offset));
   }
 }
 
@@ -328,9 +328,9 @@ TEST(TaskDocumentRead, LenientReadsOfAbsentMembersGiveEmptyValues) {
 
 TEST(TaskDocumentRead, Conversions) {
   struct Case {
-    std::string json;
-    std::string text;
-    bool boolean;
+    std::string Json;
+    std::string Text;
+    bool Boolean;
   };
   const std::vector<Case> cases = {
       {R"("abc")", "abc", true},
@@ -372,11 +372,11 @@ TEST(TaskDocumentRead, Conversions) {
       {R"({"a" : [true]})", R"({"a":[true]})", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
+    SCOPED_TRACE(c.Json);
     TaskDocument doc;
-    ASSERT_TRUE(doc.LoadFromBytes("{\"v\":" + c.json + "}"));
-    EXPECT_EQ(doc.ReadText("v"), c.text);
-    EXPECT_EQ(doc.ReadBoolean("v"), c.boolean);
+    ASSERT_TRUE(doc.LoadFromBytes("{\"v\":" + c.Json + "}"));
+    EXPECT_EQ(doc.ReadText("v"), c.Text);
+    EXPECT_EQ(doc.ReadBoolean("v"), c.Boolean);
   }
 }
 
@@ -459,8 +459,8 @@ TEST(TaskDocumentLifetime, ClearKeepsTheMode) {
 
 TEST(DemoModeTest, OnlyTheExactFirstArgument) {
   struct Case {
-    std::vector<std::string> args;
-    bool demo;
+    std::vector<std::string> Args;
+    bool Demo;
   };
   const std::vector<Case> cases = {
       {{"velmora", "demo"}, true},
@@ -474,8 +474,8 @@ TEST(DemoModeTest, OnlyTheExactFirstArgument) {
       {{"demo"}, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.args));
-    EXPECT_EQ(DemoMode(c.args), c.demo);
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    EXPECT_EQ(DemoMode(c.Args), c.Demo);
   }
 }
 

@@ -81,10 +81,10 @@ TEST(RunCommand, StartFailuresCarryTheErrnoAndItsText) {
   const std::string missing = "System error, (OS Code 2):\r\nNo such file or directory";
   const std::string invalid = "System error, (OS Code 22):\r\nInvalid argument";
   struct Case {
-    std::string commandLine;
-    std::string workingDirectory;
-    std::uint32_t code;
-    std::string message;
+    std::string CommandLine;
+    std::string WorkingDirectory;
+    std::uint32_t Code;
+    std::string Message;
   };
   const std::vector<Case> cases = {
       {"", "", 2, missing},
@@ -99,9 +99,9 @@ TEST(RunCommand, StartFailuresCarryTheErrnoAndItsText) {
       {Helper("text x"), "/no/such/working/dir", 2, missing},
   };
   for (const auto& c : cases) {
-    const EOSError error = RunExpectingOSError(c.commandLine, c.workingDirectory);
-    EXPECT_EQ(error.Code(), c.code) << c.commandLine;
-    EXPECT_EQ(error.Message(), c.message) << c.commandLine;
+    const EOSError error = RunExpectingOSError(c.CommandLine, c.WorkingDirectory);
+    EXPECT_EQ(error.Code(), c.Code) << c.CommandLine;
+    EXPECT_EQ(error.Message(), c.Message) << c.CommandLine;
   }
 }
 
@@ -313,8 +313,8 @@ TEST(RunCommand, RunningOutOfDescriptorsGivesTheMatchingErrorAndLeaksNothing) {
   const std::size_t descriptors = exec_test::OpenHandles();
   const std::size_t threads = exec_test::Threads();
   struct Case {
-    std::size_t spare;
-    std::string message;
+    std::size_t Spare;
+    std::string Message;
   };
   // Three pipes; with six spare the pidfd cannot be opened (the child-side ends are still
   // open then), so the wait looks at the child in steps: the output still comes.
@@ -328,7 +328,7 @@ TEST(RunCommand, RunningOutOfDescriptorsGivesTheMatchingErrorAndLeaksNothing) {
     std::string output;
     std::exception_ptr failure;
     {
-      const SoftLimit limit(RLIMIT_NOFILE, DescriptorsWithSpare(c.spare));
+      const SoftLimit limit(RLIMIT_NOFILE, DescriptorsWithSpare(c.Spare));
       // Only catch here: sanitizer runtimes need descriptors to check the exception's type.
       try {
         output = Exec(Helper("text x"));
@@ -338,8 +338,8 @@ TEST(RunCommand, RunningOutOfDescriptorsGivesTheMatchingErrorAndLeaksNothing) {
     }
     const std::string message =
         failure ? ExceptionMessage([&failure] { std::rethrow_exception(failure); }) : output;
-    EXPECT_EQ(message, c.message) << c.spare << " spare descriptors";
-    EXPECT_EQ(exec_test::OpenHandles(), descriptors) << c.spare << " spare descriptors";
+    EXPECT_EQ(message, c.Message) << c.Spare << " spare descriptors";
+    EXPECT_EQ(exec_test::OpenHandles(), descriptors) << c.Spare << " spare descriptors";
   }
   EXPECT_EQ(exec_test::ThreadsOnceSettled(threads), threads);
 }
@@ -407,9 +407,9 @@ TEST(RunCommand, RunningOutOfMemoryIsAnExceptionThatSaysSo) {
   const std::string error = Helper("stderrbytes " + std::to_string(512 * MiB) + " exit 1");
   const std::string counter = Helper("count");
   struct Case {
-    std::string commandLine;
-    std::size_t inputSize;
-    std::string message;
+    std::string CommandLine;
+    std::size_t InputSize;
+    std::string Message;
   };
   const std::vector<Case> cases = {
       {output, 0, "Out of memory collecting the standard output of " + output},
@@ -418,13 +418,13 @@ TEST(RunCommand, RunningOutOfMemoryIsAnExceptionThatSaysSo) {
       {counter, 256 * MiB, "Out of memory running " + counter},
   };
   for (const auto& c : cases) {
-    const std::string input(c.inputSize, 'i');
+    const std::string input(c.InputSize, 'i');
     std::string message;
     {
       const SoftLimit limit(RLIMIT_AS, AddressSpaceWithRoom(192 * MiB));
-      message = ExceptionMessage([&] { Exec(c.commandLine, input); });
+      message = ExceptionMessage([&] { Exec(c.CommandLine, input); });
     }
-    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(message, c.Message);
   }
   EXPECT_EQ(Exec(Helper("text fine")), "fine");
 }

@@ -256,10 +256,10 @@ TEST(RunCommand, DescendantHoldingTheOutputOpenDelaysTheResultByTheDrainLimitAtM
 
 TEST(RunCommand, EndedByTheCallTheRunStopsItsPipeThreadsAtOnceDespiteADescendant) {
   struct Case {
-    std::string path;
-    std::int64_t timeout;
-    bool cancel;
-    bool pollThrows;
+    std::string Path;
+    std::int64_t Timeout;
+    bool Cancel;
+    bool PollThrows;
   };
   const std::vector<Case> cases = {
       {"cancel", Hour, true, false},
@@ -274,27 +274,27 @@ TEST(RunCommand, EndedByTheCallTheRunStopsItsPipeThreadsAtOnceDespiteADescendant
       auto lastPoll = Clock::now();
       const std::string message = ExceptionMessage([&] {
         Exec(
-            command, "", c.timeout,
+            command, "", c.Timeout,
             [&](TRunReadPipeThread& reader) {
               lastPoll = Clock::now();
               partial = reader.PartialText();
               if (!grandchild.Watching()) {
                 grandchild.WatchId(partial);
               }
-              if (c.pollThrows && partial.find('\n') != std::string::npos) {
+              if (c.PollThrows && partial.find('\n') != std::string::npos) {
                 throw Exception("poll");
               }
             },
             [&](TProcessHandle, void*) {
-              return c.cancel && partial.find('\n') != std::string::npos;
+              return c.Cancel && partial.find('\n') != std::string::npos;
             });
       });
       const auto took = Clock::now() - lastPoll;
-      const std::string expected = c.cancel       ? "Canceled by user: " + command
-                                   : c.pollThrows ? std::string("poll")
+      const std::string expected = c.Cancel       ? "Canceled by user: " + command
+                                   : c.PollThrows ? std::string("poll")
                                                   : "Timeout running " + command;
-      EXPECT_EQ(message, expected) << c.path << ", " << kind;
-      EXPECT_LT(took, 500ms) << c.path << ", " << kind;
+      EXPECT_EQ(message, expected) << c.Path << ", " << kind;
+      EXPECT_LT(took, 500ms) << c.Path << ", " << kind;
     }
   }
 }

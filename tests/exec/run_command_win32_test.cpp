@@ -50,8 +50,8 @@ std::vector<std::string> ReportedArguments(const std::string& report) {
 
 TEST(RunCommandOnWindows, TheCommandLineReachesTheChildVerbatim) {
   struct Case {
-    std::string tail;
-    std::vector<std::string> arguments;
+    std::string Tail;
+    std::vector<std::string> Arguments;
   };
   // After "report exit 0" the helper stops: the rest are only arguments to report.
   const std::vector<Case> cases = {
@@ -66,12 +66,12 @@ TEST(RunCommandOnWindows, TheCommandLineReachesTheChildVerbatim) {
        {"\xC3\xA9t\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}},
   };
   for (const auto& c : cases) {
-    const std::string commandLine = Helper("report exit 0 " + c.tail);
+    const std::string commandLine = Helper("report exit 0 " + c.Tail);
     const std::string report = Exec(commandLine);
-    EXPECT_THAT(report, HasSubstr("cmdline: " + commandLine + "\n")) << c.tail;
+    EXPECT_THAT(report, HasSubstr("cmdline: " + commandLine + "\n")) << c.Tail;
     std::vector<std::string> expected = {"report", "exit", "0"};
-    expected.insert(expected.end(), c.arguments.begin(), c.arguments.end());
-    EXPECT_EQ(ReportedArguments(report), expected) << c.tail;
+    expected.insert(expected.end(), c.Arguments.begin(), c.Arguments.end());
+    EXPECT_EQ(ReportedArguments(report), expected) << c.Tail;
   }
 }
 
@@ -86,9 +86,9 @@ TEST(RunCommandOnWindows, CmdExeCommandsGiveTheirOutputAndExitCode) {
 TEST(RunCommandOnWindows, StartFailuresCarryTheSystemsCodeAndText) {
   ASSERT_FALSE(SystemErrorText(ERROR_FILE_NOT_FOUND).empty());
   struct Case {
-    std::string commandLine;
-    std::string workingDirectory;
-    std::uint32_t code;
+    std::string CommandLine;
+    std::string WorkingDirectory;
+    std::uint32_t Code;
   };
   const std::vector<Case> cases = {
       {"velmora-no-such-program --flag", "", ERROR_FILE_NOT_FOUND},
@@ -99,9 +99,9 @@ TEST(RunCommandOnWindows, StartFailuresCarryTheSystemsCodeAndText) {
       {Helper("text x"), "C:\\velmora\\no\\such\\folder", ERROR_DIRECTORY},
   };
   for (const auto& c : cases) {
-    const EOSError error = RunExpectingOSError(c.commandLine, c.workingDirectory);
-    EXPECT_EQ(error.Code(), c.code) << c.commandLine;
-    EXPECT_EQ(error.Message(), SystemMessage(c.code, SystemErrorText(c.code))) << c.commandLine;
+    const EOSError error = RunExpectingOSError(c.CommandLine, c.WorkingDirectory);
+    EXPECT_EQ(error.Code(), c.Code) << c.CommandLine;
+    EXPECT_EQ(error.Message(), SystemMessage(c.Code, SystemErrorText(c.Code))) << c.CommandLine;
   }
 }
 

@@ -51,8 +51,8 @@ TEST(AtomicFile, WithoutACommitTheTargetStaysAsItWas) {
 TEST(AtomicFile, AFolderThatCannotTakeItNamesTheFileAndTheReason) {
   const ScratchFolder folder;
   struct Case {
-    std::string target;
-    std::string reason;
+    std::string Target;
+    std::string Reason;
   };
   const Case cases[] = {
       {(folder.Path() / "missing" / "r.json").string(), report_test::MissingFolderReason()},
@@ -61,10 +61,10 @@ TEST(AtomicFile, AFolderThatCannotTakeItNamesTheFileAndTheReason) {
   };
   for (const Case& c : cases) {
     try {
-      const AtomicFile file(c.target, "cannot write the report");
-      ADD_FAILURE() << "no error for " << c.target;
+      const AtomicFile file(c.Target, "cannot write the report");
+      ADD_FAILURE() << "no error for " << c.Target;
     } catch (const Exception& error) {
-      EXPECT_EQ(error.Message(), "cannot write the report \"" + c.target + "\": " + c.reason);
+      EXPECT_EQ(error.Message(), "cannot write the report \"" + c.Target + "\": " + c.Reason);
     }
   }
   EXPECT_TRUE(folder.Names().empty());

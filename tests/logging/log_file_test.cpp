@@ -92,10 +92,10 @@ TEST_F(LogFileOpen, RefusesWhatIsNotOurOwnSingleRegularFile) {
 TEST(LogFileRule, OwnRegularFileWithOneName) {
   constexpr uid_t Us = 1000;
   struct Case {
-    mode_t type;
-    uid_t owner;
-    nlink_t links;
-    std::string_view problem;
+    mode_t Type;
+    uid_t Owner;
+    nlink_t Links;
+    std::string_view Problem;
   };
   const Case cases[] = {
       {S_IFREG, Us, 1, ""},
@@ -108,10 +108,10 @@ TEST(LogFileRule, OwnRegularFileWithOneName) {
   };
   for (const Case& c : cases) {
     struct stat status {};
-    status.st_mode = c.type | 0600;
-    status.st_uid = c.owner;
-    status.st_nlink = c.links;
-    EXPECT_EQ(LogFileProblem(status, Us), c.problem) << c.type << " " << c.owner;
+    status.st_mode = c.Type | 0600;
+    status.st_uid = c.Owner;
+    status.st_nlink = c.Links;
+    EXPECT_EQ(LogFileProblem(status, Us), c.Problem) << c.Type << " " << c.Owner;
   }
 }
 

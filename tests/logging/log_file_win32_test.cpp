@@ -96,13 +96,13 @@ TEST(WindowsLogFileRule, OurOwnRegularFileWithOneNameAndNoReparsePoint) {
   constexpr const char* Us = "S-1-5-21-1-2-3-1000";
   constexpr const char* Other = "S-1-5-21-1-2-3-1001";
   struct Case {
-    std::string_view situation;
-    DWORD attributes;
-    DWORD tag;
-    DWORD type;
-    DWORD links;
-    std::string_view owner;
-    std::string_view problem;
+    std::string_view Situation;
+    DWORD Attributes;
+    DWORD Tag;
+    DWORD Type;
+    DWORD Links;
+    std::string_view Owner;
+    std::string_view Problem;
   };
   const DWORD normal = FILE_ATTRIBUTE_ARCHIVE;
   const DWORD reparse = FILE_ATTRIBUTE_REPARSE_POINT;
@@ -127,8 +127,8 @@ TEST(WindowsLogFileRule, OurOwnRegularFileWithOneNameAndNoReparsePoint) {
   };
   const OurAccounts us{Us, Us};
   for (const Case& c : cases) {
-    const LogFileFacts file{c.attributes, c.tag, c.type, c.links, std::string(c.owner)};
-    EXPECT_EQ(LogFileProblem(file, us), c.problem) << c.situation;
+    const LogFileFacts file{c.Attributes, c.Tag, c.Type, c.Links, std::string(c.Owner)};
+    EXPECT_EQ(LogFileProblem(file, us), c.Problem) << c.Situation;
   }
   // Elevated, what we make belongs to Administrators.
   const LogFileFacts administrators{normal, 0, FILE_TYPE_DISK, 1, "S-1-5-32-544"};

@@ -59,11 +59,11 @@ TEST_F(WritableFolder, ReadOnlyFolderAndPlainFileAreNotWritable) {
 }
 
 struct TrustCase {
-  std::string_view situation;
-  uid_t owner;
-  mode_t mode;
-  bool privateOnly;
-  std::string_view problem;  // empty: trusted
+  std::string_view Situation;
+  uid_t Owner;
+  mode_t Mode;
+  bool PrivateOnly;
+  std::string_view Problem;  // empty: trusted
 };
 
 TEST(FolderTrust, OwnerAndModeRule) {
@@ -89,9 +89,9 @@ TEST(FolderTrust, OwnerAndModeRule) {
   };
   for (const TrustCase& c : cases) {
     struct stat status {};
-    status.st_uid = c.owner;
-    status.st_mode = S_IFDIR | c.mode;
-    EXPECT_EQ(FolderTrustProblem(status, Us, c.privateOnly), c.problem) << c.situation;
+    status.st_uid = c.Owner;
+    status.st_mode = S_IFDIR | c.Mode;
+    EXPECT_EQ(FolderTrustProblem(status, Us, c.PrivateOnly), c.Problem) << c.Situation;
   }
   // Whoever we are, root's folders are trusted and our own are ours.
   struct stat rootFolder {};
@@ -116,8 +116,8 @@ class LogFolderOpen : public WritableFolder {
 
 TEST_F(LogFolderOpen, RefusesFoldersOthersCanWriteUnlessSticky) {
   struct ModeCase {
-    fs::perms mode;
-    std::string_view refusal;
+    fs::perms Mode;
+    std::string_view Refusal;
   };
   const ModeCase cases[] = {
       {fs::perms::owner_all, ""},
@@ -128,12 +128,12 @@ TEST_F(LogFolderOpen, RefusesFoldersOthersCanWriteUnlessSticky) {
   };
   int index = 0;
   for (const ModeCase& c : cases) {
-    const fs::path path = MakeFolder("log" + std::to_string(index++), c.mode);
+    const fs::path path = MakeFolder("log" + std::to_string(index++), c.Mode);
     LogFolder folder;
     std::string refusal = "stale";
-    EXPECT_EQ(Open(folder, path, refusal), c.refusal.empty()) << path;
-    EXPECT_EQ(refusal, c.refusal) << path;
-    EXPECT_EQ(folder.Handle() != NullHandle, c.refusal.empty()) << path;
+    EXPECT_EQ(Open(folder, path, refusal), c.Refusal.empty()) << path;
+    EXPECT_EQ(refusal, c.Refusal) << path;
+    EXPECT_EQ(folder.Handle() != NullHandle, c.Refusal.empty()) << path;
   }
 }
 

@@ -97,10 +97,10 @@ std::string ProblemOfList(ACL* list, bool privateOnly) {
 
 TEST(WindowsFolderTrust, OwnerAndAccessListRule) {
   struct Case {
-    std::string_view situation;
-    std::string sddl;
-    bool privateOnly;
-    std::string problem;  // empty: trusted
+    std::string_view Situation;
+    std::string Sddl;
+    bool PrivateOnly;
+    std::string Problem;  // empty: trusted
   };
   const std::string ours = std::string("O:") + Us + "D:P(A;OICI;FA;;;" + Us + ")";
   const std::string readable = "(A;OICI;0x1200a9;;;WD)";
@@ -137,7 +137,7 @@ TEST(WindowsFolderTrust, OwnerAndAccessListRule) {
   };
   const OurAccounts us{Us, Us};
   for (const Case& c : cases) {
-    EXPECT_EQ(Problem(c.sddl, us, c.privateOnly), c.problem) << c.situation;
+    EXPECT_EQ(Problem(c.Sddl, us, c.PrivateOnly), c.Problem) << c.Situation;
   }
   EXPECT_EQ(ProblemOfList(nullptr, false), "other users can write to it (no access list)");
   EXPECT_EQ(ProblemOfList(nullptr, true), "other users have access to it (no access list)");
@@ -207,11 +207,11 @@ class WindowsLogFolderOpen : public ::testing::Test {
 
 TEST_F(WindowsLogFolderOpen, RefusesFoldersOthersCanWriteAndPrivateOnesOthersCanRead) {
   struct Case {
-    std::string_view situation;
-    std::string entries;
-    bool othersWrite;
-    bool privateOnly;
-    std::string refusal;
+    std::string_view Situation;
+    std::string Entries;
+    bool OthersWrite;
+    bool PrivateOnly;
+    std::string Refusal;
   };
   const std::string readable = "(A;OICI;0x1200a9;;;WD)";
   const Case cases[] = {
@@ -224,13 +224,13 @@ TEST_F(WindowsLogFolderOpen, RefusesFoldersOthersCanWriteAndPrivateOnesOthersCan
   };
   int index = 0;
   for (const Case& c : cases) {
-    const fs::path path = MakeFolder("log" + std::to_string(index++), c.entries, c.othersWrite);
+    const fs::path path = MakeFolder("log" + std::to_string(index++), c.Entries, c.OthersWrite);
     LogFolder folder;
     std::string refusal = "stale";
-    EXPECT_EQ(Open(folder, path, refusal, false, c.privateOnly), c.refusal.empty()) << c.situation;
-    EXPECT_EQ(refusal, c.refusal) << c.situation;
-    EXPECT_EQ(folder.Handle() != NullHandle, c.refusal.empty()) << c.situation;
-    EXPECT_TRUE(fs::is_empty(path)) << c.situation;
+    EXPECT_EQ(Open(folder, path, refusal, false, c.PrivateOnly), c.Refusal.empty()) << c.Situation;
+    EXPECT_EQ(refusal, c.Refusal) << c.Situation;
+    EXPECT_EQ(folder.Handle() != NullHandle, c.Refusal.empty()) << c.Situation;
+    EXPECT_TRUE(fs::is_empty(path)) << c.Situation;
   }
 }
 

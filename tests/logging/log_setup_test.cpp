@@ -27,9 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
+  int Status = -1;
+  std::string Out;
+  std::string Err;
 };
 
 std::string ReadFile(const fs::path& path) {
@@ -109,18 +109,18 @@ class LogSetUpTest : public ::testing::Test {
     if (spawned == 0) {
       // A program stuck for good (on a FIFO, say) must fail the test, not hang it.
       const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-      while (waitpid(pid, &result.status, WNOHANG) == 0) {
+      while (waitpid(pid, &result.Status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > giveUp) {
           kill(pid, SIGKILL);
-          waitpid(pid, &result.status, 0);
+          waitpid(pid, &result.Status, 0);
           ADD_FAILURE() << "the program did not end";
           break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     }
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
+    result.Out = ReadFile(outPath);
+    result.Err = ReadFile(errPath);
     fs::remove(outPath);
     fs::remove(errPath);
     return result;
@@ -150,7 +150,7 @@ class LogSetUpTest : public ::testing::Test {
 };
 
 bool Exited(const RunResult& r) {
-  return WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0;
+  return WIFEXITED(r.Status) && WEXITSTATUS(r.Status) == 0;
 }
 
 TEST_F(LogSetUpTest, WithoutTheOptionNothingIsPrintedOrWritten) {
@@ -158,9 +158,9 @@ TEST_F(LogSetUpTest, WithoutTheOptionNothingIsPrintedOrWritten) {
        {std::vector<std::string>{Base()}, std::vector<std::string>{Base(), "--loglevel="},
         std::vector<std::string>{"--loglevel=", Base(), "-l", "debug"}}) {
     const RunResult r = Run(arguments, Home());
-    EXPECT_TRUE(Exited(r)) << r.err;
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(Exited(r)) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "");
   }
   EXPECT_FALSE(fs::exists(root_ / "base" / "log"));
   EXPECT_FALSE(fs::exists(root_ / "bin" / "log"));
@@ -177,13 +177,13 @@ TEST_F(LogSetUpTest, EveryFormOfTheOptionLogsToTheBaseLogFolder) {
   for (std::vector<std::string> arguments : forms) {
     arguments.push_back(Base());
     const RunResult r = Run(arguments, Home());
-    EXPECT_TRUE(Exited(r)) << arguments[0] << ": " << r.err;
-    EXPECT_EQ(FirstLine(r.out), expected) << arguments[0];
+    EXPECT_TRUE(Exited(r)) << arguments[0] << ": " << r.Err;
+    EXPECT_EQ(FirstLine(r.Out), expected) << arguments[0];
     // The error's text once, where it was raised; the catch names it by its number.
-    EXPECT_EQ(Occurrences(r.out, "driver failure"), 1U) << r.out;
-    EXPECT_NE(r.out.find("raised Exception #1: driver failure"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("caught at driver: Exception #1, logged when raised"), std::string::npos)
-        << r.out;
+    EXPECT_EQ(Occurrences(r.Out, "driver failure"), 1U) << r.Out;
+    EXPECT_NE(r.Out.find("raised Exception #1: driver failure"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("caught at driver: Exception #1, logged when raised"), std::string::npos)
+        << r.Out;
   }
   const std::string log = LogOf(root_ / "base" / "log");
   EXPECT_EQ(Occurrences(log, "raised Exception #1: driver failure"), forms.size()) << log;
@@ -202,8 +202,8 @@ TEST_F(LogSetUpTest, TheExactValueChoosesTheLevelSet) {
   }
   fs::create_directories(root_ / "base" / "log");
   struct Case {
-    std::string value;
-    bool info, stackTrace, dddError;
+    std::string Value;
+    bool Info, StackTrace, DddError;
   };
   const Case cases[] = {{"debug", true, true, true},
                         {"info", false, true, false},
@@ -211,18 +211,18 @@ TEST_F(LogSetUpTest, TheExactValueChoosesTheLevelSet) {
                         {"Info", false, false, true},
                         {"x", false, false, true}};
   for (const Case& c : cases) {
-    const RunResult r = Run({"--loglevel=" + c.value, Base(), "--driver-levels=1"}, Home());
-    ASSERT_TRUE(Exited(r)) << r.err;
-    EXPECT_EQ(r.out.find("probe info") != std::string::npos, c.info) << c.value;
-    EXPECT_EQ(r.out.find("probe stack trace") != std::string::npos, c.stackTrace) << c.value;
-    EXPECT_EQ(r.out.find("probe ddd error") != std::string::npos, c.dddError) << c.value;
+    const RunResult r = Run({"--loglevel=" + c.Value, Base(), "--driver-levels=1"}, Home());
+    ASSERT_TRUE(Exited(r)) << r.Err;
+    EXPECT_EQ(r.Out.find("probe info") != std::string::npos, c.Info) << c.Value;
+    EXPECT_EQ(r.Out.find("probe stack trace") != std::string::npos, c.StackTrace) << c.Value;
+    EXPECT_EQ(r.Out.find("probe ddd error") != std::string::npos, c.DddError) << c.Value;
   }
 }
 
 TEST_F(LogSetUpTest, LinesNameTheirThreadInOneFile) {
   fs::create_directories(root_ / "base" / "log");
   const RunResult r = Run({"-l", "x", Base()}, Home());
-  ASSERT_TRUE(Exited(r)) << r.err;
+  ASSERT_TRUE(Exited(r)) << r.Err;
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(root_ / "base" / "log")) {
     files.push_back(entry.path().string());
@@ -249,8 +249,8 @@ TEST_F(LogSetUpTest, LinesNameTheirThreadInOneFile) {
 TEST_F(LogSetUpTest, WithoutABaseLogFolderTheDefaultFolderIsUsed) {
   // Beside the executable first.
   RunResult r = Run({"--loglevel=debug", Base()}, Home());
-  ASSERT_TRUE(Exited(r)) << r.err;
-  EXPECT_EQ(FirstLine(r.out), "Logging to " + (root_ / "bin" / "log").string() + "/");
+  ASSERT_TRUE(Exited(r)) << r.Err;
+  EXPECT_EQ(FirstLine(r.Out), "Logging to " + (root_ / "bin" / "log").string() + "/");
   EXPECT_NE(LogOf(root_ / "bin" / "log").find("driver failure"), std::string::npos);
   EXPECT_FALSE(fs::exists(root_ / "base" / "log"));
   EXPECT_EQ(fs::status(root_ / "bin" / "log").permissions() & fs::perms::all, fs::perms::owner_all);
@@ -259,14 +259,14 @@ TEST_F(LogSetUpTest, WithoutABaseLogFolderTheDefaultFolderIsUsed) {
   fs::remove_all(root_ / "bin" / "log");
   std::ofstream(root_ / "bin" / "log") << "in the way";
   r = Run({"--loglevel=debug", Base()}, Home());
-  ASSERT_TRUE(Exited(r)) << r.err;
-  EXPECT_EQ(FirstLine(r.out), "Logging to " + (root_ / "state" / "velmora-log").string() + "/");
+  ASSERT_TRUE(Exited(r)) << r.Err;
+  EXPECT_EQ(FirstLine(r.Out), "Logging to " + (root_ / "state" / "velmora-log").string() + "/");
   EXPECT_NE(LogOf(root_ / "state" / "velmora-log").find("driver failure"), std::string::npos);
 
   // Without XDG_STATE_HOME: under HOME.
   r = Run({"--loglevel=debug", Base()}, {"HOME=" + (root_ / "home").string()});
-  ASSERT_TRUE(Exited(r)) << r.err;
-  EXPECT_EQ(FirstLine(r.out),
+  ASSERT_TRUE(Exited(r)) << r.Err;
+  EXPECT_EQ(FirstLine(r.Out),
             "Logging to " + (root_ / "home" / ".local" / "state" / "velmora-log").string() + "/");
 
   // Neither usable: the temporary folder.
@@ -274,8 +274,8 @@ TEST_F(LogSetUpTest, WithoutABaseLogFolderTheDefaultFolderIsUsed) {
   fs::create_directories(root_ / "tmp");
   r = Run({"--loglevel=debug", Base()},
           {"XDG_STATE_HOME=" + (root_ / "state2").string(), "TMPDIR=" + (root_ / "tmp").string()});
-  ASSERT_TRUE(Exited(r)) << r.err;
-  EXPECT_EQ(FirstLine(r.out), "Logging to " + (root_ / "tmp" / "velmora-log").string() + "/");
+  ASSERT_TRUE(Exited(r)) << r.Err;
+  EXPECT_EQ(FirstLine(r.Out), "Logging to " + (root_ / "tmp" / "velmora-log").string() + "/");
   EXPECT_EQ(fs::status(root_ / "tmp" / "velmora-log").permissions() & fs::perms::all,
             fs::perms::owner_all);
 }
@@ -288,9 +288,9 @@ TEST_F(LogSetUpTest, ASharedTemporaryFolderNotOurOwnIsRefused) {
   const RunResult r =
       Run({"--loglevel=debug", Base()},
           {"XDG_STATE_HOME=" + (root_ / "state2").string(), "TMPDIR=" + (root_ / "tmp").string()});
-  EXPECT_TRUE(Exited(r)) << r.err;
-  EXPECT_EQ(r.out.find("Logging to "), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("no writable log folder"), std::string::npos) << r.err;
+  EXPECT_TRUE(Exited(r)) << r.Err;
+  EXPECT_EQ(r.Out.find("Logging to "), std::string::npos) << r.Out;
+  EXPECT_NE(r.Err.find("no writable log folder"), std::string::npos) << r.Err;
   EXPECT_TRUE(fs::is_empty(root_ / "tmp" / "velmora-log"));
 }
 
@@ -299,8 +299,8 @@ TEST_F(LogSetUpTest, BaseDirectoryFromTheEnvironmentInAnyLetterCase) {
   std::vector<std::string> environment = Home();
   environment.push_back("KespBaseDir=" + (root_ / "base").string());
   const RunResult r = Run({"-l", "info"}, environment);
-  ASSERT_TRUE(Exited(r)) << r.err;
-  EXPECT_EQ(FirstLine(r.out), "Logging to " + (root_ / "base" / "log").string() + "/");
+  ASSERT_TRUE(Exited(r)) << r.Err;
+  EXPECT_EQ(FirstLine(r.Out), "Logging to " + (root_ / "base" / "log").string() + "/");
 }
 
 TEST_F(LogSetUpTest, AnUncaughtErrorIsInTheFileBeforeTheProgramDies) {
@@ -309,7 +309,7 @@ TEST_F(LogSetUpTest, AnUncaughtErrorIsInTheFileBeforeTheProgramDies) {
   }
   fs::create_directories(root_ / "base" / "log");
   const RunResult r = Run({"--loglevel=info", Base(), "--driver-uncaught=1"}, Home());
-  EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGABRT) << r.status;
+  EXPECT_TRUE(WIFSIGNALED(r.Status) && WTERMSIG(r.Status) == SIGABRT) << r.Status;
   const std::string log = LogOf(root_ / "base" / "log");
   EXPECT_EQ(Occurrences(log, "nobody catches this"), 1U) << log;
   EXPECT_NE(log.find("raised Exception #2: nobody catches this"), std::string::npos) << log;
@@ -322,10 +322,10 @@ TEST_F(LogSetUpTest, APlantedFifoNeitherHoldsTheProgramNorGetsTheLog) {
   const fs::path fifo = root_ / "base" / "log" / LogName();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const RunResult r = Run({"--loglevel=debug", Base()}, Home());
-  EXPECT_TRUE(Exited(r)) << r.err;
-  EXPECT_EQ(r.err,
+  EXPECT_TRUE(Exited(r)) << r.Err;
+  EXPECT_EQ(r.Err,
             "velmora: refusing the log file " + fifo.string() + ": it is not a regular file\n");
-  EXPECT_EQ(FirstLine(r.out), LoggingTo(root_ / "bin" / "log"));
+  EXPECT_EQ(FirstLine(r.Out), LoggingTo(root_ / "bin" / "log"));
   EXPECT_NE(LogOf(root_ / "bin" / "log").find("driver failure"), std::string::npos);
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
@@ -334,10 +334,10 @@ TEST_F(LogSetUpTest, ALogFolderOthersCanWriteIsRefusedUnlessSticky) {
   const fs::path base = root_ / "base";
   const fs::path elsewhere = root_ / "elsewhere";
   struct Case {
-    std::string_view situation;
-    fs::perms mode;
-    bool throughLink;
-    std::string refusal;  // empty: the base directory's log folder is used
+    std::string_view Situation;
+    fs::perms Mode;
+    bool ThroughLink;
+    std::string Refusal;  // empty: the base directory's log folder is used
   };
   const Case cases[] = {
       {"writable by all", fs::perms::all, false, "other users can write to it (mode 0777)"},
@@ -352,24 +352,24 @@ TEST_F(LogSetUpTest, ALogFolderOthersCanWriteIsRefusedUnlessSticky) {
     fs::remove_all(base / "log");
     fs::remove_all(elsewhere);
     fs::remove_all(root_ / "bin" / "log");
-    const fs::path real = c.throughLink ? elsewhere : base / "log";
+    const fs::path real = c.ThroughLink ? elsewhere : base / "log";
     fs::create_directories(real);
-    fs::permissions(real, c.mode);
-    if (c.throughLink) {
+    fs::permissions(real, c.Mode);
+    if (c.ThroughLink) {
       fs::create_directory_symlink(elsewhere, base / "log");
     }
     const RunResult r = Run({"--loglevel=debug", Base()}, Home());
-    EXPECT_TRUE(Exited(r)) << c.situation << ": " << r.err;
-    if (c.refusal.empty()) {
-      EXPECT_EQ(r.err, "") << c.situation;
-      EXPECT_EQ(FirstLine(r.out), LoggingTo(base / "log")) << c.situation;
-      EXPECT_NE(LogOf(real).find("driver failure"), std::string::npos) << c.situation;
+    EXPECT_TRUE(Exited(r)) << c.Situation << ": " << r.Err;
+    if (c.Refusal.empty()) {
+      EXPECT_EQ(r.Err, "") << c.Situation;
+      EXPECT_EQ(FirstLine(r.Out), LoggingTo(base / "log")) << c.Situation;
+      EXPECT_NE(LogOf(real).find("driver failure"), std::string::npos) << c.Situation;
     } else {
-      EXPECT_EQ(r.err, "velmora: refusing the log folder " + (base / "log").string() +
-                           "/: " + c.refusal + "\n")
-          << c.situation;
-      EXPECT_EQ(FirstLine(r.out), LoggingTo(root_ / "bin" / "log")) << c.situation;
-      EXPECT_TRUE(fs::is_empty(real)) << c.situation;
+      EXPECT_EQ(r.Err, "velmora: refusing the log folder " + (base / "log").string() +
+                           "/: " + c.Refusal + "\n")
+          << c.Situation;
+      EXPECT_EQ(FirstLine(r.Out), LoggingTo(root_ / "bin" / "log")) << c.Situation;
+      EXPECT_TRUE(fs::is_empty(real)) << c.Situation;
     }
   }
 }
@@ -381,10 +381,10 @@ TEST_F(LogSetUpTest, ALogFolderOfAnotherUserIsRefused) {
     GTEST_SKIP() << "cannot give a folder to another user";
   }
   const RunResult r = Run({"--loglevel=debug", Base()}, Home());
-  EXPECT_TRUE(Exited(r)) << r.err;
-  EXPECT_EQ(r.err, "velmora: refusing the log folder " + folder.string() +
+  EXPECT_TRUE(Exited(r)) << r.Err;
+  EXPECT_EQ(r.Err, "velmora: refusing the log folder " + folder.string() +
                        "/: it belongs to another user (uid 12345)\n");
-  EXPECT_EQ(FirstLine(r.out), LoggingTo(root_ / "bin" / "log"));
+  EXPECT_EQ(FirstLine(r.Out), LoggingTo(root_ / "bin" / "log"));
   EXPECT_TRUE(fs::is_empty(folder));
 }
 

@@ -195,9 +195,9 @@ const std::vector<std::pair<std::string, std::string>> ThreeTasks = {
 TEST_F(ConsoleProgramTest, LinesOnAPipeWithoutADisplay) {
   const std::string document = Document(false, ThreeTasks);
   struct Case {
-    std::vector<std::string> arguments;
-    std::string out;
-    std::string errors;
+    std::vector<std::string> Arguments;
+    std::string Out;
+    std::string Errors;
   };
   const std::string progress =
       "[1/3] first\n"
@@ -232,11 +232,11 @@ TEST_F(ConsoleProgramTest, LinesOnAPipeWithoutADisplay) {
        "--console\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.back());
-    Start(c.arguments);
+    SCOPED_TRACE(c.Arguments.back());
+    Start(c.Arguments);
     EXPECT_EQ(Wait(), 1);
-    EXPECT_EQ(Out(), c.out);
-    EXPECT_EQ(Errors(), c.errors);
+    EXPECT_EQ(Out(), c.Out);
+    EXPECT_EQ(Errors(), c.Errors);
   }
 }
 
@@ -245,10 +245,10 @@ TEST_F(ConsoleProgramTest, LinesOnAPipeWithoutADisplay) {
 // makes that choice) gives the status that the console run gives by itself.
 TEST_F(ConsoleProgramTest, ExitStatusesAreTheWindows) {
   struct Case {
-    const char* name;
-    std::string json;
-    int status;
-    bool errorBox;
+    const char* Name;
+    std::string Json;
+    int Status;
+    bool ErrorBox;
   };
   const std::string tasks = R"("tasks":[{"description":"a","command":"true"},)"
                             R"({"description":"b","command":"COMMAND"}])";
@@ -266,18 +266,18 @@ TEST_F(ConsoleProgramTest, ExitStatusesAreTheWindows) {
       {"no title", R"({"description":"d","canclose":true,)" + with("true") + "}", 2, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string document = WriteDocument(c.json);
+    SCOPED_TRACE(c.Name);
+    const std::string document = WriteDocument(c.Json);
     Start({"--console", "--json=" + document});
-    EXPECT_EQ(Wait(), c.status);
+    EXPECT_EQ(Wait(), c.Status);
     const std::string consoleErrors = Errors();
 
     Start({"--json=" + document}, Output::File, {"QT_QPA_PLATFORM=offscreen"});
-    if (c.errorBox) {
+    if (c.ErrorBox) {
       ASSERT_TRUE(WaitFor([this] { return !Errors().empty(); }));
       kill(pid_, SIGINT);
     }
-    EXPECT_EQ(Wait(), c.status);
+    EXPECT_EQ(Wait(), c.Status);
     EXPECT_EQ(Errors(), consoleErrors);
   }
 }
@@ -365,8 +365,8 @@ TEST_F(ConsoleProgramTest, ClosedStandardStreamsTakeNoLines) {
 
 TEST_F(ConsoleProgramTest, HelpAndVersionPrintAndEndWithZero) {
   struct Case {
-    std::vector<std::string> arguments;
-    std::string out;
+    std::vector<std::string> Arguments;
+    std::string Out;
   };
   const std::string version = "velmora " VELMORA_PROJECT_VERSION "\n";
   const Case cases[] = {
@@ -376,10 +376,10 @@ TEST_F(ConsoleProgramTest, HelpAndVersionPrintAndEndWithZero) {
       {{"--loglevel=debug", "--version", "--console"}, version},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.arguments));
-    Start(c.arguments);
+    SCOPED_TRACE(testing::PrintToString(c.Arguments));
+    Start(c.Arguments);
     EXPECT_EQ(Wait(), 0);
-    EXPECT_EQ(Out(), c.out);
+    EXPECT_EQ(Out(), c.Out);
     EXPECT_EQ(Errors(), "");
   }
 }

@@ -177,9 +177,9 @@ TEST_F(ProgramTest, TheErrorBoxsMessageIsPrintedAndASignalEndsTheWait) {
 // is a run with nothing to do.
 TEST_F(ProgramTest, DocumentsWithNothingToRun) {
   struct Case {
-    std::string json;  // empty: the file is /dev/zero
-    std::string line;  // "FILE" stands for the file
-    int status;
+    std::string Json;  // empty: the file is /dev/zero
+    std::string Line;  // "FILE" stands for the file
+    int Status;
   };
   const Case cases[] = {
       {"", "velmora: The task document \"FILE\" is larger than 1 GiB\n", 2},
@@ -189,11 +189,11 @@ TEST_F(ProgramTest, DocumentsWithNothingToRun) {
       {R"({"title":"t","description":"d","canclose":true,"tasks":[]})", "", 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
-    const std::string file = c.json.empty() ? "/dev/zero" : WriteDocument(c.json);
+    SCOPED_TRACE(c.Json);
+    const std::string file = c.Json.empty() ? "/dev/zero" : WriteDocument(c.Json);
     Start({"--json=" + file});
-    EXPECT_EQ(Wait(), c.status);
-    std::string line = c.line;
+    EXPECT_EQ(Wait(), c.Status);
+    std::string line = c.Line;
     if (const auto at = line.find("FILE"); at != std::string::npos) {
       line.replace(at, 4, file);
     }

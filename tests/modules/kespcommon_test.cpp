@@ -10,12 +10,12 @@ namespace velmora {
 namespace {
 
 struct BaseCase {
-  std::string_view situation;
-  std::vector<std::string> arguments;
-  std::vector<std::string> environment;
-  std::string_view executable;
-  std::string_view separator;
-  std::string_view expected;
+  std::string_view Situation;
+  std::vector<std::string> Arguments;
+  std::vector<std::string> Environment;
+  std::string_view Executable;
+  std::string_view Separator;
+  std::string_view Expected;
 };
 
 TEST(BaseDirectory, FollowsOptionThenEnvironmentThenExecutableFolder) {
@@ -71,8 +71,8 @@ TEST(BaseDirectory, FollowsOptionThenEnvironmentThenExecutableFolder) {
       {"no executable path", {"app"}, {}, "", "/", ""},
   };
   for (const BaseCase& c : cases) {
-    EXPECT_EQ(BaseDirectoryFrom(c.arguments, c.environment, c.executable, c.separator), c.expected)
-        << c.situation << ": " << c.executable;
+    EXPECT_EQ(BaseDirectoryFrom(c.Arguments, c.Environment, c.Executable, c.Separator), c.Expected)
+        << c.Situation << ": " << c.Executable;
   }
 }
 

@@ -50,11 +50,11 @@ TEST_F(NotificationTest, ProgressWipesAndRewritesTheLine) {
 
 TEST_F(NotificationTest, ProgressMessageLineEndsAndTitlePrefix) {
   struct Case {
-    std::string title;
-    std::int64_t max;
-    std::string message;
-    std::int64_t current;
-    std::string expected;  // "#" stands for the wipe line
+    std::string Title;
+    std::int64_t Max;
+    std::string Message;
+    std::int64_t Current;
+    std::string Expected;  // "#" stands for the wipe line
   };
   const Case cases[] = {
       {"Copy", 0, "file", 0, "\r\nCopy: #\rfile progress 0 of 0\r\r\n"},
@@ -70,11 +70,11 @@ TEST_F(NotificationTest, ProgressMessageLineEndsAndTitlePrefix) {
       {"50%", 10, "%s %d", 3, "50%: #\r%s %d progress 3 of 10\r"},
   };
   for (const Case& c : cases) {
-    const auto n = Make(c.title, c.max);
-    n->ProgressMessage(c.message, c.current);
-    std::string expected = c.expected;
+    const auto n = Make(c.Title, c.Max);
+    n->ProgressMessage(c.Message, c.Current);
+    std::string expected = c.Expected;
     expected.replace(expected.find('#'), 1, n->BlankLine());
-    EXPECT_EQ(sink_->Take(), expected) << c.title << " / " << c.message << " / " << c.current;
+    EXPECT_EQ(sink_->Take(), expected) << c.Title << " / " << c.Message << " / " << c.Current;
   }
 }
 

@@ -35,9 +35,9 @@ using test::VisMainFixture;
 const std::string Bad = "\xEF\xBF\xBD";  // U+FFFD
 
 struct RepairCase {
-  const char* name;
-  std::string bytes;
-  std::string repaired;
+  const char* Name;
+  std::string Bytes;
+  std::string Repaired;
 };
 
 TEST(RunReportText, RepairKeepsValidUtf8AndReplacesEachMaximalInvalidSubpart) {
@@ -56,7 +56,7 @@ TEST(RunReportText, RepairKeepsValidUtf8AndReplacesEachMaximalInvalidSubpart) {
       {"highest code point", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
   };
   for (const RepairCase& c : cases) {
-    EXPECT_EQ(RepairUtf8(c.bytes), c.repaired) << c.name;
+    EXPECT_EQ(RepairUtf8(c.Bytes), c.Repaired) << c.Name;
   }
 }
 
@@ -124,10 +124,10 @@ TEST(RunReportOption, GivenEmptyOrAbsent) {
 // A runner whose commands wait until the test lets them go, so that a run can be ended while
 // a task runs. Shared with the worker, which may outlive a test by a moment.
 struct Gate {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool running = false;
-  bool release = false;
+  std::mutex Mutex;
+  std::condition_variable Changed;
+  bool Running = false;
+  bool Release = false;
 };
 
 class RunReportFixture : public VisMainFixture {
@@ -145,25 +145,25 @@ class RunReportFixture : public VisMainFixture {
 
   CommandRunner WaitingRunner() {
     return [gate = gate_](const std::string&) {
-      std::unique_lock lock(gate->mutex);
-      gate->running = true;
-      gate->changed.notify_all();
-      gate->changed.wait(lock, [&] { return gate->release; });
+      std::unique_lock lock(gate->Mutex);
+      gate->Running = true;
+      gate->Changed.notify_all();
+      gate->Changed.wait(lock, [&] { return gate->Release; });
       return std::string("late");
     };
   }
   void WaitUntilRunning() {
     ASSERT_TRUE(mainThread_.PumpUntil([this] {
-      const std::lock_guard guard(gate_->mutex);
-      return gate_->running;
+      const std::lock_guard guard(gate_->Mutex);
+      return gate_->Running;
     }));
   }
   void Release() {
     {
-      const std::lock_guard guard(gate_->mutex);
-      gate_->release = true;
+      const std::lock_guard guard(gate_->Mutex);
+      gate_->Release = true;
     }
-    gate_->changed.notify_all();
+    gate_->Changed.notify_all();
   }
 
   // The report as the program would write it now, parsed.
@@ -215,11 +215,11 @@ TEST_F(RunReportFixture, RecordsEachTaskReachedAndTheTasksNotRun) {
   const auto& tasks = report["tasks"];
   ASSERT_EQ(tasks.Size(), 5U);
   struct Expected {
-    int index;
-    const char* status;
-    int exitCode;        // -1: null
-    const char* output;  // null: null
-    const char* error;
+    int Index;
+    const char* Status;
+    int ExitCode;        // -1: null
+    const char* Output;  // null: null
+    const char* Error;
   };
   const Expected expected[] = {
       {0, "succeeded", 0, "out of c1", nullptr},
@@ -233,26 +233,26 @@ TEST_F(RunReportFixture, RecordsEachTaskReachedAndTheTasksNotRun) {
     const auto& task = tasks[i];
     const Expected& e = expected[i];
     EXPECT_EQ(task["number"].GetInt(), static_cast<int>(i) + 1);
-    EXPECT_EQ(task["index"].GetInt(), e.index);
-    EXPECT_EQ(Text(task["status"]), e.status);
-    if (e.exitCode < 0) {
+    EXPECT_EQ(task["index"].GetInt(), e.Index);
+    EXPECT_EQ(Text(task["status"]), e.Status);
+    if (e.ExitCode < 0) {
       EXPECT_TRUE(task["exit_code"].IsNull());
     } else {
-      EXPECT_EQ(task["exit_code"].GetInt(), e.exitCode);
+      EXPECT_EQ(task["exit_code"].GetInt(), e.ExitCode);
     }
-    if (e.output == nullptr) {
+    if (e.Output == nullptr) {
       EXPECT_TRUE(task["output"].IsNull());
       EXPECT_TRUE(task["output_bytes"].IsNull());
     } else {
-      EXPECT_EQ(Text(task["output"]), e.output);
+      EXPECT_EQ(Text(task["output"]), e.Output);
       EXPECT_FALSE(task["output_truncated"].GetBool());
     }
-    if (e.error == nullptr) {
+    if (e.Error == nullptr) {
       EXPECT_TRUE(task["error"].IsNull());
     } else {
-      EXPECT_EQ(Text(task["error"]), e.error);
+      EXPECT_EQ(Text(task["error"]), e.Error);
     }
-    EXPECT_EQ(task["started"].IsNull(), std::string(e.status) == "not-run");
+    EXPECT_EQ(task["started"].IsNull(), std::string(e.Status) == "not-run");
   }
   EXPECT_EQ(tasks[1]["output_bytes"].GetInt(), 9);  // the bytes the command wrote
   EXPECT_TRUE(tasks[3]["description"].IsNull());
@@ -275,12 +275,12 @@ TEST_F(RunReportFixture, AllTasksDoneIsCompleted) {
 // task is "interrupted", the rest are not run.
 TEST_F(RunReportFixture, EndedWhileATaskRuns) {
   struct Case {
-    bool terminate;
-    const char* outcome;
-    int status;
+    bool Terminate;
+    const char* Outcome;
+    int Status;
   };
   for (const Case& c : {Case{false, "closed", 1}, Case{true, "terminated", 128 + 15}}) {
-    SCOPED_TRACE(c.outcome);
+    SCOPED_TRACE(c.Outcome);
     view_ = test::FakeView();
     gate_ = std::make_shared<Gate>();
     CreateRun(R"({"title":"t","description":"","canclose":true,"tasks":[
@@ -288,7 +288,7 @@ TEST_F(RunReportFixture, EndedWhileATaskRuns) {
               WaitingRunner());
     visMain_->Show();
     WaitUntilRunning();
-    if (c.terminate) {
+    if (c.Terminate) {
       visMain_->Terminate(15);
     } else {
       visMain_->Interrupt();
@@ -296,8 +296,8 @@ TEST_F(RunReportFixture, EndedWhileATaskRuns) {
       EXPECT_TRUE(visMain_->FormCloseQuery());  // the form's answer to the request
     }
     const rapidjson::Document report = Report();
-    EXPECT_EQ(Text(report["outcome"]), c.outcome);
-    EXPECT_EQ(report["exit_status"].GetInt(), c.status);
+    EXPECT_EQ(Text(report["outcome"]), c.Outcome);
+    EXPECT_EQ(report["exit_status"].GetInt(), c.Status);
     ASSERT_EQ(report["tasks"].Size(), 2U);
     EXPECT_EQ(Text(report["tasks"][0]["status"]), "interrupted");
     EXPECT_TRUE(report["tasks"][0]["exit_code"].IsNull());
@@ -309,11 +309,11 @@ TEST_F(RunReportFixture, EndedWhileATaskRuns) {
 
 TEST_F(RunReportFixture, RunsThatNeverStart) {
   struct Case {
-    const char* name;
-    std::string json;  // empty: no file at all
-    bool ignoreError;
-    const char* outcome;
-    std::size_t notRun;
+    const char* Name;
+    std::string Json;  // empty: no file at all
+    bool IgnoreError;
+    const char* Outcome;
+    std::size_t NotRun;
   };
   const Case cases[] = {
       {"missing file", "", true, "no-document", 0},
@@ -326,21 +326,21 @@ TEST_F(RunReportFixture, RunsThatNeverStart) {
        "closed", 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     view_ = test::FakeView();
     errorBox_ = test::FakeErrorBox();
-    errorBox_.ignore = c.ignoreError;
-    if (c.json.empty()) {
+    errorBox_.ignore = c.IgnoreError;
+    if (c.Json.empty()) {
       Create({"--json=/nonexistent/tasks.json", "--report=unused.json"});
     } else {
-      CreateRun(c.json);
+      CreateRun(c.Json);
     }
     visMain_->Show();
     const rapidjson::Document report = Report();
-    EXPECT_EQ(Text(report["outcome"]), c.outcome);
+    EXPECT_EQ(Text(report["outcome"]), c.Outcome);
     EXPECT_EQ(report["exit_status"].GetInt(), NoDocumentExitStatus);
-    ASSERT_EQ(report["tasks"].Size(), c.notRun);
-    if (c.notRun != 0) {
+    ASSERT_EQ(report["tasks"].Size(), c.NotRun);
+    if (c.NotRun != 0) {
       EXPECT_EQ(Text(report["tasks"][0]["status"]), "not-run");
     }
   }

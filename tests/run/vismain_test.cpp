@@ -147,25 +147,25 @@ void ReplaceFile(std::string& text, const std::string& path) {
 }
 
 struct UnusableCase {
-  const char* name;
-  std::vector<std::string> arguments;
-  const char* content;    // nullptr: no file
-  const char* errorLine;  // the start of the one line on standard error
+  const char* Name;
+  std::vector<std::string> Arguments;
+  const char* Content;    // nullptr: no file
+  const char* ErrorLine;  // the start of the one line on standard error
 };
 
 class Unusable : public VisMainFixture, public ::testing::WithParamInterface<UnusableCase> {};
 
 TEST_P(Unusable, ClosesAtOnceWithoutBoxWithStatusTwoAndOneLine) {
   const UnusableCase& c = GetParam();
-  if (c.content != nullptr) {
-    file_ = std::make_unique<TempFile>(c.content);
+  if (c.Content != nullptr) {
+    file_ = std::make_unique<TempFile>(c.Content);
   }
   const std::string path = file_ ? file_->Path() : "/nonexistent/velmora.json";
-  std::vector<std::string> arguments = c.arguments;
+  std::vector<std::string> arguments = c.Arguments;
   for (auto& argument : arguments) {
     ReplaceFile(argument, path);
   }
-  std::string errorLine = c.errorLine;
+  std::string errorLine = c.ErrorLine;
   ReplaceFile(errorLine, path);
   Create(arguments);
   visMain_->Show();
@@ -201,15 +201,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "velmora: The task document \"FILE\" is an empty array\n"},
         UnusableCase{
             "Null", {"--json=FILE"}, "null", "velmora: The task document \"FILE\" is null\n"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    [](const auto& param) { return std::string(param.param.Name); });
 
 // Without a "tasks" array the run does nothing, as an empty list does, but a misspelt member
 // must not pass for success: one line and status 2. An empty list is a run with nothing to do.
 TEST_F(VisMainFixture, DocumentWithoutATasksArrayRunsNothingAndSaysSo) {
   struct Case {
-    const char* tasks;  // the "tasks" member, or nullptr for none
-    const char* line;
-    int status;
+    const char* Tasks;  // the "tasks" member, or nullptr for none
+    const char* Line;
+    int Status;
   };
   const Case cases[] = {
       {nullptr, "velmora: The task document \"FILE\" has no \"tasks\" array\n", 2},
@@ -219,18 +219,18 @@ TEST_F(VisMainFixture, DocumentWithoutATasksArrayRunsNothingAndSaysSo) {
       {R"("Tasks":[])", "", 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.tasks != nullptr ? c.tasks : "absent");
+    SCOPED_TRACE(c.Tasks != nullptr ? c.Tasks : "absent");
     std::string json = R"({"title":"T","description":"D","canclose":false)";
-    json += c.tasks != nullptr ? std::string(",") + c.tasks + "}" : "}";
+    json += c.Tasks != nullptr ? std::string(",") + c.Tasks + "}" : "}";
     errors_.str("");
     view_ = FakeView();
     CreateWithDocument(json);
     RunToEnd();
-    std::string line = c.line;
+    std::string line = c.Line;
     ReplaceFile(line, file_->Path());
     EXPECT_EQ(errors_.str(), line);
-    EXPECT_EQ(visMain_->ExitStatus(), c.status);
-    EXPECT_EQ(visMain_->Outcome(), c.status == 0 ? RunOutcome::Completed : RunOutcome::NoDocument);
+    EXPECT_EQ(visMain_->ExitStatus(), c.Status);
+    EXPECT_EQ(visMain_->Outcome(), c.Status == 0 ? RunOutcome::Completed : RunOutcome::NoDocument);
     EXPECT_EQ(view_.caption, "T");
     EXPECT_EQ(view_.progressMax, 0);
     EXPECT_TRUE(view_.log.empty());
@@ -353,27 +353,27 @@ TEST_F(VisMainFixture, SignalsWhileTheErrorBoxWaitsEndTheProgram) {
 TEST_F(VisMainFixture, TerminateStopsTheWalkAndGivesTheSignalsStatus) {
   // Shared with the worker, which may outlive this test's scope by a moment.
   struct Gate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool running = false;
-    bool release = false;
-    std::vector<std::string> commands;
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    bool Running = false;
+    bool Release = false;
+    std::vector<std::string> Commands;
   };
   auto gate = std::make_shared<Gate>();
   CreateWithDocument(R"({"title":"","description":"","canclose":false,"tasks":[
     {"description":"a","command":"first"},{"description":"b","command":"second"}]})",
                      [gate](const std::string& commandLine) {
-                       std::unique_lock lock(gate->mutex);
-                       gate->commands.push_back(commandLine);
-                       gate->running = true;
-                       gate->changed.notify_all();
-                       gate->changed.wait(lock, [&] { return gate->release; });
+                       std::unique_lock lock(gate->Mutex);
+                       gate->Commands.push_back(commandLine);
+                       gate->Running = true;
+                       gate->Changed.notify_all();
+                       gate->Changed.wait(lock, [&] { return gate->Release; });
                        return std::string();
                      });
   visMain_->Show();
   ASSERT_TRUE(mainThread_.PumpUntil([&] {
-    const std::lock_guard guard(gate->mutex);
-    return gate->running;
+    const std::lock_guard guard(gate->Mutex);
+    return gate->Running;
   }));
   visMain_->Terminate(1);
   visMain_->Terminate(15);  // a second request changes nothing
@@ -381,23 +381,23 @@ TEST_F(VisMainFixture, TerminateStopsTheWalkAndGivesTheSignalsStatus) {
   EXPECT_TRUE(visMain_->FormCloseQuery());
   EXPECT_EQ(visMain_->ExitStatus(), 128 + 1);
   {
-    const std::lock_guard guard(gate->mutex);
-    gate->release = true;
+    const std::lock_guard guard(gate->Mutex);
+    gate->Release = true;
   }
-  gate->changed.notify_all();
+  gate->Changed.notify_all();
   // The worker's next event finds the hand-over closed and ends the walk; the worker then
   // frees itself and its copy of the runner (the window keeps one).
   EXPECT_TRUE(mainThread_.PumpUntil([&] { return gate.use_count() == 2; }));
-  const std::lock_guard guard(gate->mutex);
-  EXPECT_EQ(gate->commands, (std::vector<std::string>{"first"}));
+  const std::lock_guard guard(gate->Mutex);
+  EXPECT_EQ(gate->Commands, (std::vector<std::string>{"first"}));
   EXPECT_EQ(view_.log.size(), 3U);  // the first task's start lines only
 }
 
 struct ChordCase {
-  const char* name;
-  ShiftState shift;
-  bool visibleBefore;
-  bool visibleAfter;
+  const char* Name;
+  ShiftState Shift;
+  bool VisibleBefore;
+  bool VisibleAfter;
 };
 
 class Chord : public VisMainFixture, public ::testing::WithParamInterface<ChordCase> {};
@@ -405,9 +405,9 @@ class Chord : public VisMainFixture, public ::testing::WithParamInterface<ChordC
 TEST_P(Chord, TogglesOnlyOnExactlyShiftAndCtrl) {
   const ChordCase& c = GetParam();
   Create({"demo"});
-  view_.logVisible = c.visibleBefore;
-  visMain_->FormKeyDown(c.shift);
-  EXPECT_EQ(view_.logVisible, c.visibleAfter);
+  view_.logVisible = c.VisibleBefore;
+  visMain_->FormKeyDown(c.Shift);
+  EXPECT_EQ(view_.logVisible, c.VisibleAfter);
 }
 
 constexpr ShiftState ShiftCtrl = ShiftKey::Shift | ShiftKey::Ctrl;
@@ -423,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChordCase{"WithAltHides", ShiftCtrl | ShiftKey::Alt, false, false},
                       ChordCase{"WithMetaHides", ShiftCtrl | ShiftKey::Meta, false, false},
                       ChordCase{"WithMouseButtonHides", ShiftCtrl | ShiftKey::Other, true, false}),
-    [](const auto& param) { return std::string(param.param.name); });
+    [](const auto& param) { return std::string(param.param.Name); });
 
 // A task that blocks until released; shared with the worker, which may outlive a test's scope
 // by a moment.

@@ -39,25 +39,25 @@ std::string FakeRun(const std::string& commandLine) {
 
 // Records the events as letters (S, D, E, F) with what the handlers saw.
 struct Recorder {
-  std::string events;
-  std::vector<std::string> outputs;
-  std::vector<std::string> errors;
-  std::vector<std::string> commands;
-  char failOn = 0;      // the handler for this event raises
-  int failAtCount = 1;  // ... at its n-th call
-  int calls[128] = {};
+  std::string Events;
+  std::vector<std::string> Outputs;
+  std::vector<std::string> Errors;
+  std::vector<std::string> Commands;
+  char FailOn = 0;      // the handler for this event raises
+  int FailAtCount = 1;  // ... at its n-th call
+  int Calls[128] = {};
 
   void Wire(TWorker& worker) {
     worker.OnTaskStart = [this](TWorker& w) {
       Record('S');
-      commands.push_back(w.CurrentTask.ReadText("command"));
+      Commands.push_back(w.CurrentTask.ReadText("command"));
     };
     worker.OnTaskDone = [this](TWorker& w) {
-      outputs.push_back(w.LastOutput);
+      Outputs.push_back(w.LastOutput);
       Record('D');
     };
     worker.OnTaskException = [this](TWorker& w) {
-      errors.push_back(w.LastError);
+      Errors.push_back(w.LastError);
       EXPECT_EQ(w.LastOutput, "");
       Record('E');
     };
@@ -65,8 +65,8 @@ struct Recorder {
   }
 
   void Record(char event) {
-    events += event;
-    if (event == failOn && ++calls[static_cast<unsigned char>(event)] == failAtCount) {
+    Events += event;
+    if (event == FailOn && ++Calls[static_cast<unsigned char>(event)] == FailAtCount) {
       throw Exception(std::string("handler ") + event + " failed");
     }
   }
@@ -86,12 +86,12 @@ std::string Tasks(const std::vector<std::string>& items) {
 }
 
 struct WalkCase {
-  const char* name;
-  std::string json;
-  char failOn;
-  int failAtCount;
-  std::string events;
-  bool walkCompleted;
+  const char* Name;
+  std::string Json;
+  char FailOn;
+  int FailAtCount;
+  std::string Events;
+  bool WalkCompleted;
 };
 
 class WorkerWalk : public ::testing::TestWithParam<WalkCase> {};
@@ -100,13 +100,13 @@ TEST_P(WorkerWalk, RaisesEventsInOrder) {
   const WalkCase& c = GetParam();
   auto worker = TWorker::Create(std::make_shared<DirectHandOver>(), FakeRun);
   Recorder recorder;
-  recorder.failOn = c.failOn;
-  recorder.failAtCount = c.failAtCount;
+  recorder.FailOn = c.FailOn;
+  recorder.FailAtCount = c.FailAtCount;
   recorder.Wire(*worker);
-  worker->Doc = Loaded(c.json);
+  worker->Doc = Loaded(c.Json);
   worker->Execute();
-  EXPECT_EQ(recorder.events, c.events);
-  EXPECT_EQ(worker->WalkCompleted, c.walkCompleted);
+  EXPECT_EQ(recorder.Events, c.Events);
+  EXPECT_EQ(worker->WalkCompleted, c.WalkCompleted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"ForeignErrorIsTheTasksFailure", Tasks({"a", "crash", "c"}), 0, 0, "SDSESDF",
                  true},
         WalkCase{"FinishedHandlerErrorIsDropped", Tasks({"a"}), 'F', 1, "SDF", true}),
-    [](const auto& param) { return std::string(param.param.name); });
+    [](const auto& param) { return std::string(param.param.Name); });
 
 TEST(Worker, KeepsOutputAndErrorAsTheWalkGoes) {
   auto worker = TWorker::Create(std::make_shared<DirectHandOver>(), FakeRun);
@@ -135,8 +135,8 @@ TEST(Worker, KeepsOutputAndErrorAsTheWalkGoes) {
   recorder.Wire(*worker);
   worker->Doc = Loaded(Tasks({"a", "fail:first", "b", "fail:second"}));
   worker->Execute();
-  EXPECT_EQ(recorder.outputs, (std::vector<std::string>{"out:a", "out:b"}));
-  EXPECT_EQ(recorder.errors, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(recorder.Outputs, (std::vector<std::string>{"out:a", "out:b"}));
+  EXPECT_EQ(recorder.Errors, (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(worker->LastOutput, "");
   EXPECT_EQ(worker->LastError, "second");
   // CurrentTask still refers to the last entry run.
@@ -167,8 +167,8 @@ TEST(Worker, ForeignErrorsFailTheTaskWithAClearMessage) {
     recorder.Wire(*worker);
     worker->Doc = Loaded(Tasks({"raise", "b"}));
     worker->Execute();
-    EXPECT_EQ(recorder.events, "SESDF");
-    EXPECT_EQ(recorder.errors, (std::vector<std::string>{message}));
+    EXPECT_EQ(recorder.Events, "SESDF");
+    EXPECT_EQ(recorder.Errors, (std::vector<std::string>{message}));
   }
 }
 
@@ -183,7 +183,7 @@ TEST(Worker, HandOverClosedDuringATaskEndsTheWalkQuietly) {
   recorder.Wire(*worker);
   worker->Doc = Loaded(Tasks({"a", "b"}));
   worker->Execute();
-  EXPECT_EQ(recorder.events, "S");
+  EXPECT_EQ(recorder.Events, "S");
   EXPECT_EQ(worker->LastError, "");
   EXPECT_FALSE(worker->WalkCompleted);
 }
@@ -203,10 +203,10 @@ TEST(Worker, HandsTheCommandTextToTheRunner) {
 TEST(Worker, MissingCommandInStrictDocumentIsTheTasksFailure) {
   auto worker = TWorker::Create(std::make_shared<DirectHandOver>(), FakeRun);
   Recorder recorder;
-  worker->OnTaskException = [&recorder](TWorker& w) { recorder.errors.push_back(w.LastError); };
+  worker->OnTaskException = [&recorder](TWorker& w) { recorder.Errors.push_back(w.LastError); };
   worker->Doc = Loaded(R"({"tasks":[{"description":"no command"}]})");
   worker->Execute();
-  EXPECT_EQ(recorder.errors, (std::vector<std::string>{"[command] property not found"}));
+  EXPECT_EQ(recorder.Errors, (std::vector<std::string>{"[command] property not found"}));
 }
 
 TEST(Worker, RunsEveryTaskWithUnassignedEvents) {
@@ -226,7 +226,7 @@ TEST(Worker, WithoutDocumentOnlyFinishes) {
   Recorder recorder;
   recorder.Wire(*worker);
   worker->Execute();
-  EXPECT_EQ(recorder.events, "F");
+  EXPECT_EQ(recorder.Events, "F");
 }
 
 TEST(Worker, CreateRefusesMissingParts) {
@@ -286,12 +286,12 @@ TEST(WorkerWithRunCommand, RunsRealCommandsAndGoesOnAfterAFailure) {
                        R"("},{"description":"c","command":")" + commands.Missing +
                        R"("},{"description":"d","command":")" + commands.Last + R"("}]})");
   worker->Execute();
-  EXPECT_EQ(recorder.events, "SDSESESDF");
-  EXPECT_EQ(recorder.outputs,
+  EXPECT_EQ(recorder.Events, "SDSESESDF");
+  EXPECT_EQ(recorder.Outputs,
             (std::vector<std::string>{commands.TwoLinesOutput, commands.LastOutput}));
-  ASSERT_EQ(recorder.errors.size(), 2U);
-  EXPECT_NE(recorder.errors[0].find("3"), std::string::npos) << recorder.errors[0];
-  EXPECT_NE(recorder.errors[1].find(commands.MissingText), std::string::npos) << recorder.errors[1];
+  ASSERT_EQ(recorder.Errors.size(), 2U);
+  EXPECT_NE(recorder.Errors[0].find("3"), std::string::npos) << recorder.Errors[0];
+  EXPECT_NE(recorder.Errors[1].find(commands.MissingText), std::string::npos) << recorder.Errors[1];
 }
 
 }  // namespace

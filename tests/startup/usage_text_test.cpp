@@ -101,9 +101,9 @@ Entries ManSection(const std::string& heading, bool options) {
 
 TEST(UsageText, ListsWhatTheManPageLists) {
   struct Section {
-    const char* usage;
-    const char* man;
-    bool options;
+    const char* Usage;
+    const char* Man;
+    bool Options;
   };
   const Section sections[] = {
       {"Commands:", "COMMANDS", false},
@@ -111,10 +111,10 @@ TEST(UsageText, ListsWhatTheManPageLists) {
       {"Exit status:", "EXIT STATUS", false},
   };
   for (const Section& section : sections) {
-    SCOPED_TRACE(section.usage);
-    const Entries usage = UsageSection(section.usage, section.options);
+    SCOPED_TRACE(section.Usage);
+    const Entries usage = UsageSection(section.Usage, section.Options);
     EXPECT_FALSE(usage.empty());
-    EXPECT_EQ(usage, ManSection(section.man, section.options));
+    EXPECT_EQ(usage, ManSection(section.Man, section.Options));
   }
 }
 

@@ -8,11 +8,11 @@ namespace velmora {
 namespace {
 
 struct LanguageCase {
-  std::string_view lcAll;
-  std::string_view lcMessages;
-  std::string_view lang;
-  std::string_view shortId;
-  std::string_view fullId;
+  std::string_view LcAll;
+  std::string_view LcMessages;
+  std::string_view Lang;
+  std::string_view ShortId;
+  std::string_view FullId;
 };
 
 TEST(LanguageIdentifiers, FromTheFirstSetLocaleVariable) {
@@ -35,9 +35,9 @@ TEST(LanguageIdentifiers, FromTheFirstSetLocaleVariable) {
       {"f1_FR", "", "", "", ""},
   };
   for (const LanguageCase& c : cases) {
-    const LanguageIdentifiers ids = LanguageIdentifiersFrom(c.lcAll, c.lcMessages, c.lang);
-    EXPECT_EQ(ids.Short, c.shortId) << c.lcAll << "|" << c.lcMessages << "|" << c.lang;
-    EXPECT_EQ(ids.Full, c.fullId) << c.lcAll << "|" << c.lcMessages << "|" << c.lang;
+    const LanguageIdentifiers ids = LanguageIdentifiersFrom(c.LcAll, c.LcMessages, c.Lang);
+    EXPECT_EQ(ids.Short, c.ShortId) << c.LcAll << "|" << c.LcMessages << "|" << c.Lang;
+    EXPECT_EQ(ids.Full, c.FullId) << c.LcAll << "|" << c.LcMessages << "|" << c.Lang;
   }
 }
 

@@ -7,10 +7,10 @@ namespace {
 
 TEST(LanguageIdentifiers, FromTheAbbreviatedLocaleNames) {
   struct Case {
-    std::string_view language;
-    std::string_view country;
-    std::string_view shortId;
-    std::string_view fullId;
+    std::string_view Language;
+    std::string_view Country;
+    std::string_view ShortId;
+    std::string_view FullId;
   };
   const Case cases[] = {
       {"FRA", "FRA", "fr", "fr_FR"}, {"ENU", "USA", "en", "en_US"},
@@ -19,9 +19,9 @@ TEST(LanguageIdentifiers, FromTheAbbreviatedLocaleNames) {
       {"FRA", "", "fr", ""},         {"", "", "", ""},
   };
   for (const Case& c : cases) {
-    const LanguageIdentifiers ids = LanguageIdentifiersFromAbbreviations(c.language, c.country);
-    EXPECT_EQ(ids.Short, c.shortId) << c.language << "/" << c.country;
-    EXPECT_EQ(ids.Full, c.fullId) << c.language << "/" << c.country;
+    const LanguageIdentifiers ids = LanguageIdentifiersFromAbbreviations(c.Language, c.Country);
+    EXPECT_EQ(ids.Short, c.ShortId) << c.Language << "/" << c.Country;
+    EXPECT_EQ(ids.Full, c.FullId) << c.Language << "/" << c.Country;
   }
 }
 

@@ -12,10 +12,10 @@ namespace {
 TEST(WholePagesInside, OnlyPagesThatStartAndEndInsideTheRange) {
   constexpr std::size_t Page = 4096;
   struct Case {
-    std::uintptr_t start;
-    std::size_t size;
-    std::uintptr_t first;
-    std::size_t bytes;
+    std::uintptr_t Start;
+    std::size_t Size;
+    std::uintptr_t First;
+    std::size_t Bytes;
   };
   const Case cases[] = {
       {0x10000, 2 * Page, 0x10000, 2 * Page},      // aligned at both ends
@@ -29,10 +29,10 @@ TEST(WholePagesInside, OnlyPagesThatStartAndEndInsideTheRange) {
       {0x10FFF, 2 * Page + 1, 0x11000, 2 * Page},  // from a page's last byte to a page end
   };
   for (const Case& c : cases) {
-    const WholePages pages = WholePagesInside(c.start, c.size, Page);
-    EXPECT_EQ(pages.Bytes, c.bytes) << std::hex << c.start << " + " << c.size;
-    if (c.bytes > 0) {
-      EXPECT_EQ(pages.First, c.first) << std::hex << c.start << " + " << c.size;
+    const WholePages pages = WholePagesInside(c.Start, c.Size, Page);
+    EXPECT_EQ(pages.Bytes, c.Bytes) << std::hex << c.Start << " + " << c.Size;
+    if (c.Bytes > 0) {
+      EXPECT_EQ(pages.First, c.First) << std::hex << c.Start << " + " << c.Size;
     }
   }
 }

@@ -36,11 +36,11 @@ std::string Joined(const std::vector<std::string>& slices) {
 
 TEST(LogSliceEnd, NeverInsideACharacterOrACrLfPair) {
   struct Case {
-    const char* name;
-    std::string text;
-    std::size_t begin;
-    std::size_t max;
-    std::size_t end;
+    const char* Name;
+    std::string Text;
+    std::size_t Begin;
+    std::size_t Max;
+    std::size_t End;
   };
   const std::vector<Case> cases = {
       {"ShortTextWhole", "abc", 0, 8, 3},
@@ -55,17 +55,17 @@ TEST(LogSliceEnd, NeverInsideACharacterOrACrLfPair) {
       {"AlwaysMovesOn", "\xC3\xA9\xC3\xA9", 0, 1, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(LogSliceEnd(c.text, c.begin, c.max), c.end);
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(LogSliceEnd(c.Text, c.Begin, c.Max), c.End);
   }
 }
 
 TEST(LogSlices, TextBreaksAndRepairs) {
   struct Case {
-    const char* name;
-    std::vector<std::string> lines;
-    Breaks breaks;
-    std::string shown;
+    const char* Name;
+    std::vector<std::string> Lines;
+    LogSlices::Breaks Breaks;
+    std::string Shown;
   };
   const std::vector<Case> cases = {
       {"LinesJoinedByLf", {"one", "two", ""}, Breaks::Lf, "one\ntwo\n"},
@@ -87,8 +87,8 @@ TEST(LogSlices, TextBreaksAndRepairs) {
        "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Joined(SlicesOf(c.lines, c.breaks)), c.shown);
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Joined(SlicesOf(c.Lines, c.Breaks)), c.Shown);
   }
 }
 
@@ -166,11 +166,11 @@ TEST(LogSlices, ClearDropsWaitingLinesAndStartsAfresh) {
 // keep whole.
 TEST(LogSlices, DropOldestKeepsOnlyTheNewestWaitingText) {
   struct Case {
-    const char* name;
-    std::vector<std::string> lines;
-    std::size_t keep;
-    bool dropped;
-    std::string shown;  // what the slices give after the drop
+    const char* Name;
+    std::vector<std::string> Lines;
+    std::size_t Keep;
+    bool Dropped;
+    std::string Shown;  // what the slices give after the drop
   };
   const std::vector<Case> cases = {
       {"NothingToDrop", {"aaaa", "bbbb"}, 8, false, "aaaa\nbbbb"},
@@ -187,21 +187,21 @@ TEST(LogSlices, DropOldestKeepsOnlyTheNewestWaitingText) {
       {"ABreakAtTheVeryEndTakesTheLine", {"aaaa", "xx\n"}, 1, true, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     LogSlices slices(Breaks::Lf);
     std::size_t total = 0;
-    for (const std::string& line : c.lines) {
+    for (const std::string& line : c.Lines) {
       slices.Append(line);
       total += line.size();
     }
     EXPECT_EQ(slices.PendingBytes(), total);
-    EXPECT_EQ(slices.DropOldest(c.keep), c.dropped);
-    EXPECT_LE(slices.PendingBytes(), c.keep);
+    EXPECT_EQ(slices.DropOldest(c.Keep), c.Dropped);
+    EXPECT_LE(slices.PendingBytes(), c.Keep);
     std::string shown;
     while (slices.Pending()) {
       shown += slices.Next();
     }
-    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(shown, c.Shown);
     EXPECT_EQ(slices.PendingBytes(), 0U);
   }
 }

@@ -14,12 +14,12 @@ using Arguments = std::vector<std::string>;
 
 TEST(DisplayChoice, ChoosesThePlatformFromTheSession) {
   struct Case {
-    const char* name;
-    DisplayEnvironment environment;
-    Arguments arguments;
-    bool available;
-    std::string platform;
-    std::string logLineStart;  // empty: no log line
+    const char* Name;
+    DisplayEnvironment Environment;
+    std::vector<std::string> Arguments;
+    bool Available;
+    std::string Platform;
+    std::string LogLineStart;  // empty: no log line
   };
   const std::string onXWayland = "Wayland and X11 are both offered";
   const std::string waylandAlone = "Wayland without X11: the compositor decides";
@@ -46,13 +46,13 @@ TEST(DisplayChoice, ChoosesThePlatformFromTheSession) {
       {"no display", {"", "", ""}, {"velmora", "demo"}, false, "", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const DisplayChoice choice = ChooseDisplay(c.environment, c.arguments);
-    EXPECT_EQ(choice.Available, c.available);
-    EXPECT_EQ(choice.Platform, c.platform);
-    EXPECT_EQ(choice.LogLine.substr(0, c.logLineStart.size()), c.logLineStart);
-    EXPECT_EQ(choice.LogLine.empty(), c.logLineStart.empty());
-    EXPECT_EQ(choice.MissingReason.empty(), c.available);
+    SCOPED_TRACE(c.Name);
+    const DisplayChoice choice = ChooseDisplay(c.Environment, c.Arguments);
+    EXPECT_EQ(choice.Available, c.Available);
+    EXPECT_EQ(choice.Platform, c.Platform);
+    EXPECT_EQ(choice.LogLine.substr(0, c.LogLineStart.size()), c.LogLineStart);
+    EXPECT_EQ(choice.LogLine.empty(), c.LogLineStart.empty());
+    EXPECT_EQ(choice.MissingReason.empty(), c.Available);
   }
   EXPECT_EQ(ChooseDisplay({}, Arguments{"velmora"}).MissingReason,
             "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
@@ -60,11 +60,11 @@ TEST(DisplayChoice, ChoosesThePlatformFromTheSession) {
 
 TEST(DisplayChoice, QtGetsThePlatformAndTheFallbackAfterIt) {
   struct Case {
-    const char* name;
-    std::string qtPlatform;  // QT_QPA_PLATFORM
-    Arguments arguments;
-    Arguments qtArguments;
-    bool fallbackAdded;
+    const char* Name;
+    std::string QtPlatform;  // QT_QPA_PLATFORM
+    std::vector<std::string> Arguments;
+    std::vector<std::string> QtArguments;
+    bool FallbackAdded;
   };
   const Case cases[] = {
       {"the chosen platform",
@@ -95,13 +95,13 @@ TEST(DisplayChoice, QtGetsThePlatformAndTheFallbackAfterIt) {
        false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const DisplayEnvironment environment{":0", "", c.qtPlatform};
+    SCOPED_TRACE(c.Name);
+    const DisplayEnvironment environment{":0", "", c.QtPlatform};
     const QtStart start =
-        QtStartArguments(c.arguments, environment, ChooseDisplay(environment, c.arguments));
-    EXPECT_EQ(start.Arguments, c.qtArguments);
-    EXPECT_EQ(start.FallbackAdded, c.fallbackAdded);
-    EXPECT_EQ(start.FellBack("minimal"), c.fallbackAdded);
+        QtStartArguments(c.Arguments, environment, ChooseDisplay(environment, c.Arguments));
+    EXPECT_EQ(start.Arguments, c.QtArguments);
+    EXPECT_EQ(start.FallbackAdded, c.FallbackAdded);
+    EXPECT_EQ(start.FellBack("minimal"), c.FallbackAdded);
     EXPECT_FALSE(start.FellBack("xcb"));
   }
 }

@@ -67,34 +67,34 @@ class HeldRunner {
         throw Exception(commandLine.substr(5));
       }
       if (commandLine == "wait") {
-        std::unique_lock lock(state->mutex);
-        state->waiting = true;
-        state->changed.notify_all();
-        state->changed.wait(lock, [&] { return state->released; });
+        std::unique_lock lock(state->Mutex);
+        state->Waiting = true;
+        state->Changed.notify_all();
+        state->Changed.wait(lock, [&] { return state->Released; });
       }
       return "output of " + commandLine + "\r\nsecond line";
     };
   }
   bool Waiting() const {
-    const std::lock_guard guard(state_->mutex);
-    return state_->waiting;
+    const std::lock_guard guard(state_->Mutex);
+    return state_->Waiting;
   }
   void Release() {
     {
-      const std::lock_guard guard(state_->mutex);
-      state_->released = true;
+      const std::lock_guard guard(state_->Mutex);
+      state_->Released = true;
     }
-    state_->changed.notify_all();
+    state_->Changed.notify_all();
   }
   // True once every runner handed out (and the worker holding it) is gone.
   bool AllGone() const { return state_.use_count() == 1; }
 
  private:
   struct State {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool waiting = false;
-    bool released = false;
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    bool Waiting = false;
+    bool Released = false;
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
@@ -167,14 +167,14 @@ QString Text(const VisMainForm& form) {
 
 // Short lines of about `bytes` in all, with CR LF breaks, and their text as the log shows it.
 struct Rows {
-  std::string given;
-  std::string shown;
+  std::string Given;
+  std::string Shown;
 };
 Rows ManyRows(std::size_t bytes) {
   Rows rows;
-  for (int row = 0; rows.given.size() < bytes; ++row) {
-    rows.given += "row " + std::to_string(row) + "\r\n";
-    rows.shown += "row " + std::to_string(row) + "\n";
+  for (int row = 0; rows.Given.size() < bytes; ++row) {
+    rows.Given += "row " + std::to_string(row) + "\r\n";
+    rows.Shown += "row " + std::to_string(row) + "\n";
   }
   return rows;
 }
@@ -225,25 +225,25 @@ QStringList SaveThroughContextMenu(QPlainTextEdit& editor) {
 // A log area fed by a LogView, with the saving's prompts answered by the test.
 struct SavingLog {
   SavingLog() {
-    editor.show();
-    menu.SetPrompts({
+    Editor.show();
+    Menu.SetPrompts({
         .AskFileName =
             [this](QWidget*) {
-              ++asked;
-              pendingWhenAsked = log.Pending();
-              return fileName;
+              ++Asked;
+              PendingWhenAsked = Log.Pending();
+              return FileName;
             },
-        .ShowFailure = [this](QWidget*, const QString& message) { failures << message; },
+        .ShowFailure = [this](QWidget*, const QString& message) { Failures << message; },
     });
   }
 
-  QPlainTextEdit editor;
-  LogView log{&editor};
-  LogSaveMenu menu{&editor, log};
-  QString fileName;
-  int asked = 0;
-  bool pendingWhenAsked = false;
-  QStringList failures;
+  QPlainTextEdit Editor;
+  LogView Log{&Editor};
+  LogSaveMenu Menu{&Editor, Log};
+  QString FileName;
+  int Asked = 0;
+  bool PendingWhenAsked = false;
+  QStringList Failures;
 };
 
 }  // namespace
@@ -826,25 +826,25 @@ void VisMainFormTest::formLogMenuKeepsQtEntriesAndSaves() {
 void VisMainFormTest::savedLogHoldsPendingLinesAsShown() {
   SavingLog saving;
   const QTemporaryDir folder;
-  saving.fileName = folder.filePath(QStringLiteral("out.log"));
-  std::ofstream(saving.fileName.toStdString(), std::ios::binary) << "older and longer content";
+  saving.FileName = folder.filePath(QStringLiteral("out.log"));
+  std::ofstream(saving.FileName.toStdString(), std::ios::binary) << "older and longer content";
   const Rows big = ManyRows(8 * LogView::SliceBytes);
   for (const std::string& line :
        {std::string("first"), std::string("two\r\nparts"), std::string("bad \xff end"),
         std::string("no\xc2\xa0"
                     "break"),
-        big.given}) {
-    saving.log.AppendLine(line);
+        big.Given}) {
+    saving.Log.AppendLine(line);
   }
-  SaveThroughContextMenu(saving.editor);
-  QCOMPARE(saving.asked, 1);
-  QVERIFY(saving.pendingWhenAsked);
-  QVERIFY(saving.failures.isEmpty());
+  SaveThroughContextMenu(saving.Editor);
+  QCOMPARE(saving.Asked, 1);
+  QVERIFY(saving.PendingWhenAsked);
+  QVERIFY(saving.Failures.isEmpty());
   const std::string expected =
       "first\ntwo\nparts\nbad \xef\xbf\xbd end\nno\xc2\xa0"
       "break\n" +
-      big.shown;
-  const std::string saved = FileBytes(saving.fileName);
+      big.Shown;
+  const std::string saved = FileBytes(saving.FileName);
   QCOMPARE(saved.size(), expected.size());
   QVERIFY(saved == expected);
   QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -855,13 +855,13 @@ void VisMainFormTest::savedLogHoldsPendingLinesAsShown() {
 void VisMainFormTest::savedLongLineReadsAsItsParagraphs() {
   SavingLog saving;
   const QTemporaryDir folder;
-  saving.fileName = folder.filePath(QStringLiteral("long.log"));
-  saving.log.AppendLine("first");
-  saving.log.AppendLine(std::string(3 * LogView::MaxBlockChars, 'b'));
-  SaveThroughContextMenu(saving.editor);
-  const std::string saved = FileBytes(saving.fileName);
-  QCOMPARE(saved, saving.editor.toPlainText().toStdString());
-  QVERIFY(saving.editor.document()->blockCount() >= 4);
+  saving.FileName = folder.filePath(QStringLiteral("long.log"));
+  saving.Log.AppendLine("first");
+  saving.Log.AppendLine(std::string(3 * LogView::MaxBlockChars, 'b'));
+  SaveThroughContextMenu(saving.Editor);
+  const std::string saved = FileBytes(saving.FileName);
+  QCOMPARE(saved, saving.Editor.toPlainText().toStdString());
+  QVERIFY(saving.Editor.document()->blockCount() >= 4);
 }
 
 // A file that cannot be written is told with its reason, nothing is left behind, and the log
@@ -869,8 +869,8 @@ void VisMainFormTest::savedLongLineReadsAsItsParagraphs() {
 void VisMainFormTest::failedOrCancelledSaveKeepsTheLog() {
   const QTemporaryDir folder;
   struct Case {
-    QString target;
-    QString failure;
+    QString Target;
+    QString Failure;
   };
   const Case cases[] = {
       {folder.filePath(QStringLiteral("missing/out.log")),
@@ -880,20 +880,20 @@ void VisMainFormTest::failedOrCancelledSaveKeepsTheLog() {
   };
   for (const Case& c : cases) {
     SavingLog saving;
-    saving.fileName = c.target;
-    saving.log.AppendLine("shown");
-    saving.log.Flush();
+    saving.FileName = c.Target;
+    saving.Log.AppendLine("shown");
+    saving.Log.Flush();
     const Rows pending = ManyRows(4 * LogView::SliceBytes);
-    saving.log.AppendLine(pending.given);
-    saving.log.AppendLine("last");
-    SaveThroughContextMenu(saving.editor);
-    QCOMPARE(saving.asked, 1);
-    QCOMPARE(saving.failures,
-             c.failure.isEmpty() ? QStringList() : QStringList{c.failure.arg(c.target)});
-    QVERIFY(saving.editor.toPlainText().startsWith(QStringLiteral("shown")));
-    QTRY_VERIFY_WITH_TIMEOUT(!saving.log.Pending(), 20000);
-    QCOMPARE(saving.editor.toPlainText(),
-             QString::fromStdString("shown\n" + pending.shown + "\nlast"));
+    saving.Log.AppendLine(pending.Given);
+    saving.Log.AppendLine("last");
+    SaveThroughContextMenu(saving.Editor);
+    QCOMPARE(saving.Asked, 1);
+    QCOMPARE(saving.Failures,
+             c.Failure.isEmpty() ? QStringList() : QStringList{c.Failure.arg(c.Target)});
+    QVERIFY(saving.Editor.toPlainText().startsWith(QStringLiteral("shown")));
+    QTRY_VERIFY_WITH_TIMEOUT(!saving.Log.Pending(), 20000);
+    QCOMPARE(saving.Editor.toPlainText(),
+             QString::fromStdString("shown\n" + pending.Shown + "\nlast"));
     QVERIFY(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
   }
 }

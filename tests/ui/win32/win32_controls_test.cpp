@@ -234,8 +234,8 @@ TEST_F(EditFixture, AUsersSelectionFollowsItsTextWhenOlderLinesGo) {
 
 TEST(KeyState, EachHeldKeyHasItsFlag) {
   struct Row {
-    HeldKeys held;
-    ShiftState expected;
+    HeldKeys Held;
+    ShiftState Expected;
   };
   const std::vector<Row> rows = {
       {{}, 0},
@@ -250,7 +250,7 @@ TEST(KeyState, EachHeldKeyHasItsFlag) {
       {{.Shift = true}, static_cast<ShiftState>(ShiftKey::Shift)},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(ShiftStateOf(row.held), row.expected);
+    EXPECT_EQ(ShiftStateOf(row.Held), row.Expected);
   }
 }
 
@@ -269,15 +269,15 @@ TEST(KeyState, ReadsTheThreadsKeyboardState) {
 
 TEST(TaskDialogErrorBox, ShowsTheMessageAndAnswersAsTheChoiceSays) {
   struct Row {
-    int button;  // 0: dismissed from outside
-    bool ignored;
+    int Button;  // 0: dismissed from outside
+    bool Ignored;
   };
   const std::vector<Row> rows = {
       {TaskDialogErrorBox::IgnoreButton, true}, {TaskDialogErrorBox::EndButton, false}, {0, false}};
   for (const Row& row : rows) {
     TaskDialogErrorBox box;
-    const TaskDialogAnswer answer(box, row.button);
-    EXPECT_EQ(box.IgnoreError("Missing \"description\" & more"), row.ignored) << row.button;
+    const TaskDialogAnswer answer(box, row.Button);
+    EXPECT_EQ(box.IgnoreError("Missing \"description\" & more"), row.Ignored) << row.Button;
     EXPECT_TRUE(answer.Answered());
     EXPECT_EQ(box.Showing(), nullptr);
     EXPECT_TRUE(answer.Showed(L"Velmora"));

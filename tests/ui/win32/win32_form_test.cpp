@@ -170,10 +170,10 @@ TEST_F(FormFixture, RefusesToCloseWhileTasksRunThenClosesItself) {
 
 TEST(FormLayout, FollowsTheDensityAndTheClientArea) {
   struct Row {
-    int dpi;
-    int clientWidth;
-    int clientHeight;
-    FormLayout expected;
+    int Dpi;
+    int ClientWidth;
+    int ClientHeight;
+    FormLayout Expected;
   };
   const std::vector<Row> rows = {
       // The design's own client area and places.
@@ -190,8 +190,8 @@ TEST(FormLayout, FollowsTheDensityAndTheClientArea) {
       {96, 8, 60, {{5, 5, 0, 15}, {10, 45, 0, 15}, {5, 70, 0, 20}, {5, 95, 0, 0}}},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(LayoutFor(row.dpi, row.clientWidth, row.clientHeight), row.expected)
-        << row.dpi << " dpi, " << row.clientWidth << "x" << row.clientHeight;
+    EXPECT_EQ(LayoutFor(row.Dpi, row.ClientWidth, row.ClientHeight), row.Expected)
+        << row.Dpi << " dpi, " << row.ClientWidth << "x" << row.ClientHeight;
   }
 }
 
@@ -254,13 +254,13 @@ TEST_F(FormFixture, TheWindowIsScaledToTheDensityItIsMadeFor) {
 // window owns offers to ignore the error or to end the program.
 TEST_F(FormFixture, TheErrorBoxOfAFailedShowIgnoresOrEndsTheProgram) {
   struct Row {
-    int button;
-    bool ignored;
+    int Button;
+    bool Ignored;
   };
   const std::vector<Row> rows = {{TaskDialogErrorBox::IgnoreButton, true},
                                  {TaskDialogErrorBox::EndButton, false}};
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.button);
+    SCOPED_TRACE(row.Button);
     std::atomic<int> ran{0};
     TaskDialogErrorBox box;
     VisMainWindow form(
@@ -272,7 +272,7 @@ TEST_F(FormFixture, TheErrorBoxOfAFailedShowIgnoresOrEndsTheProgram) {
         box, errors_);
     box.SetOwner(form.Window());
     {
-      const TaskDialogAnswer answer(box, row.button);
+      const TaskDialogAnswer answer(box, row.Button);
       form.Show();
       ASSERT_TRUE(answer.Answered()) << "the show's error opens the box";
       EXPECT_EQ(answer.Owner(), form.Window());
@@ -285,10 +285,10 @@ TEST_F(FormFixture, TheErrorBoxOfAFailedShowIgnoresOrEndsTheProgram) {
     EXPECT_EQ(TextOf(controls.MainCaption), L"");
     EXPECT_EQ(SendMessageW(controls.Progress, PBM_GETRANGE, FALSE, 0), 20);
     MSG quit{};
-    EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0, !row.ignored)
+    EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0, !row.Ignored)
         << "only the choice to end the program ends the message loop";
     EXPECT_EQ(form.ExitStatus(), NoDocumentExitStatus);
-    if (row.ignored) {
+    if (row.Ignored) {
       // Going on leaves a window that may be closed, though the document said otherwise.
       SendMessageW(form.Window(), WM_CLOSE, 0, 0);
       EXPECT_FALSE(form.Exists());
