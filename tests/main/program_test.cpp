@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,18 @@ namespace fs = std::filesystem;
 using velmora::test::ProcessEnded;
 using velmora::test::ReadFile;
 using velmora::test::WaitFor;
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool UnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool UnderThreadSanitizer = true;
+#else
+constexpr bool UnderThreadSanitizer = false;
+#endif
+#else
+constexpr bool UnderThreadSanitizer = false;
+#endif
 
 // An X server of this test's own (Xvfb), so that the window can be closed from outside.
 class XServer {
@@ -255,8 +268,14 @@ TEST_F(ProgramTest, IntFollowsCanClose) {
 // program's end, whatever the task does with the signal; no later task starts; the status is
 // 1 and the report says the run was closed while the task ran, with what it had written.
 TEST_F(ProgramTest, AnEarlyEndStopsTheRunningTask) {
-  const XServer x(dir_);
-  ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
+  // Qt's X platform stands on libraries that ThreadSanitizer cannot see into (their locks
+  // look missing), so under it only Ctrl+C is tried, offscreen.
+  std::optional<XServer> x;
+  if (!UnderThreadSanitizer) {
+    x.emplace(dir_);
+    ASSERT_FALSE(x->Display().empty()) << "Xvfb did not start";
+  }
+  const std::string display = x ? x->Display() : "";
   struct Task {
     const char* name;
     // Writes "begun", then DIR/late after `lateAfter` s unless stopped; DIR/child holds the id of
@@ -276,6 +295,9 @@ TEST_F(ProgramTest, AnEarlyEndStopsTheRunningTask) {
        7},
   };
   for (const bool byClose : {true, false}) {
+    if (byClose && !x) {
+      continue;
+    }
     for (const Task& task : tasks) {
       SCOPED_TRACE(std::string(byClose ? "close, " : "Ctrl+C, ") + task.name);
       for (const char* name : {"started", "late", "child", "marks", "pid", "report.json"}) {
@@ -284,10 +306,10 @@ TEST_F(ProgramTest, AnEarlyEndStopsTheRunningTask) {
       const std::string document =
           Document(true, {Script("first.sh", task.body), Script("second.sh", Second)});
       const auto begin = std::chrono::steady_clock::now();
-      Start({"--json=" + document, "--report=" + (dir_ / "report.json").string()}, x.Display());
+      Start({"--json=" + document, "--report=" + (dir_ / "report.json").string()}, display);
       ASSERT_TRUE(WaitFor([this] { return Marked("started"); }));
       if (byClose) {
-        ASSERT_TRUE(WaitFor([&] { return CloseWindowsOf(x.Display(), pid_); }));
+        ASSERT_TRUE(WaitFor([&] { return CloseWindowsOf(display, pid_); }));
       } else {
         kill(pid_, SIGINT);
       }
