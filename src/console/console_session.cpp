@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/error_line.h"
 #include "system/console.h"
 #include "system/standard_streams.h"
 
@@ -15,15 +16,18 @@ ConsoleOutput StandardConsoleOutput() {
 
 ConsoleSession::ConsoleSession(ConsoleMode mode, std::vector<std::string> arguments,
                                CommandRunner runner, std::ostream& errorOutput, IConsoleLoop& loop,
-                               std::function<void()> wakeMainThread, ConsoleOutput output)
-    : view_(mode, std::move(output.Sink), output.Terminal, output.Width, loop) {
+                               std::function<void()> wakeMainThread, ConsoleOutput output,
+                               CommandStopper stopper)
+    : errorOutput_(errorOutput),
+      view_(mode, std::move(output.Sink), output.Terminal, output.Width, loop) {
   view_.SetCloseQuery([this] { return behaviour_->FormCloseQuery(); });
   behaviour_ = std::make_unique<TVisMain>(VisMainParts{.View = &view_,
                                                        .ErrorBox = &errorBox_,
                                                        .WakeMainThread = std::move(wakeMainThread),
                                                        .Runner = std::move(runner),
                                                        .Arguments = std::move(arguments),
-                                                       .ErrorOutput = &errorOutput});
+                                                       .ErrorOutput = &errorOutput,
+                                                       .StopCommands = std::move(stopper)});
   behaviour_->FormCreate();
 }
 
@@ -35,7 +39,11 @@ int ConsoleSession::Finish() {
 void ConsoleSession::Interrupt() {
   // A refusal's line goes to the terminal too: it must not land on the status line.
   view_.EndStatusLine();
+  const bool wasStopping = behaviour_->Stopping();
   behaviour_->Interrupt();
+  if (!wasStopping && behaviour_->Stopping()) {
+    WriteErrorLine(errorOutput_, "stopping the running task; Ctrl+C again ends it at once");
+  }
 }
 
 }  // namespace velmora

@@ -32,7 +32,8 @@ class ConsoleSession {
   // thread call RunHandOver(). `loop` and `errorOutput` must outlive the session.
   ConsoleSession(ConsoleMode mode, std::vector<std::string> arguments, CommandRunner runner,
                  std::ostream& errorOutput, IConsoleLoop& loop,
-                 std::function<void()> wakeMainThread, ConsoleOutput output);
+                 std::function<void()> wakeMainThread, ConsoleOutput output,
+                 CommandStopper stopper = {});
   ConsoleSession(const ConsoleSession&) = delete;
   ConsoleSession& operator=(const ConsoleSession&) = delete;
 
@@ -44,11 +45,13 @@ class ConsoleSession {
 
   const TVisMain& Behaviour() const { return *behaviour_; }
 
-  // The process's stop signals, answered as TVisMain says.
+  // The process's stop signals, answered as TVisMain says; an interrupt that begins to stop
+  // the running task says so in one line on the error output.
   void Interrupt();
   void Terminate(int signalNumber) { behaviour_->Terminate(signalNumber); }
 
  private:
+  std::ostream& errorOutput_;
   ConsoleView view_;
   ConsoleErrorBox errorBox_;
   std::unique_ptr<TVisMain> behaviour_;

@@ -7,6 +7,9 @@
 // platform's file keeps its own Child record and the way it ends children.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -48,28 +51,45 @@ class ChildRegistry {
     return failure;
   }
 
-  // Takes out the children for which same(child) is true.
+  // Takes out the children for which same(child) is true. While a stop is under way it waits
+  // as long as `hold` says so: the stop may still have to end what an ended child left running
+  // in its group, which the child's registration keeps safe to signal.
+  // `hold(child)` says whether it must still be kept (its group is not empty).
+  template <typename Same, typename Hold>
+  void Unregister(const Same& same, const Hold& hold) noexcept {
+    std::unique_lock lock(mutex_);
+    while (stopping_ > 0 && std::any_of(children_.begin(), children_.end(),
+                                        [&](const Child& c) { return same(c) && hold(c); })) {
+      stopOver_.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    std::erase_if(children_, same);
+  }
   template <typename Same>
   void Unregister(const Same& same) noexcept {
-    const std::lock_guard lock(mutex_);
-    std::erase_if(children_, same);
+    Unregister(same, [](const Child&) { return false; });
   }
 
   // Refuses every later start, then calls stop(lock, children) with the lock held; stop may
-  // let go of the lock for a while (other threads then register no child but may take theirs
-  // out), and must hold it again when it returns.
+  // let go of the lock for a while (other threads then register no child and take none out),
+  // and must hold it again when it returns.
   template <typename Stop>
   void StopAll(const Stop& stop) noexcept {
     std::unique_lock lock(mutex_);
     stopped_ = true;
+    ++stopping_;
     stop(lock, children_);
+    --stopping_;
+    lock.unlock();
+    stopOver_.notify_all();
   }
 
  private:
   ChildRegistry() = default;
 
   std::mutex mutex_;
+  std::condition_variable stopOver_;
   bool stopped_ = false;
+  int stopping_ = 0;  // stops under way
   std::vector<Child> children_;
 };
 

@@ -3,15 +3,25 @@
 #pragma once
 
 #include <chrono>
+#include <stop_token>
 
 namespace velmora {
+
+// How long a command asked to stop may take before it is ended by force.
+inline constexpr std::chrono::seconds StopGrace{5};
+
+// What a stop asks of the commands where the platform can ask: on POSIX, SIGINT for the
+// user's interrupt (as a shell's Ctrl+C does to its foreground job) and SIGTERM for the rest.
+enum class StopAsk { Interrupt, Terminate };
 
 // Ends every command that RunCommand runs in this process now, for a program that is shutting
 // down: from this call on, a new start fails (the start error with the platform's "cancelled"
 // code). Where the platform can ask a child to end, each running child and its descendants
 // are asked first and get up to `grace` to do so; what still runs then, or every one of them
-// where the platform cannot ask, is ended by force. Returns when every such child has ended or
-// has been ended. Any thread; not from a signal handler.
-void StopRunningChildren(std::chrono::milliseconds grace) noexcept;
+// where the platform cannot ask, is ended by force; a stop requested on `hurry` cuts the grace
+// short. Returns when every such child has ended or has been ended. Any thread; not from a
+// signal handler.
+void StopRunningChildren(std::chrono::milliseconds grace, StopAsk ask = StopAsk::Terminate,
+                         const std::stop_token& hurry = {}) noexcept;
 
 }  // namespace velmora

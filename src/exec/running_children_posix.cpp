@@ -1,5 +1,6 @@
 #include "exec/running_children_posix.h"
 
+#include <dirent.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -7,7 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,7 +24,9 @@ namespace velmora {
 namespace running_children {
 
 void Unregister(pid_t pid) noexcept {
-  Registry::Instance().Unregister([pid](const StartedChild& child) { return child.Pid == pid; });
+  Registry::Instance().Unregister(
+      [pid](const StartedChild& child) { return child.Pid == pid; },
+      [](const StartedChild& child) { return GroupHasLiveMember(child.Pid); });
 }
 
 ChildState StateOf(pid_t pid) noexcept {
@@ -36,44 +45,83 @@ void SignalChildAndGroup(const StartedChild& child, int signal) noexcept {
   kill(-child.Pid, signal);
 }
 
+// From /proc: the group of an ended child may still hold what the child started.
+bool GroupHasLiveMember(pid_t group) noexcept {
+  try {
+    const std::unique_ptr<DIR, int (*)(DIR*)> processes(opendir("/proc"), closedir);
+    if (!processes) {
+      return false;
+    }
+    while (const dirent* entry = readdir(processes.get())) {
+      char* end = nullptr;
+      const long pid = std::strtol(entry->d_name, &end, 10);
+      if (pid <= 0 || *end != '\0') {
+        continue;
+      }
+      std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      // "pid (name) state ppid pgrp ...": the name may hold anything, ')' included.
+      const auto close = text.rfind(')');
+      if (close == std::string::npos) {
+        continue;
+      }
+      char state = 0;
+      long parent = 0;
+      long processGroup = 0;
+      if (std::sscanf(text.c_str() + close + 1, " %c %ld %ld", &state, &parent, &processGroup) ==
+              3 &&
+          processGroup == group && state != 'Z' && state != 'X') {
+        return true;
+      }
+    }
+  } catch (...) {
+    // Out of memory: taken as empty, as after the kill.
+  }
+  return false;
+}
+
 }  // namespace running_children
 
-void StopRunningChildren(std::chrono::milliseconds grace) noexcept {
+void StopRunningChildren(std::chrono::milliseconds grace, StopAsk ask,
+                         const std::stop_token& hurry) noexcept {
   using running_children::ChildState;
   using running_children::StartedChild;
   using running_children::StateOf;
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
-  running_children::Registry::Instance().StopAll(
-      [&](std::unique_lock<std::mutex>& lock, const std::vector<StartedChild>& children) {
-        const auto signalAll = [&children](int signal) {
-          for (const auto& child : children) {
-            if (StateOf(child.Pid) != ChildState::Gone) {
-              running_children::SignalChildAndGroup(child, signal);
-            }
-          }
-        };
-        signalAll(SIGTERM);
-        for (;;) {
-          if (std::all_of(children.begin(), children.end(), [](const auto& child) {
-                const ChildState state = StateOf(child.Pid);
-                return state == ChildState::Ended || state == ChildState::Gone;
-              })) {
-            return;
-          }
-          // Compared in milliseconds: a very long grace must not overflow the clock's own unit.
-          const auto waited =
-              std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-          if (waited >= grace) {
-            break;
-          }
-          // The lock is let go so that the runs can reap what has ended.
-          lock.unlock();
-          std::this_thread::sleep_for(std::min(grace - waited, std::chrono::milliseconds(5)));
-          lock.lock();
+  running_children::Registry::Instance().StopAll([&](std::unique_lock<std::mutex>& lock,
+                                                     const std::vector<StartedChild>& children) {
+    const auto signalAll = [&children](int signal) {
+      for (const auto& child : children) {
+        if (StateOf(child.Pid) != ChildState::Gone) {
+          running_children::SignalChildAndGroup(child, signal);
         }
-        signalAll(SIGKILL);
-      });
+      }
+    };
+    signalAll(ask == StopAsk::Interrupt ? SIGINT : SIGTERM);
+    for (;;) {
+      // Ended: the child and everything left in its group. A child reaped elsewhere (Gone)
+      // no longer reserves its group's id, so its group is not looked at.
+      if (std::all_of(children.begin(), children.end(), [](const auto& child) {
+            const ChildState state = StateOf(child.Pid);
+            return state == ChildState::Gone ||
+                   (state == ChildState::Ended && !running_children::GroupHasLiveMember(child.Pid));
+          })) {
+        return;
+      }
+      // Compared in milliseconds: a very long grace must not overflow the clock's own unit.
+      const auto waited =
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+      if (waited >= grace || hurry.stop_requested()) {
+        break;
+      }
+      // The lock is let go so that the runs can go on (they reap once the stop is over).
+      lock.unlock();
+      std::this_thread::sleep_for(std::min(grace - waited, std::chrono::milliseconds(5)));
+      lock.lock();
+    }
+    signalAll(SIGKILL);
+  });
 }
 
 }  // namespace velmora

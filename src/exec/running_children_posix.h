@@ -31,6 +31,9 @@ enum class ChildState {
 using Registry = ChildRegistry<StartedChild>;
 void Unregister(pid_t pid) noexcept;
 
+// Whether a process other than a zombie is in the process group `group`.
+bool GroupHasLiveMember(pid_t group) noexcept;
+
 // Looks at the child without reaping it and without blocking.
 ChildState StateOf(pid_t pid) noexcept;
 

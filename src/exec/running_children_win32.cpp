@@ -27,7 +27,8 @@ void EndWithJob(const StartedChild& child) noexcept {
 
 }  // namespace running_children
 
-void StopRunningChildren(std::chrono::milliseconds grace) noexcept {
+void StopRunningChildren(std::chrono::milliseconds grace, StopAsk /*ask*/,
+                         const std::stop_token& /*hurry*/) noexcept {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::min(grace, std::chrono::milliseconds(INFINITE - 1));
   running_children::Registry::Instance().StopAll(

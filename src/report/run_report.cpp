@@ -211,6 +211,24 @@ void RunReport::SetDocument(std::string documentName, bool demo,
   doc_ = std::move(doc);
 }
 
+namespace {
+
+// Calls use(e) when `error` holds an exit-code error e; nothing for any other error.
+template <typename Use>
+void WithExitCodeError(const std::exception_ptr& error, const Use& use) {
+  if (!error) {
+    return;
+  }
+  try {
+    std::rethrow_exception(error);
+  } catch (const EExitCode& exitCode) {
+    use(exitCode);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
 RunReport::TaskRecord* RunReport::Running() {
   if (tasks_.empty() || tasks_.back().Status != TaskStatus::Running) {
     return nullptr;
@@ -262,17 +280,22 @@ void RunReport::TaskFailed(std::string_view message, const std::exception_ptr& e
   Finish(*task);
   task->Status = TaskStatus::Failed;
   task->Error = TailOf(message);
-  if (!error) {
-    return;
-  }
-  try {
-    std::rethrow_exception(error);
-  } catch (const EExitCode& exitCode) {
+  // Any other failure ended the task without an exit code or an output.
+  WithExitCodeError(error, [task](const EExitCode& exitCode) {
     task->ExitCode = exitCode.Code();
     task->Output = TailOf(exitCode.StandardOutput());
-  } catch (...) {
-    // Any other failure ended the task without an exit code or an output.
+  });
+}
+
+void RunReport::TaskInterrupted(std::string_view output, const std::exception_ptr& error) {
+  TaskRecord* task = Running();
+  if (task == nullptr) {
+    return;
   }
+  task->Output = TailOf(output);
+  WithExitCodeError(error, [task](const EExitCode& exitCode) {
+    task->Output = TailOf(exitCode.StandardOutput());
+  });
 }
 
 void RunReport::WriteJson(const Ending& ending,

@@ -70,6 +70,9 @@ class RunReport {
   // and the error raised (an exit-code error gives the exit code and the output).
   void TaskSucceeded(std::string_view output);
   void TaskFailed(std::string_view message, const std::exception_ptr& error);
+  // The task that started last was stopped by an early end: it stays interrupted, with the
+  // standard output it had written (taken from `error` when that is an exit-code error).
+  void TaskInterrupted(std::string_view output, const std::exception_ptr& error = nullptr);
 
   struct Ending {
     RunOutcome Outcome = RunOutcome::Completed;

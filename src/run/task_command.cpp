@@ -9,4 +9,8 @@ std::string RunTaskCommand(const std::string& commandLine) {
   return RunCommand(commandLine, "", OneHourMs, "", "", "", {}, "", {}, nullptr);
 }
 
+void StopTaskCommands(StopAsk ask, const std::stop_token& hurry) {
+  StopRunningChildren(StopGrace, ask, hurry);
+}
+
 }  // namespace velmora

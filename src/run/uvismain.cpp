@@ -1,13 +1,17 @@
 #include "run/uvismain.h"
 
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "base/error_line.h"
 #include "base/errors.h"
 #include "base/exit_status.h"
 #include "document/document_source.h"
+#include "exec/kesputils.h"
 #include "logging/log_setup.h"
 #include "run/task_log_lines.h"
 
@@ -16,6 +20,9 @@ namespace {
 
 constexpr int DemoPauseMs = 1000;
 constexpr int DesignProgressMax = 20;
+// How long the stopped task's end may take to come from the worker once its command has
+// ended: RunCommand gives the pipes PipeDrainLimit, then hands the end over.
+constexpr auto StopSettle = std::chrono::milliseconds(PipeDrainLimit + 1000);
 
 int ClampToInt(std::size_t value) {
   constexpr auto Max = static_cast<std::size_t>(std::numeric_limits<int>::max());
@@ -138,6 +145,73 @@ void TVisMain::Interrupt() {
     parts_.ErrorBox->Dismiss();
     return;
   }
+  if (EndEarly(StopAsk::Interrupt)) {
+    view_.RequestClose();
+  }
+}
+
+bool TVisMain::EndEarly(StopAsk ask) {
+  if (stopState_ == StopState::Stopping) {
+    hurry_.request_stop();
+    return false;
+  }
+  if (stopState_ == StopState::Stopped || !taskRunning_ || !parts_.StopCommands ||
+      terminatedBy_ != 0) {
+    handOver_->Close();
+    return true;
+  }
+  stopState_ = StopState::Stopping;
+  view_.SetCurrentTaskCaption(std::string(StoppingCaption));
+  const auto stop = [stop = parts_.StopCommands, ask](const std::stop_token& hurry) noexcept {
+    try {
+      stop(ask, hurry);
+    } catch (const std::exception& error) {
+      LogCaughtException(error, "stopping the running task");
+    } catch (...) {
+    }
+  };
+  try {
+    stopper_ = std::jthread([this, stop, handOver = handOver_,
+                             hurry = hurry_.get_token()](const std::stop_token& dismissed) {
+      // Hurried by a second early end or by the behaviour going away.
+      std::stop_source either;
+      const std::stop_callback onHurry(hurry, [&either] { either.request_stop(); });
+      const std::stop_callback onDismissed(dismissed, [&either] { either.request_stop(); });
+      stop(either.get_token());
+      // The worker's end of the task, with its output, is the one to wait for; this one ends
+      // a stop whose task never hands its end over.
+      std::mutex mutex;
+      std::condition_variable_any settled;
+      std::unique_lock lock(mutex);
+      settled.wait_for(lock, dismissed, StopSettle, [] { return false; });
+      lock.unlock();
+      try {
+        handOver->Run([this] { StopEnded(); });
+      } catch (const HandOverClosed&) {
+        // Ended already, or the behaviour is going away.
+      }
+    });
+  } catch (const std::system_error& error) {
+    // No thread for the wait: the task is ended at once.
+    LogCaughtException(error, "stopping the running task");
+    std::stop_source now;
+    now.request_stop();
+    stop(now.get_token());
+    stopState_ = StopState::Stopped;
+    handOver_->Close();
+    return true;
+  }
+  return false;
+}
+
+void TVisMain::StopEnded() {
+  if (stopState_ != StopState::Stopping) {
+    return;
+  }
+  stopState_ = StopState::Stopped;
+  taskRunning_ = false;
+  handOver_->Close();
+  mayClose_ = true;
   view_.RequestClose();
 }
 
@@ -162,8 +236,7 @@ bool TVisMain::FormCloseQuery() {
   if (!mayClose_) {
     return false;
   }
-  handOver_->Close();
-  return true;
+  return EndEarly(StopAsk::Terminate);
 }
 
 void TVisMain::FormKeyDown(ShiftState shift) {
@@ -172,6 +245,11 @@ void TVisMain::FormKeyDown(ShiftState shift) {
 }
 
 void TVisMain::WorkerTaskStart(TWorker& sender) {
+  // No task starts once an early end has begun.
+  if (stopState_ != StopState::None) {
+    throw HandOverClosed();
+  }
+  taskRunning_ = true;
   if (!report_) {
     ShowTaskStart(sender);
     return;
@@ -196,6 +274,14 @@ void TVisMain::ShowTaskStart(const TWorker& sender) {
 }
 
 void TVisMain::WorkerTaskDone(TWorker& sender) {
+  taskRunning_ = false;
+  if (stopState_ == StopState::Stopping) {
+    if (report_) {
+      report_->TaskInterrupted(sender.LastOutput);
+    }
+    StopEnded();
+    return;
+  }
   if (report_) {
     report_->TaskSucceeded(sender.LastOutput);
   }
@@ -210,6 +296,16 @@ void TVisMain::WorkerTaskDone(TWorker& sender) {
 }
 
 void TVisMain::WorkerTaskException(TWorker& sender) {
+  taskRunning_ = false;
+  if (stopState_ == StopState::Stopping) {
+    // The stop's own doing, not the task's failure.
+    if (report_) {
+      report_->TaskInterrupted("", sender.LastFailure);
+    }
+    sender.LastFailure = nullptr;
+    StopEnded();
+    return;
+  }
   taskFailed_ = true;
   if (report_) {
     report_->TaskFailed(sender.LastError, sender.LastFailure);
@@ -220,6 +316,11 @@ void TVisMain::WorkerTaskException(TWorker& sender) {
 }
 
 void TVisMain::WorkerFinished(TWorker& sender) {
+  taskRunning_ = false;
+  if (stopState_ == StopState::Stopping) {
+    StopEnded();
+    return;
+  }
   phase_ = sender.WalkCompleted ? RunPhase::Completed : RunPhase::Stopped;
   mayClose_ = true;
   if (!view_.LogVisible()) {

@@ -18,11 +18,14 @@
 #include <optional>
 #include <ostream>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "document/task_document.h"
+#include "exec/running_children.h"
 #include "report/run_report.h"
 #include "run/command_runner.h"
 #include "run/queued_hand_over.h"
@@ -41,7 +44,13 @@ struct VisMainParts {
   CommandRunner Runner;
   std::vector<std::string> Arguments;   // the process's arguments, [0] the program
   std::ostream* ErrorOutput = nullptr;  // where document problems and refusals are reported
+  // How an allowed early end stops the task that runs. Optional: without it an early end
+  // closes at once and stops nothing.
+  CommandStopper StopCommands;
 };
+
+// The current-task label while an early end stops the running task.
+inline constexpr std::string_view StoppingCaption = "Stopping the running task\u2026";
 
 class TVisMain {
  public:
@@ -53,7 +62,10 @@ class TVisMain {
   void FormCreate();
   // Raises what the document's strict reads raise; Show() is the guarded form.
   void FormShow();
-  // True when the window may close; the hand-over is closed then, as the window goes.
+  // True when the window may close; the hand-over is closed then, as the window goes. An
+  // allowed close while a task runs first stops it (StopCommands, asking as a termination
+  // does): the answer is false until the task has ended, when the behaviour asks for the close
+  // again; a close meanwhile ends the task by force at once.
   bool FormCloseQuery();
   void FormKeyDown(ShiftState shift);
 
@@ -63,8 +75,11 @@ class TVisMain {
 
   // The user's interrupt (Ctrl+C in the terminal): a close request like the window's own.
   // Refused with one line on the error output while the document forbids closing; allowed,
-  // it closes the window and ends the program, also from inside the error box.
+  // it closes the window and ends the program, also from inside the error box. A task that
+  // runs is stopped first, as by a close, but asked with the interrupt.
   void Interrupt();
+  // Whether an early end is stopping the running task.
+  bool Stopping() const { return stopState_ == StopState::Stopping; }
   // A request to end from outside (SIGTERM, SIGHUP): the hand-over is closed so that no
   // further task starts, the program ends, and its exit status is 128 + `signalNumber`.
   // Stopping the command that runs is the caller's part.
@@ -89,6 +104,11 @@ class TVisMain {
   void ShowTaskStart(const TWorker& sender);
   // One "velmora: " line on the error output.
   void WriteErrorLine(std::string_view text);
+  // An allowed early end: true when the window may go now, false when the task that runs is
+  // being stopped first (the answer of a later close, once it has ended).
+  bool EndEarly(StopAsk ask);
+  // The stopped task's end (its event, or the stop's own end): the window goes now.
+  void StopEnded();
 
   VisMainParts parts_;
   IVisMainView& view_;
@@ -119,6 +139,13 @@ class TVisMain {
   bool endedFromErrorBox_ = false;
   bool interrupted_ = false;
   int terminatedBy_ = 0;
+  bool taskRunning_ = false;  // between a task's start and its end event
+
+  enum class StopState : std::uint8_t { None, Stopping, Stopped };
+  StopState stopState_ = StopState::None;
+  std::stop_source hurry_;  // a second early end while the task is being stopped
+  // Runs StopCommands; last, so that it is hurried and joined before anything else goes.
+  std::jthread stopper_;
 };
 
 }  // namespace velmora

@@ -1,15 +1,10 @@
 // The stop signals' answers, the same for every message loop that watches them.
 #pragma once
 
-#include <chrono>
-
 #include "exec/running_children.h"
 #include "startup/signal_watch.h"
 
 namespace velmora {
-
-// How long a command asked to stop by SIGTERM may take before it is killed.
-inline constexpr std::chrono::seconds StopGrace{5};
 
 // SIGINT follows the window's close rules; SIGTERM and SIGHUP end the run. Terminate closes
 // the hand-over and StopRunningChildren refuses new starts, so no task runs after these.

@@ -42,6 +42,11 @@ Exit status:
          written, or no display and no console to fall back on
   128+N  ended by signal N (SIGTERM, SIGHUP)
 
+An early end stops the running task first: its process group gets SIGINT for
+Ctrl+C or SIGTERM for the window's close, and SIGKILL if anything of it still
+runs 5 s later (on Windows its job is ended at once); no further task starts.
+A second Ctrl+C or close ends the wait at once.
+
 Log folder: "log" in the base directory when it exists and is writable, else
 "log" beside the program, else $XDG_STATE_HOME/velmora-log, else velmora-log
 in the temporary folder. Folders that others could change are skipped.

@@ -296,12 +296,13 @@ TEST_F(ConsoleProgramTest, OnATerminalTheTaskLineIsAStatusLine) {
 }
 
 // Ctrl+C typed on the terminal: refused with one line while "canclose" is false, and the run
-// goes to its end; with "canclose" true it ends the program with status 1. Either way the
-// command that runs, in its own process group, never gets the interrupt (it would leave "int").
+// goes to its end, the command, in its own process group, never getting the interrupt (it
+// would leave "int"). With "canclose" true the command's group gets SIGINT, as a shell's
+// foreground job does, the run says so in one line, no later task starts and the status is 1.
 TEST_F(ConsoleProgramTest, CtrlCFollowsCanClose) {
   const std::string first =
-      R"(sh -c \"echo $$ > DIR/pid; trap 'echo int >> DIR/marks' INT; touch DIR/started; )"
-      R"(sleep 1; echo done >> DIR/marks\")";
+      R"(sh -c \"echo $$ > DIR/pid; trap 'echo int >> DIR/marks; exit 3' INT; )"
+      R"(touch DIR/started; sleep 1; echo done >> DIR/marks\")";
   const std::string second = R"(sh -c \"echo second >> DIR/marks\")";
   for (const bool canClose : {false, true}) {
     SCOPED_TRACE(canClose);
@@ -313,15 +314,49 @@ TEST_F(ConsoleProgramTest, CtrlCFollowsCanClose) {
     ASSERT_EQ(write(master_, "\x03", 1), 1);
     if (canClose) {
       EXPECT_EQ(Wait(), 1);
-      EXPECT_EQ(Errors(), "");
-      // The command goes on by itself, uninterrupted; the next one never starts.
-      EXPECT_TRUE(WaitFor([this] { return Marks() == "done\n"; }));
+      EXPECT_EQ(Errors(), "velmora: stopping the running task; Ctrl+C again ends it at once\n");
+      EXPECT_EQ(Marks(), "int\n");
     } else {
       EXPECT_EQ(Wait(), 0);
       EXPECT_EQ(Marks(), "done\nsecond\n");
       EXPECT_EQ(
           Errors(),
           "velmora: not interrupted: the task document does not allow closing before the end\n");
+    }
+    close(master_);
+    master_ = -1;
+    terminal_.clear();
+  }
+}
+
+// A task that ignores the interrupt is killed with its group 5 s after the first Ctrl+C, or at
+// once on a second one; nothing of it runs on after the program's end.
+TEST_F(ConsoleProgramTest, ASecondCtrlCEndsTheStopAtOnce) {
+  const std::string stubborn =
+      R"(sh -c \"echo $$ > DIR/pid; trap '' INT; (sleep 8; touch DIR/late) & )"
+      R"(echo $! > DIR/child; touch DIR/started; wait\")";
+  for (const int presses : {1, 2}) {
+    SCOPED_TRACE(presses);
+    for (const char* name : {"started", "late", "child", "pid"}) {
+      fs::remove(dir_ / name);
+    }
+    StartOnTerminal({"--console", "--json=" + Document(true, {{"first", stubborn}})}, 80);
+    ASSERT_TRUE(WaitFor([this] { return Marked("started"); }, [this] { Pump(); }));
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_EQ(write(master_, "\x03", 1), 1);
+    if (presses == 2) {
+      ASSERT_TRUE(WaitFor([this] { return !Errors().empty(); }, [this] { Pump(); }));
+      ASSERT_EQ(write(master_, "\x03", 1), 1);
+    }
+    EXPECT_EQ(Wait(), 1);
+    const auto waited = std::chrono::steady_clock::now() - pressed;
+    if (presses == 2) {
+      EXPECT_LT(waited, std::chrono::seconds(4));
+    } else {
+      EXPECT_GE(waited, std::chrono::milliseconds(4900));
+    }
+    for (const char* name : {"pid", "child"}) {
+      EXPECT_TRUE(velmora::test::ProcessEnded(std::stoi(ReadFile(dir_ / name)))) << name;
     }
     close(master_);
     master_ = -1;

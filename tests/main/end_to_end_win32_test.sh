@@ -5,12 +5,14 @@
 # (--console, --console=log), their lines on standard output redirected to a file, and from a
 # console with no standard handles (through CONSOLE_PARENT, which prints what the console
 # shows).
-# Usage: end_to_end_win32_test.sh PROGRAM CONSOLE_PARENT (WINEPREFIX as the windows test
-# preset sets it)
+# Last, a window closed while a task runs (through CLOSE_WINDOW). Usage:
+# end_to_end_win32_test.sh PROGRAM CONSOLE_PARENT CLOSE_WINDOW (WINEPREFIX as the windows
+# test preset sets it)
 set -euo pipefail
 
 program="$1"
 console_parent="$2"
+close_window="$3"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_checks.sh"
@@ -162,5 +164,32 @@ status=0
 LC_ALL=C.UTF-8 run --console "--json=$dosWork\\tâches ✓.json" || status=$?
 check "a document named outside ASCII: status" 0 "$status"
 check "a document named outside ASCII: its task ran" "one" "$(lines)"
+
+# An allowed close of the window while a task runs: the task's job is ended, cmd.exe and its
+# ping included, so the line it would write later never comes and the next task never starts;
+# status 1, and the report says the run was closed while the task ran, with its output so far.
+# Needs the X server the tests run under, which both Wine programs share.
+if [ -n "${DISPLAY:-}" ]; then
+  rm -f "$work/out" "$work/started" "$work/late"
+  printf '{"title":"Stop","description":"d","canclose":true,"tasks":[%s,%s]}' \
+    "$(printf '{"description":"slow","command":"cmd.exe /C \\"echo begun& echo x>%s\\\\started& ping -n 6 127.0.0.1 >nul& echo late>%s\\\\late\\""}' "$winwork" "$winwork")" \
+    "$(task second two 0)" >"$work/stop.json"
+  timeout 150 wine "$program" --json="$dosWork\\stop.json" --report="$dosWork\\report.json" \
+    >"$work/stdout" 2>"$work/stderr" &
+  velmora=$!
+  for _ in $(seq 300); do [ -e "$work/started" ] && break; sleep 0.1; done
+  closed=0
+  timeout 60 wine "$close_window" || closed=$?
+  status=0
+  wait "$velmora" || status=$?
+  check "closed while running: close sent" 0 "$closed"
+  check "closed while running: status" 1 "$status"
+  sleep 6
+  check "closed while running: no later line" "no" "$([ -e "$work/late" ] && echo yes || echo no)"
+  check "closed while running: no later task" "no" "$([ -e "$work/out" ] && echo yes || echo no)"
+  check "closed while running: outcome" 1 "$(grep -c '"outcome": "closed"' "$work/report.json" || true)"
+  check "closed while running: task" 1 "$(grep -c '"status": "interrupted"' "$work/report.json" || true)"
+  check "closed while running: output" 1 "$(grep -c '"output": "begun' "$work/report.json" || true)"
+fi
 
 exit $((failures > 0))

@@ -30,6 +30,13 @@ inline std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
+// Ended: gone, or a zombie waiting for whoever inherited it.
+inline bool ProcessEnded(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  return stat.empty() || (close != std::string::npos && stat.compare(close, 3, ") Z") == 0);
+}
+
 // Waits for `done` for up to 30 s; between the looks `meanwhile` runs, or 10 ms pass.
 inline bool WaitFor(const std::function<bool()>& done,
                     const std::function<void()>& meanwhile = {}) {

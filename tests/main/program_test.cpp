@@ -7,12 +7,18 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program_child.h"
@@ -20,14 +26,119 @@
 namespace {
 
 namespace fs = std::filesystem;
+using velmora::test::ProcessEnded;
 using velmora::test::ReadFile;
 using velmora::test::WaitFor;
 
-// Ended: gone, or a zombie waiting for whoever inherited it.
-bool ProcessEnded(pid_t pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const auto close = stat.rfind(')');
-  return stat.empty() || (close != std::string::npos && stat.compare(close, 3, ") Z") == 0);
+#if defined(__SANITIZE_THREAD__)
+constexpr bool UnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool UnderThreadSanitizer = true;
+#else
+constexpr bool UnderThreadSanitizer = false;
+#endif
+#else
+constexpr bool UnderThreadSanitizer = false;
+#endif
+
+// An X server of this test's own (Xvfb), so that the window can be closed from outside.
+class XServer {
+ public:
+  explicit XServer(const fs::path& folder) {
+    const fs::path number = folder / "display";
+    std::vector<std::string> argv{"/usr/bin/Xvfb", "-displayfd", "3",  "-screen", "0",
+                                  "800x600x24",    "-nolisten",  "tcp"};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 3, number.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = velmora::test::SpawnLikeAShell(
+        pid_, std::move(argv), velmora::test::EnvironmentWithout({}), actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      pid_ = -1;
+      return;
+    }
+    if (WaitFor([&] { return ReadFile(number).find('\n') != std::string::npos; })) {
+      display_ = ":" + ReadFile(number).substr(0, ReadFile(number).find('\n'));
+    }
+  }
+  ~XServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  // ":N", empty when the server did not come up.
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// Asks the shown windows of process `pid` to close, as a window manager's close button does
+// (WM_DELETE_WINDOW); false when it has none.
+bool CloseWindowsOf(const std::string& display, pid_t pid) {
+  const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
+      xcb_connect(display.c_str(), nullptr), xcb_disconnect);
+  if (xcb_connection_has_error(connection.get()) != 0) {
+    return false;
+  }
+  xcb_connection_t* c = connection.get();
+  const auto atom = [c](const char* name) {
+    const std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void*)> reply(
+        xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
+        std::free);
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  };
+  const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+  const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+  const xcb_atom_t deleteWindow = atom("WM_DELETE_WINDOW");
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const std::unique_ptr<xcb_query_tree_reply_t, void (*)(void*)> tree(
+      xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), std::free);
+  if (!tree) {
+    return false;
+  }
+  bool sent = false;
+  const xcb_window_t* windows = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    const xcb_window_t window = windows[i];
+    const std::unique_ptr<xcb_get_property_reply_t, void (*)(void*)> owner(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+                               nullptr),
+        std::free);
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, void (*)(void*)> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr),
+        std::free);
+    if (!owner || xcb_get_property_value_length(owner.get()) != 4 || !attributes ||
+        attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+      continue;
+    }
+    std::uint32_t ownerPid = 0;
+    std::memcpy(&ownerPid, xcb_get_property_value(owner.get()), sizeof ownerPid);
+    if (ownerPid != static_cast<std::uint32_t>(pid)) {
+      continue;
+    }
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = protocols;
+    event.data.data32[0] = deleteWindow;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    sent = true;
+  }
+  xcb_flush(c);
+  return sent;
 }
 
 class ProgramTest : public ::testing::Test {
@@ -64,8 +175,8 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Starts the program with the default action for every signal and none blocked, as a shell
-  // starts a foreground command.
-  void Start(const std::vector<std::string>& arguments) {
+  // starts a foreground command; offscreen, or on the X server `display`.
+  void Start(const std::vector<std::string>& arguments, const std::string& display = "") {
     std::vector<std::string> argv{VELMORA_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     posix_spawn_file_actions_t actions;
@@ -76,7 +187,10 @@ class ProgramTest : public ::testing::Test {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int spawned = velmora::test::SpawnLikeAShell(
         pid_, std::move(argv),
-        velmora::test::EnvironmentWithout({"QT_QPA_PLATFORM"}, {"QT_QPA_PLATFORM=offscreen"}),
+        display.empty()
+            ? velmora::test::EnvironmentWithout({"QT_QPA_PLATFORM"}, {"QT_QPA_PLATFORM=offscreen"})
+            : velmora::test::EnvironmentWithout({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"},
+                                                {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display}),
         actions);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0);
@@ -146,17 +260,77 @@ TEST_F(ProgramTest, IntFollowsCanClose) {
   EXPECT_EQ(Marks(), "second\n");
   EXPECT_EQ(Errors(),
             "velmora: not interrupted: the task document does not allow closing before the end\n");
+}
 
-  fs::remove(dir_ / "started");
-  fs::remove(dir_ / "marks");
-  const std::string closable = Document(
-      true, {Script("first.sh", "touch DIR/started; sleep 5"), Script("second.sh", Second)});
-  Start({"--json=" + closable});
-  ASSERT_TRUE(WaitFor([this] { return Marked("started"); }));
-  kill(pid_, SIGINT);
-  EXPECT_EQ(Wait(), 1);
-  EXPECT_EQ(Marks(), "");
-  EXPECT_EQ(Errors(), "");
+// An allowed early end, the window's close or Ctrl+C (SIGINT, as a terminal sends it to the
+// program started from it), stops the running task first: its group is asked with SIGTERM or
+// SIGINT and killed 5 s later if anything of it still runs. Nothing of it runs on after the
+// program's end, whatever the task does with the signal; no later task starts; the status is
+// 1 and the report says the run was closed while the task ran, with what it had written.
+TEST_F(ProgramTest, AnEarlyEndStopsTheRunningTask) {
+  // Qt's X platform stands on libraries that ThreadSanitizer cannot see into (their locks
+  // look missing), so under it only Ctrl+C is tried, offscreen.
+  std::optional<XServer> x;
+  if (!UnderThreadSanitizer) {
+    x.emplace(dir_);
+    ASSERT_FALSE(x->Display().empty()) << "Xvfb did not start";
+  }
+  const std::string display = x ? x->Display() : "";
+  struct Task {
+    const char* name;
+    // Writes "begun", then DIR/late after `lateAfter` s unless stopped; DIR/child holds the id of
+    // any other process it started.
+    std::string body;
+    int lateAfter;
+  };
+  const Task tasks[] = {
+      {"ignores the signal",
+       "trap '' INT TERM; echo begun; touch DIR/started; sleep 7; touch DIR/late", 7},
+      {"ends on it", "echo begun; touch DIR/started; sleep 3; touch DIR/late", 3},
+      // An asynchronous list of a shell ignores SIGINT, and this one SIGTERM as well: only the
+      // kill of the group after the grace ends it.
+      {"leaves a grandchild",
+       "(trap '' TERM; sleep 7; touch DIR/late) & echo $! > DIR/child; echo begun; "
+       "touch DIR/started; wait",
+       7},
+  };
+  for (const bool byClose : {true, false}) {
+    if (byClose && !x) {
+      continue;
+    }
+    for (const Task& task : tasks) {
+      SCOPED_TRACE(std::string(byClose ? "close, " : "Ctrl+C, ") + task.name);
+      for (const char* name : {"started", "late", "child", "marks", "pid", "report.json"}) {
+        fs::remove(dir_ / name);
+      }
+      const std::string document =
+          Document(true, {Script("first.sh", task.body), Script("second.sh", Second)});
+      const auto begin = std::chrono::steady_clock::now();
+      Start({"--json=" + document, "--report=" + (dir_ / "report.json").string()}, display);
+      ASSERT_TRUE(WaitFor([this] { return Marked("started"); }));
+      if (byClose) {
+        ASSERT_TRUE(WaitFor([&] { return CloseWindowsOf(display, pid_); }));
+      } else {
+        kill(pid_, SIGINT);
+      }
+      EXPECT_EQ(Wait(), 1);
+      std::vector<pid_t> processes{std::stoi(ReadFile(dir_ / "pid"))};
+      if (Marked("child")) {
+        processes.push_back(std::stoi(ReadFile(dir_ / "child")));
+      }
+      for (const pid_t process : processes) {
+        EXPECT_TRUE(ProcessEnded(process)) << process;
+      }
+      std::this_thread::sleep_until(begin + std::chrono::milliseconds(task.lateAfter * 1000 + 500));
+      EXPECT_FALSE(Marked("late"));
+      EXPECT_EQ(Marks(), "");
+      const std::string report = ReadFile(dir_ / "report.json");
+      EXPECT_NE(report.find(R"("outcome": "closed")"), std::string::npos) << report;
+      EXPECT_NE(report.find(R"("status": "interrupted")"), std::string::npos) << report;
+      EXPECT_NE(report.find(R"("output": "begun\n")"), std::string::npos) << report;
+      EXPECT_EQ(Errors(), "");
+    }
+  }
 }
 
 // A document that shows the error box: the message is printed when the box appears, so an

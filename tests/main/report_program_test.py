@@ -133,7 +133,8 @@ class Report(ProgramCase):
 
     def test_closed_by_interrupt_where_canclose_allows(self):
         document = self.document([
-            {"description": "waits", "command": self.script("one", "touch DIR/started; exec sleep 30")},
+            {"description": "waits",
+             "command": self.script("one", "echo so far; touch DIR/started; exec sleep 30")},
             {"description": "later", "command": self.script("two", "touch DIR/two-ran")},
         ], canclose=True)
         self.start("--json=" + document, "--report=" + str(self.report))
@@ -144,6 +145,8 @@ class Report(ProgramCase):
         report = self.read_report()
         self.assertEqual((report["outcome"], report["exit_status"]), ("closed", 1))
         self.assertEqual([t["status"] for t in report["tasks"]], ["interrupted", "not-run"])
+        # Stopped by the interrupt, it leaves what it wrote until then.
+        self.assertEqual(report["tasks"][0]["output"], "so far\n")
         self.assertFalse((self.dir / "two-ran").exists())
 
     def test_terminated(self):

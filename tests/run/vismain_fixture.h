@@ -102,6 +102,7 @@ class VisMainFixture : public ::testing::Test {
     parts.Runner = std::move(runner);
     parts.Arguments = std::move(arguments);
     parts.ErrorOutput = &errors_;
+    parts.StopCommands = stopCommands_;
     visMain_ = std::make_unique<TVisMain>(std::move(parts));
     visMain_->FormCreate();
   }
@@ -119,6 +120,7 @@ class VisMainFixture : public ::testing::Test {
 
   bool finished() const { return view_.closeRequests > 0 && visMain_->MayClose(); }
 
+  CommandStopper stopCommands_;  // none unless a test sets one before Create
   test::MainThreadQueue mainThread_;
   FakeView view_;
   FakeErrorBox errorBox_;

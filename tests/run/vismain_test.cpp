@@ -483,6 +483,70 @@ TEST_F(VisMainFixture, AllowedCloseCutsTheWorkerOff) {
   EXPECT_EQ(view_.log.size(), 3U);  // only the first task's start lines
 }
 
+// An allowed early end while a task runs stops it first, asked as the end asks (a close as a
+// termination, an interrupt as the interrupt): the window says so and stays until the task has
+// ended, a second end hurries the stop, the report keeps what the task wrote, and no later task
+// starts.
+TEST_F(VisMainFixture, AnEarlyEndStopsTheRunningTaskFirst) {
+  struct Stops {
+    std::mutex mutex;
+    std::vector<StopAsk> asks;
+  };
+  for (const bool byClose : {true, false}) {
+    SCOPED_TRACE(byClose);
+    view_ = FakeView();
+    auto gate = std::make_shared<TaskGate>();
+    auto stops = std::make_shared<Stops>();
+    // A task that ignores the request: it ends only when the stop is hurried.
+    stopCommands_ = [gate, stops](StopAsk ask, const std::stop_token& hurry) {
+      {
+        const std::lock_guard guard(stops->mutex);
+        stops->asks.push_back(ask);
+      }
+      std::mutex mutex;
+      std::condition_variable_any hurried;
+      std::unique_lock lock(mutex);
+      hurried.wait(lock, hurry, [] { return false; });
+      gate->Release();
+    };
+    file_ = std::make_unique<TempFile>(SlowThenNever);
+    Create({"--json=" + file_->Path(), "--report=unused.json"}, gate->Runner(gate));
+    visMain_->Show();
+    ASSERT_TRUE(mainThread_.PumpUntil([&] { return gate->Running(); }));
+    const auto end = [&] {
+      if (byClose) {
+        EXPECT_FALSE(visMain_->FormCloseQuery());
+      } else {
+        visMain_->Interrupt();
+      }
+    };
+    end();
+    EXPECT_TRUE(visMain_->Stopping());
+    EXPECT_EQ(view_.currentTask, StoppingCaption);
+    const auto asked = [&] {
+      const std::lock_guard guard(stops->mutex);
+      return stops->asks;
+    };
+    ASSERT_TRUE(mainThread_.PumpUntil([&] { return !asked().empty(); }));
+    EXPECT_FALSE(mainThread_.PumpUntil([&] { return view_.closeRequests > 0; },
+                                       std::chrono::milliseconds(100)))
+        << "the window went before the task ended";
+    end();
+    ASSERT_TRUE(mainThread_.PumpUntil([&] { return view_.closeRequests > 0; }));
+    EXPECT_EQ(asked(), std::vector<StopAsk>{byClose ? StopAsk::Terminate : StopAsk::Interrupt});
+    EXPECT_TRUE(visMain_->FormCloseQuery());
+    EXPECT_EQ(visMain_->ExitStatus(), FailedExitStatus);
+    EXPECT_EQ(visMain_->Outcome(), RunOutcome::Closed);
+    const std::string report = visMain_->Report()->ToJson({RunOutcome::Closed, 1, "v"});
+    EXPECT_NE(report.find(R"("status": "interrupted")"), std::string::npos) << report;
+    EXPECT_NE(report.find(R"("output": "late output")"), std::string::npos) << report;
+    EXPECT_NE(report.find(R"("status": "not-run")"), std::string::npos) << report;
+    EXPECT_EQ(view_.log.size(), 3U);  // only the first task's start lines
+    visMain_.reset();
+    EXPECT_TRUE(WorkerEnded(gate, 1 + 1)) << "the worker did not end";
+  }
+}
+
 // The window goes away while a task runs (the document allows it), asked first whether it may
 // close or not: the worker, released afterwards, must end without touching the released window.
 TEST(VisMainLifetime, WindowReleasedWhileATaskRuns) {
@@ -504,7 +568,8 @@ TEST(VisMainLifetime, WindowReleasedWhileATaskRuns) {
                                                       }),
                                                       gate->Runner(gate),
                                                       {"velmora", "--json=" + file.Path()},
-                                                      &errors});
+                                                      &errors,
+                                                      {}});
     visMain->FormCreate();
     visMain->Show();
     ASSERT_TRUE(mainThread.PumpUntil([&] { return gate->Running(); }));

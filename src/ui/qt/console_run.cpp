@@ -18,12 +18,12 @@ void ConsoleRun::Loop::Quit() {
 // The wake-up is a call by name, as the window's: the event is made inside Qt, and the
 // operation itself travels under the hand-over's own lock.
 ConsoleRun::ConsoleRun(ConsoleMode mode, std::vector<std::string> arguments, CommandRunner runner,
-                       std::ostream& errorOutput)
+                       std::ostream& errorOutput, CommandStopper stopper)
     : loop_(*this),
       session_(
           mode, std::move(arguments), std::move(runner), errorOutput, loop_,
           [this] { QMetaObject::invokeMethod(this, "RunHandOver", Qt::QueuedConnection); },
-          StandardConsoleOutput()) {}
+          StandardConsoleOutput(), std::move(stopper)) {}
 
 ConsoleRun::~ConsoleRun() = default;
 

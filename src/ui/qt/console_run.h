@@ -21,7 +21,7 @@ class ConsoleRun : public QObject {
  public:
   // Runs FormCreate. An application object must exist; `errorOutput` must outlive the run.
   ConsoleRun(ConsoleMode mode, std::vector<std::string> arguments, CommandRunner runner,
-             std::ostream& errorOutput);
+             std::ostream& errorOutput, CommandStopper stopper = {});
   ~ConsoleRun() override;
   ConsoleRun(const ConsoleRun&) = delete;
   ConsoleRun& operator=(const ConsoleRun&) = delete;

@@ -75,7 +75,7 @@ int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
     arguments.emplace(ProcessArguments());
     application.emplace(arguments->Count(), arguments->Values());
   }
-  ConsoleRun run(mode, ProcessArguments(), RunTaskCommand, std::cerr);
+  ConsoleRun run(mode, ProcessArguments(), RunTaskCommand, std::cerr, StopTaskCommands);
   const std::unique_ptr<QSocketNotifier> notifier = WatchSignals(start.Signals(), run);
   run.Exec();
   return FinishRunReport(run.Behaviour(), std::cerr);
@@ -111,7 +111,7 @@ int RunWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
   application.setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.png")));
 
   MessageErrorBox errorBox;
-  VisMainForm visMain(processArguments, RunTaskCommand, errorBox, std::cerr);
+  VisMainForm visMain(processArguments, RunTaskCommand, errorBox, std::cerr, StopTaskCommands);
   errorBox.SetParent(&visMain);
   const std::unique_ptr<QSocketNotifier> notifier = WatchSignals(start.Signals(), visMain);
   visMain.show();

@@ -68,7 +68,8 @@ ShiftState ShiftStateOf(int key, Qt::KeyboardModifiers modifiers, Qt::MouseButto
 }
 
 VisMainForm::VisMainForm(std::vector<std::string> arguments, CommandRunner runner,
-                         IErrorBox& errorBox, std::ostream& errorOutput, QWidget* parent)
+                         IErrorBox& errorBox, std::ostream& errorOutput, CommandStopper stopper,
+                         QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::VisMain>()) {
   ui_->setupUi(this);
   // The designed place; uic keeps only the size of a top-level form.
@@ -89,6 +90,7 @@ VisMainForm::VisMainForm(std::vector<std::string> arguments, CommandRunner runne
   parts.Runner = std::move(runner);
   parts.Arguments = std::move(arguments);
   parts.ErrorOutput = &errorOutput;
+  parts.StopCommands = std::move(stopper);
   behaviour_ = std::make_unique<TVisMain>(std::move(parts));
   behaviour_->FormCreate();
 }

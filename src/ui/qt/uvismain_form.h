@@ -30,7 +30,7 @@ class VisMainForm : public QWidget, private IVisMainView {
  public:
   // Builds the form and runs FormCreate. `errorBox` and `errorOutput` must outlive the form.
   VisMainForm(std::vector<std::string> arguments, CommandRunner runner, IErrorBox& errorBox,
-              std::ostream& errorOutput, QWidget* parent = nullptr);
+              std::ostream& errorOutput, CommandStopper stopper = {}, QWidget* parent = nullptr);
   ~VisMainForm() override;
   VisMainForm(const VisMainForm&) = delete;
   VisMainForm& operator=(const VisMainForm&) = delete;

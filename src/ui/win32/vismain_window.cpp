@@ -86,8 +86,8 @@ std::wstring LabelText(const std::string& utf8) {
 }
 
 VisMainWindow::VisMainWindow(std::vector<std::string> arguments, CommandRunner runner,
-                             IErrorBox& errorBox, std::ostream& errorOutput,
-                             std::optional<int> dpi) {
+                             IErrorBox& errorBox, std::ostream& errorOutput, std::optional<int> dpi,
+                             CommandStopper stopper) {
   const WindowClass& windowClass = VisMainClass();
   dpi_ = dpi.value_or(ScreenDpi());
   RECT frame{0, 0, ScaledPixels(DesignClientWidth, dpi_), ScaledPixels(DesignClientHeight, dpi_)};
@@ -107,6 +107,7 @@ VisMainWindow::VisMainWindow(std::vector<std::string> arguments, CommandRunner r
   parts.Runner = std::move(runner);
   parts.Arguments = std::move(arguments);
   parts.ErrorOutput = &errorOutput;
+  parts.StopCommands = std::move(stopper);
   behaviour_ = std::make_unique<TVisMain>(std::move(parts));
   behaviour_->FormCreate();
 }

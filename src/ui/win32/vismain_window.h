@@ -63,7 +63,8 @@ class VisMainWindow : private IVisMainView, private IWindowMessages {
   // the form. The window is scaled to `dpi`, by default the screen's. Raises Exception when
   // the window cannot be made.
   VisMainWindow(std::vector<std::string> arguments, CommandRunner runner, IErrorBox& errorBox,
-                std::ostream& errorOutput, std::optional<int> dpi = std::nullopt);
+                std::ostream& errorOutput, std::optional<int> dpi = std::nullopt,
+                CommandStopper stopper = {});
   ~VisMainWindow() override;
   VisMainWindow(const VisMainWindow&) = delete;
   VisMainWindow& operator=(const VisMainWindow&) = delete;

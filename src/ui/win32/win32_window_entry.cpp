@@ -39,7 +39,7 @@ int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
   }
   ConsoleLoop& loop = *made;
   ConsoleSession session(mode, ProcessArguments(), RunTaskCommand, std::cerr, loop, loop.WakeUp(),
-                         StandardConsoleOutput());
+                         StandardConsoleOutput(), StopTaskCommands);
   loop.OnWake([&session] { session.RunHandOver(); });
   SignalWatch& watch = start.Signals();
   loop.WatchSignals(watch, [&watch, &session] { AnswerSignals(watch, session); });
@@ -56,8 +56,8 @@ int RunWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
   TaskDialogErrorBox errorBox;
   std::unique_ptr<VisMainWindow> visMain;
   try {
-    visMain =
-        std::make_unique<VisMainWindow>(ProcessArguments(), RunTaskCommand, errorBox, std::cerr);
+    visMain = std::make_unique<VisMainWindow>(ProcessArguments(), RunTaskCommand, errorBox,
+                                              std::cerr, std::nullopt, StopTaskCommands);
   } catch (const std::exception& error) {
     return fallBack(std::string("cannot open the window: ") + error.what());
   }
