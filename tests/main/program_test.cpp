@@ -277,11 +277,11 @@ TEST_F(ProgramTest, AnEarlyEndStopsTheRunningTask) {
   }
   const std::string display = x ? x->Display() : "";
   struct Task {
-    const char* name;
-    // Writes "begun", then DIR/late after `lateAfter` s unless stopped; DIR/child holds the id of
+    const char* Name;
+    // Writes "begun", then DIR/late after `LateAfter` s unless stopped; DIR/child holds the id of
     // any other process it started.
-    std::string body;
-    int lateAfter;
+    std::string Body;
+    int LateAfter;
   };
   const Task tasks[] = {
       {"ignores the signal",
@@ -299,12 +299,12 @@ TEST_F(ProgramTest, AnEarlyEndStopsTheRunningTask) {
       continue;
     }
     for (const Task& task : tasks) {
-      SCOPED_TRACE(std::string(byClose ? "close, " : "Ctrl+C, ") + task.name);
+      SCOPED_TRACE(std::string(byClose ? "close, " : "Ctrl+C, ") + task.Name);
       for (const char* name : {"started", "late", "child", "marks", "pid", "report.json"}) {
         fs::remove(dir_ / name);
       }
       const std::string document =
-          Document(true, {Script("first.sh", task.body), Script("second.sh", Second)});
+          Document(true, {Script("first.sh", task.Body), Script("second.sh", Second)});
       const auto begin = std::chrono::steady_clock::now();
       Start({"--json=" + document, "--report=" + (dir_ / "report.json").string()}, display);
       ASSERT_TRUE(WaitFor([this] { return Marked("started"); }));
@@ -321,7 +321,7 @@ TEST_F(ProgramTest, AnEarlyEndStopsTheRunningTask) {
       for (const pid_t process : processes) {
         EXPECT_TRUE(ProcessEnded(process)) << process;
       }
-      std::this_thread::sleep_until(begin + std::chrono::milliseconds(task.lateAfter * 1000 + 500));
+      std::this_thread::sleep_until(begin + std::chrono::milliseconds(task.LateAfter * 1000 + 500));
       EXPECT_FALSE(Marked("late"));
       EXPECT_EQ(Marks(), "");
       const std::string report = ReadFile(dir_ / "report.json");

@@ -489,8 +489,8 @@ TEST_F(VisMainFixture, AllowedCloseCutsTheWorkerOff) {
 // starts.
 TEST_F(VisMainFixture, AnEarlyEndStopsTheRunningTaskFirst) {
   struct Stops {
-    std::mutex mutex;
-    std::vector<StopAsk> asks;
+    std::mutex Mutex;
+    std::vector<StopAsk> Asks;
   };
   for (const bool byClose : {true, false}) {
     SCOPED_TRACE(byClose);
@@ -500,8 +500,8 @@ TEST_F(VisMainFixture, AnEarlyEndStopsTheRunningTaskFirst) {
     // A task that ignores the request: it ends only when the stop is hurried.
     stopCommands_ = [gate, stops](StopAsk ask, const std::stop_token& hurry) {
       {
-        const std::lock_guard guard(stops->mutex);
-        stops->asks.push_back(ask);
+        const std::lock_guard guard(stops->Mutex);
+        stops->Asks.push_back(ask);
       }
       std::mutex mutex;
       std::condition_variable_any hurried;
@@ -524,8 +524,8 @@ TEST_F(VisMainFixture, AnEarlyEndStopsTheRunningTaskFirst) {
     EXPECT_TRUE(visMain_->Stopping());
     EXPECT_EQ(view_.currentTask, StoppingCaption);
     const auto asked = [&] {
-      const std::lock_guard guard(stops->mutex);
-      return stops->asks;
+      const std::lock_guard guard(stops->Mutex);
+      return stops->Asks;
     };
     ASSERT_TRUE(mainThread_.PumpUntil([&] { return !asked().empty(); }));
     EXPECT_FALSE(mainThread_.PumpUntil([&] { return view_.closeRequests > 0; },
