@@ -62,7 +62,10 @@ class XServer {
       return;
     }
     if (WaitFor([&] { return ReadFile(number).find('\n') != std::string::npos; })) {
-      display_ = ":" + ReadFile(number).substr(0, ReadFile(number).find('\n'));
+      // Appended, not added with +: GCC 12 at -O3 warns of an overlapping copy in the latter.
+      const std::string told = ReadFile(number);
+      display_ = ":";
+      display_.append(told, 0, told.find('\n'));
     }
   }
   ~XServer() {
