@@ -5,8 +5,9 @@
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +20,7 @@
 #include "logging/log_folder.h"
 #include "modules/kespcommon.h"
 #include "system/console_flag.h"
+#include "system/output_sink.h"
 #include "system/process_environment.h"
 #include "system/version.h"
 
@@ -166,14 +168,14 @@ bool TryLogFolder(const LogFolderChoice& choice, const std::string& name, Opened
   std::string refusal;
   if (!folder.Open(choice, refusal)) {
     if (!refusal.empty()) {
-      WriteErrorLine("refusing the log folder " + choice.Path + ": " + refusal);
+      WriteErrorLine(std::cerr, "refusing the log folder " + choice.Path + ": " + refusal);
     }
     return false;
   }
   auto sink = std::make_shared<LogFileSink>();
   std::string error;
   if (!sink->Open(folder, name, error)) {
-    WriteErrorLine("refusing the log file " + choice.Path + name + ": " + error);
+    WriteErrorLine(std::cerr, "refusing the log file " + choice.Path + name + ": " + error);
     return false;
   }
   opened = {choice.Path, std::move(sink)};
@@ -202,8 +204,11 @@ OpenedLog OpenLog() {
 }
 
 void WriteStandardOutput(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
+  try {
+    StandardOutputSink()->Write(line);
+  } catch (const std::exception&) {
+    // As a C stream's write would, a failed one leaves the set-up to go on.
+  }
 }
 
 }  // namespace
@@ -234,7 +239,7 @@ void SetUpLogging() {
     logger->info("{} {} started, process {}", ExecutablePath(),
                  version.empty() ? std::string("(no version)") : version, CurrentProcessId());
   } else {
-    WriteErrorLine("no writable log folder was found; logging to the console only");
+    WriteErrorLine(std::cerr, "no writable log folder was found; logging to the console only");
   }
   if (ConsoleAvailable) {
     auto consoleSink = std::make_shared<spdlog::sinks::stdout_sink_mt>();

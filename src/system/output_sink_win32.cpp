@@ -4,6 +4,7 @@
 
 #include "base/os_error.h"
 #include "base/wide_text.h"
+#include "system/line_ends.h"
 #include "system/output_sink.h"
 
 namespace velmora {
@@ -45,7 +46,9 @@ class StandardHandleSink final : public OutputSink {
       });
       return;
     }
-    WriteAll(text, [output](const char* bytes, DWORD size, DWORD* done) {
+    // A file or a pipe: every line the program writes there ends as Windows' tools end theirs.
+    const std::string ended = WithCrLfLineEnds(text);
+    WriteAll(std::string_view(ended), [output](const char* bytes, DWORD size, DWORD* done) {
       return WriteFile(output, bytes, size, done, nullptr);
     });
   }

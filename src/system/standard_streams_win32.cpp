@@ -46,14 +46,21 @@ class StandardHandleBuffer final : public std::streambuf {
   std::shared_ptr<OutputSink> sink_;
 };
 
-// The streams on the console. The C++ stream writes to the standard handle itself: a C stream
-// that had no descriptor cannot always be reopened (Wine's run-time library refuses), and
-// where it can, it is reopened for the C code's lines.
-void OpenStreamsOnConsole(std::ostream& stream, FILE* cStream, DWORD standardHandle) {
-  // The buffers serve the streams until the process ends.
+// The buffers serve the streams until the process ends.
+StandardHandleBuffer& OutputBuffer() {
   static StandardHandleBuffer output(StandardOutputSink());
+  return output;
+}
+
+StandardHandleBuffer& ErrorBuffer() {
   static StandardHandleBuffer error(StandardErrorSink());
-  stream.rdbuf(standardHandle == STD_OUTPUT_HANDLE ? &output : &error);
+  return error;
+}
+
+// The C stream on the console, for the C code's lines, where it can be reopened: one that had
+// no descriptor cannot always be (Wine's run-time library refuses). The C++ stream writes to
+// the standard handle, which is on the console by now.
+void OpenCStreamOnConsole(std::ostream& stream, FILE* cStream) {
   stream.clear();
   FILE* reopened = nullptr;
   if (_wfreopen_s(&reopened, L"CONOUT$", L"w", cStream) == 0 && reopened != nullptr) {
@@ -65,9 +72,12 @@ void OpenStreamsOnConsole(std::ostream& stream, FILE* cStream, DWORD standardHan
 }  // namespace
 
 // A GUI-subsystem program gets no console: its standard handles are those it was started with
-// (redirected ones) or none. None is left as it is; the run-time library's streams drop what is
-// written to a missing handle, and no later handle can take a standard one's place.
+// (redirected ones) or none. None is left as it is: a write to a missing handle fails, and no
+// later handle can take a standard one's place. The C++ streams write through the sinks from
+// now on, so that their lines end as the rest of the program's do.
 bool KeepStandardStreamsOpen() noexcept {
+  std::cout.rdbuf(&OutputBuffer());
+  std::cerr.rdbuf(&ErrorBuffer());
   return UsableHandle(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
@@ -97,9 +107,9 @@ bool OpenConsoleOutput(bool /*outputWasOpen*/) noexcept {
   if (!errorWasOpen && !UsableHandle(GetStdHandle(STD_ERROR_HANDLE))) {
     SetStdHandle(STD_ERROR_HANDLE, GetStdHandle(STD_OUTPUT_HANDLE));
   }
-  OpenStreamsOnConsole(std::cout, stdout, STD_OUTPUT_HANDLE);
+  OpenCStreamOnConsole(std::cout, stdout);
   if (!errorWasOpen) {
-    OpenStreamsOnConsole(std::cerr, stderr, STD_ERROR_HANDLE);
+    OpenCStreamOnConsole(std::cerr, stderr);
   }
   return true;
 }

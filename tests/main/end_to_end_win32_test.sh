@@ -84,11 +84,25 @@ check "bad document: one line naming it" 1 "$(grep -c '^velmora: .*bad.json' "$w
 [ ! -e "$work/out" ] || { echo "FAIL: a task ran without a document"; failures=$((failures + 1)); }
 
 # Without a window. The commands echo into the file, so each one's output is empty: the log
-# mode prints an empty line after "With result command:". Lines end with LF alone, and a file is
-# no terminal: no status line is rewritten with CR.
+# mode prints an empty line after "With result command:". A file is no terminal: no status line
+# is rewritten with CR. Every line ends with CR LF, which the checks of the lines' texts drop.
 printed() {
-  cat "$work/stdout"
+  tr -d '\r' <"$work/stdout"
   echo .
+}
+
+# "CR LF" when the file $1 holds lines and every one of them ends with CR LF, the last
+# included; what else it found otherwise.
+line_ends() {
+  if [ ! -s "$1" ]; then
+    echo "no lines"
+  elif [ "$(tail -c 2 "$1" | od -An -tx1 | tr -d ' \n')" != "0d0a" ]; then
+    echo "last line ends otherwise"
+  elif LC_ALL=C grep -q -v $'\r$' "$1"; then
+    echo "LF alone: $(LC_ALL=C grep -c -v $'\r$' "$1") lines"
+  else
+    echo "CR LF"
+  fi
 }
 
 # The run of fail.json without a window, printed in the file $2: status $5, every command ran,
@@ -97,9 +111,9 @@ failing_console_run() {
   local where="$1" printed="$2" task_lines="$3" failure_row="$4" status="$5"
   check "$where, one fails: status" 1 "$status"
   check "$where, one fails: commands" "one two three" "$(lines)"
-  check "$where, one fails: task lines" "$task_lines" "$(grep '^\[' "$printed")"
+  check "$where, one fails: task lines" "$task_lines" "$(tr -d '\r' <"$printed" | grep '^\[')"
   check "$where, one fails: failure line" "EXCEPTION : System error, (OS Code 3):" \
-    "$(sed -n "${failure_row}p" "$printed")"
+    "$(tr -d '\r' <"$printed" | sed -n "${failure_row}p")"
 }
 
 command_of() {
@@ -115,6 +129,30 @@ failing_console_run "console" "$work/stdout" "[1/3] a
 [2/3] b
 [3/3] c" 3 "$status"
 check "console, one fails: nothing on standard error" "" "$(cat "$work/stderr")"
+check "console, one fails: line ends" "CR LF" "$(line_ends "$work/stdout")"
+
+status=0
+run --version || status=$?
+check "version: status" 0 "$status"
+check "version: line ends" "CR LF" "$(line_ends "$work/stdout")"
+
+status=0
+run --json="$dosWork\\bad.json" --console || status=$?
+check "bad document in the console: line ends of standard error" "CR LF" \
+  "$(line_ends "$work/stderr")"
+
+# Logging on: "Logging to", the levelled lines on standard output and the log file.
+mkdir -p "$work/base/log"
+rm -f "$work/out"
+status=0
+run -l debug --console --kespbasedir="$dosWork\\base" --json="$dosWork\\ok.json" || status=$?
+check "logging: status" 0 "$status"
+check "logging: first line" "Logging to $dosWork\\base\\log\\" "$(head -n1 "$work/stdout" | tr -d '\r')"
+check "logging: levelled lines" 1 "$(grep -c -m1 ' sll' "$work/stdout" || true)"
+check "logging: line ends" "CR LF" "$(line_ends "$work/stdout")"
+logs=("$work"/base/log/*)
+check "logging: one log file" 1 "${#logs[@]}"
+check "logging: the log file's line ends" "CR LF" "$(line_ends "${logs[0]}")"
 
 rm -f "$work/out"
 status=0

@@ -1,0 +1,14 @@
+// The line ends of what the program writes to a file or pipe on Windows: CR LF, as Windows'
+// own tools write. The text is made with LF; a CR LF already there stays one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// `text` with every LF that no CR comes right before turned into CR LF. A lone CR is kept as
+// it is: it ends no line.
+std::string WithCrLfLineEnds(std::string_view text);
+
+}  // namespace velmora
