@@ -90,12 +90,13 @@ velmora_ctest_counts() {
   ' "$1"
 }
 
-# velmora_start_xvfb: starts a virtual X server of the caller's own, which tells the display it
-# took through a descriptor, and exports DISPLAY for it; velmora_stop_xvfb ends it.
+# velmora_start_xvfb [SCREEN]: starts a virtual X server of the caller's own, its screen SCREEN
+# (1280x1024x24 by default), which tells the display it took through a descriptor, and exports
+# DISPLAY for it; velmora_stop_xvfb ends it.
 velmora_start_xvfb() {
   local display_file
   display_file="$(mktemp)"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024x24}" -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
   VELMORA_XVFB_PID=$!
   local _
   for _ in $(seq 100); do

@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "run/uvismain.h"
 #include "ui/qt/text_head.h"
 #include "ui/window_design.h"
+#include "ui/window_place.h"
 #include "ui_uvismain.h"
 
 namespace velmora {
@@ -74,6 +77,7 @@ VisMainForm::VisMainForm(std::vector<std::string> arguments, CommandRunner runne
   ui_->setupUi(this);
   // The designed place; uic keeps only the size of a top-level form.
   move(DesignLeft, DesignTop);
+  FitOnScreen();
   setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                  Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
@@ -113,9 +117,30 @@ void VisMainForm::RunHandOver() {
   behaviour_->RunHandOver();
 }
 
+void VisMainForm::FitOnScreen() {
+  // Qt's pixels are independent of the density, the screen's available geometry's too.
+  const QRect frame = frameGeometry();
+  QScreen* screen = QGuiApplication::screenAt(frame.center());
+  if (screen == nullptr) {
+    screen = this->screen();
+  }
+  if (screen == nullptr) {
+    return;
+  }
+  const QRect area = screen->availableGeometry();
+  const ScreenRect placed = FitInside({frame.x(), frame.y(), frame.width(), frame.height()},
+                                      {area.x(), area.y(), area.width(), area.height()});
+  if (placed.Width != frame.width() || placed.Height != frame.height()) {
+    resize(size() - QSize(frame.width() - placed.Width, frame.height() - placed.Height));
+  }
+  move(placed.Left, placed.Top);
+}
+
 void VisMainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!event->spontaneous()) {
+    // The frame is known once the window has one.
+    FitOnScreen();
     behaviour_->Show();
   }
 }

@@ -53,6 +53,8 @@ class VisMainForm : public QWidget, private IVisMainView {
   void RunHandOver();
 
  private:
+  // Moves the window (its frame) wholly inside the available geometry of its screen.
+  void FitOnScreen();
   void SetCaption(const std::string& text) override;
   void SetMainCaption(const std::string& text) override;
   void SetCurrentTaskCaption(const std::string& text) override;

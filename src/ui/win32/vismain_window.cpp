@@ -10,6 +10,7 @@
 #include "base/wide_text.h"
 #include "ui/win32/key_state.h"
 #include "ui/window_design.h"
+#include "ui/window_place.h"
 
 namespace velmora {
 namespace {
@@ -51,6 +52,24 @@ int ScaledPixels(int designPixels, int dpi) {
   return MulDiv(designPixels, dpi, DesignDpi);
 }
 
+// The frame around the designed client area at the designed place, at `dpi`, moved inside the
+// work area of the monitor that holds most of it (the nearest when none does).
+ScreenRect OpeningPlace(int dpi) {
+  RECT frame{0, 0, ScaledPixels(DesignClientWidth, dpi), ScaledPixels(DesignClientHeight, dpi)};
+  AdjustWindowRectEx(&frame, WindowStyle, FALSE, WS_EX_TOPMOST);
+  OffsetRect(&frame, ScaledPixels(DesignLeft, dpi) - frame.left,
+             ScaledPixels(DesignTop, dpi) - frame.top);
+  const ScreenRect designed{frame.left, frame.top, frame.right - frame.left,
+                            frame.bottom - frame.top};
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  if (!GetMonitorInfoW(MonitorFromRect(&frame, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    return designed;
+  }
+  const RECT& work = monitor.rcWork;
+  return FitInside(designed, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+}
+
 }  // namespace
 
 FormLayout LayoutFor(int dpi, int clientWidth, int clientHeight) {
@@ -90,12 +109,10 @@ VisMainWindow::VisMainWindow(std::vector<std::string> arguments, CommandRunner r
                              CommandStopper stopper) {
   const WindowClass& windowClass = VisMainClass();
   dpi_ = dpi.value_or(ScreenDpi());
-  RECT frame{0, 0, ScaledPixels(DesignClientWidth, dpi_), ScaledPixels(DesignClientHeight, dpi_)};
-  AdjustWindowRectEx(&frame, WindowStyle, FALSE, WS_EX_TOPMOST);
+  const ScreenRect place = OpeningPlace(dpi_);
   // The design-time caption, cleared by FormCreate.
-  window_ = windowClass.Create(*this, WS_EX_TOPMOST, L"VisMain", WindowStyle,
-                               ScaledPixels(DesignLeft, dpi_), ScaledPixels(DesignTop, dpi_),
-                               frame.right - frame.left, frame.bottom - frame.top, nullptr);
+  window_ = windowClass.Create(*this, WS_EX_TOPMOST, L"VisMain", WindowStyle, place.Left, place.Top,
+                               place.Width, place.Height, nullptr);
   MakeControls();
   Layout();
   log_ = std::make_unique<EditLogView>(controls_.Log);

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +45,7 @@
 #include "ui/qt/log_view.h"
 #include "ui/qt/text_head.h"
 #include "ui/qt/uvismain_form.h"
+#include "ui/window_design.h"
 #include "ui_uvismain.h"
 
 namespace velmora {
@@ -253,6 +255,7 @@ class VisMainFormTest : public QObject {
 
  private slots:
   void designMatchesTheForm();
+  void windowLiesWhollyOnItsScreen();
   void runShowsEveryTaskAndClosesItself();
   void closeRefusedWhileTasksRun();
   void logShowingKeepsTheWindowOpen();
@@ -318,6 +321,42 @@ void VisMainFormTest::designMatchesTheForm() {
   QCOMPARE(ui.LabelCurrentTask->x(), 10);
   ui.MemoLog->show();
   QTRY_COMPARE(ui.MemoLog->geometry(), QRect(5, 95, 531, 87));
+  runner.Release();
+  form.close();
+}
+
+// On each screen the tests run on (CMakeLists.txt gives them screens of 1920x1080 and of
+// 1280x720 at 96, 144 and 192 dpi, with the density's scale in VELMORA_EXPECTED_SCALE): the
+// frame inside the available geometry, at the designed size and on each axis at the designed
+// place or as near it as the screen allows.
+void VisMainFormTest::windowLiesWhollyOnItsScreen() {
+  HeldRunner runner;
+  DocumentFile file(Document(true, R"({"description":"a","command":"x"})"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  QScreen* screen = form.screen();
+  QVERIFY(screen != nullptr);
+  const QByteArray scale = qgetenv("VELMORA_EXPECTED_SCALE");
+  if (!scale.isEmpty()) {
+    QCOMPARE(screen->devicePixelRatio(), scale.toDouble());
+  }
+  const QRect area = screen->availableGeometry();
+  const QRect frame = form.frameGeometry();
+  const QSize margins = frame.size() - form.size();
+  const QString where = QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
+                            .arg(frame.x())
+                            .arg(frame.y())
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(area.width())
+                            .arg(area.height());
+  QVERIFY2(area.contains(frame), qPrintable(where));
+  const QSize designed = QSize(DesignClientWidth, DesignClientHeight) + margins;
+  QVERIFY2(designed.width() <= area.width() && designed.height() <= area.height(),
+           "every screen of the tests holds the designed frame");
+  QCOMPARE(form.size(), QSize(DesignClientWidth, DesignClientHeight));
+  QCOMPARE(frame.x(), std::min(DesignLeft, area.x() + area.width() - frame.width()));
+  QCOMPARE(frame.y(), std::min(DesignTop, area.y() + area.height() - frame.height()));
   runner.Release();
   form.close();
 }
