@@ -6,6 +6,7 @@
 
 namespace velmora {
 
+// A rectangle in pixels: on the screen, or in a window's client area.
 struct ScreenRect {
   int Left = 0;
   int Top = 0;

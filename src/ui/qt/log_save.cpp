@@ -8,23 +8,24 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
-#include "base/errors.h"
-#include "files/atomic_file.h"
+#include "ui/log_save.h"
 #include "ui/qt/log_view.h"
 
 namespace velmora {
 namespace {
 
-constexpr const char* LogFailure = "cannot write the log";
 // The text goes to the file in pieces of about this size, not as one copy of the whole log.
 constexpr std::size_t WriteChunk = 64 * 1024;
 
 // The grouping's line separators become the line breaks they stand for.
-void WriteLogText(const QTextDocument& document, AtomicFile& file) {
+void WriteLogText(const QTextDocument& document,
+                  const std::function<void(std::string_view)>& write) {
   std::string buffer;
   buffer.reserve(2 * WriteChunk);
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -36,11 +37,11 @@ void WriteLogText(const QTextDocument& document, AtomicFile& file) {
     const QByteArray bytes = text.toUtf8();
     buffer.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (buffer.size() >= WriteChunk) {
-      file.Write(buffer);
+      write(buffer);
       buffer.clear();
     }
   }
-  file.Write(buffer);
+  write(buffer);
 }
 
 }  // namespace
@@ -67,7 +68,8 @@ LogSaveMenu::LogSaveMenu(QPlainTextEdit* editor, LogView& log, QObject* parent)
 void LogSaveMenu::ShowMenu(const QPoint& position) {
   const std::unique_ptr<QMenu> menu(editor_->createStandardContextMenu());
   menu->addSeparator();
-  menu->addAction(QString::fromUtf8(SaveText), this, &LogSaveMenu::Save);
+  menu->addAction(QString::fromUtf8(SaveLogText.data(), static_cast<qsizetype>(SaveLogText.size())),
+                  this, &LogSaveMenu::Save);
   // The position of a scroll area's request is the viewport's.
   menu->exec(editor_->viewport()->mapToGlobal(position));
 }
@@ -79,18 +81,13 @@ void LogSaveMenu::Save() {
     return;
   }
   const std::string path = QFile::encodeName(name).toStdString();
-  try {
-    // The file first: a folder that cannot take it leaves the log as it was.
-    AtomicFile file(path, LogFailure);
-    log_.Flush();
-    WriteLogText(*editor_->document(), file);
-    file.Commit();
-  } catch (const Exception& error) {
-    prompts_.ShowFailure(window, QString::fromStdString(error.Message()));
-  } catch (const std::exception& error) {
-    // Running out of memory while writing, for one; the temporary file is gone already.
-    prompts_.ShowFailure(window, QString::fromStdString(std::string(LogFailure) + " \"" + path +
-                                                        "\": " + error.what()));
+  const std::optional<std::string> failure =
+      SaveLog(path, [this](const std::function<void(std::string_view)>& write) {
+        log_.Flush();
+        WriteLogText(*editor_->document(), write);
+      });
+  if (failure) {
+    prompts_.ShowFailure(window, QString::fromStdString(*failure));
   }
 }
 

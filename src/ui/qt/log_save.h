@@ -1,5 +1,6 @@
 // The log area's context menu: Qt's standard entries (copy, select all...) and "Save log as…",
-// which writes the log's whole text to a file the user names, whole or not at all.
+// which writes the log's whole text to a file the user names, whole or not at all
+// (ui/log_save.h).
 //
 // The file holds the text as the log area shows it, lines still waiting in the LogView
 // included: its paragraphs joined with "\n", the line breaks inside a paragraph as "\n" too,
@@ -33,8 +34,6 @@ class LogSaveMenu : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr const char* SaveText = "Save log as\u2026";
-
   // `editor` and `log` (which feeds it) must outlive this object.
   LogSaveMenu(QPlainTextEdit* editor, LogView& log, QObject* parent = nullptr);
 

@@ -22,17 +22,12 @@
 #include "ui/win32/edit_log_view.h"
 #include "ui/win32/signal_wake.h"
 #include "ui/win32/window_class.h"
+#include "ui/window_place.h"
 
 namespace velmora {
 
 // Where a control stands in the window's client area, in pixels.
-struct ControlPlace {
-  int Left = 0;
-  int Top = 0;
-  int Width = 0;
-  int Height = 0;
-  bool operator==(const ControlPlace&) const = default;
-};
+using ControlPlace = ScreenRect;
 
 struct FormLayout {
   ControlPlace MainCaption;

@@ -39,6 +39,7 @@
 #include "base/exit_status.h"
 #include "run/uvismain.h"
 #include "support/scratch_folder.h"
+#include "ui/log_save.h"
 #include "ui/qt/elided_label.h"
 #include "ui/qt/error_box.h"
 #include "ui/qt/log_save.h"
@@ -205,7 +206,8 @@ QStringList SaveThroughContextMenu(QPlainTextEdit& editor) {
       if (!action->isSeparator()) {
         names << (action->objectName().isEmpty() ? action->text() : action->objectName());
       }
-      if (action->text() == QString::fromUtf8(LogSaveMenu::SaveText)) {
+      if (action->text() ==
+          QString::fromUtf8(SaveLogText.data(), static_cast<qsizetype>(SaveLogText.size()))) {
         save = action;
       }
     }

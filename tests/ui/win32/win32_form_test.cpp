@@ -213,13 +213,6 @@ FormLayout PlacesOf(const VisMainWindow::Controls& controls) {
           PlaceOf(controls.Log)};
 }
 
-int ScreenDpiNow() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return dpi;
-}
-
 TEST_F(FormFixture, TheWindowIsScaledToTheDensityItIsMadeFor) {
   const auto runner = [](const std::string& command) { return command; };
   {

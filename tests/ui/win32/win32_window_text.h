@@ -1,4 +1,4 @@
-// A window's text, for the Win32 tests.
+// A window's text and the screen's density, for the Win32 tests.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +12,13 @@ inline std::wstring TextOf(HWND window) {
   text.resize(
       static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
+}
+
+inline int ScreenDpiNow() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
 }
 
 }  // namespace velmora

@@ -13,6 +13,7 @@
 #include "support/scratch_folder.h"
 #include "ui/win32/vismain_window.h"
 #include "ui/window_design.h"
+#include "win32_window_text.h"
 
 namespace velmora {
 namespace {
@@ -21,13 +22,6 @@ class NoErrorBox : public IErrorBox {
  public:
   bool IgnoreError(const std::string& /*message*/) override { return true; }
 };
-
-int ScreenDpiNow() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return dpi;
-}
 
 TEST(WindowPlaceWin32, TheWindowOpensWhollyInsideTheWorkAreaAtTheDesignedSize) {
   const int dpi = ScreenDpiNow();
@@ -67,24 +61,24 @@ TEST(WindowPlaceWin32, TheWindowOpensWhollyInsideTheWorkAreaAtTheDesignedSize) {
                 MulDiv(DesignClientHeight, dpi, DesignDpi)};
   AdjustWindowRectEx(&designed, static_cast<DWORD>(GetWindowLongW(form.Window(), GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongW(form.Window(), GWL_EXSTYLE)));
-  const LONG frameWidth = designed.right - designed.left;
-  const LONG frameHeight = designed.bottom - designed.top;
-  if (frameWidth <= work.right - work.left) {
-    EXPECT_EQ(client.right, MulDiv(DesignClientWidth, dpi, DesignDpi)) << where;
-    EXPECT_EQ(frame.left,
-              std::min<LONG>(MulDiv(DesignLeft, dpi, DesignDpi), work.right - frameWidth))
-        << where;
-  } else {
-    EXPECT_EQ(frame.right - frame.left, work.right - work.left) << where;
-  }
-  if (frameHeight <= work.bottom - work.top) {
-    EXPECT_EQ(client.bottom, MulDiv(DesignClientHeight, dpi, DesignDpi)) << where;
-    EXPECT_EQ(frame.top,
-              std::min<LONG>(MulDiv(DesignTop, dpi, DesignDpi), work.bottom - frameHeight))
-        << where;
-  } else {
-    EXPECT_EQ(frame.bottom - frame.top, work.bottom - work.top) << where;
-  }
+  // One axis: the frame's start and length, the client area's length, the work area's start
+  // and length, the designed frame's length and the designed place and client length.
+  const auto expectAxis = [&where, dpi](LONG start, LONG length, LONG clientLength, LONG areaStart,
+                                        LONG areaLength, LONG designedLength, int place,
+                                        int designClient) {
+    if (designedLength <= areaLength) {
+      EXPECT_EQ(clientLength, MulDiv(designClient, dpi, DesignDpi)) << where;
+      EXPECT_EQ(start, std::min<LONG>(MulDiv(place, dpi, DesignDpi),
+                                      areaStart + areaLength - designedLength))
+          << where;
+    } else {
+      EXPECT_EQ(length, areaLength) << where;
+    }
+  };
+  expectAxis(frame.left, frame.right - frame.left, client.right, work.left, work.right - work.left,
+             designed.right - designed.left, DesignLeft, DesignClientWidth);
+  expectAxis(frame.top, frame.bottom - frame.top, client.bottom, work.top, work.bottom - work.top,
+             designed.bottom - designed.top, DesignTop, DesignClientHeight);
   SendMessageW(form.Window(), WM_CLOSE, 0, 0);
 }
 
