@@ -116,6 +116,7 @@ VisMainWindow::VisMainWindow(std::vector<std::string> arguments, CommandRunner r
   MakeControls();
   Layout();
   log_ = std::make_unique<EditLogView>(controls_.Log);
+  logMenu_ = std::make_unique<LogSaveMenu>(controls_.Log, *log_);
   HWND window = window_;
   VisMainParts parts;
   parts.View = this;
@@ -131,6 +132,7 @@ VisMainWindow::VisMainWindow(std::vector<std::string> arguments, CommandRunner r
 
 VisMainWindow::~VisMainWindow() {
   signalWake_.reset();
+  logMenu_.reset();
   log_.reset();
   if (window_ != nullptr) {
     ownerDestroying_ = true;

@@ -20,6 +20,7 @@
 #include "run/uvismain.h"
 #include "startup/signal_watch.h"
 #include "ui/win32/edit_log_view.h"
+#include "ui/win32/log_save_menu.h"
 #include "ui/win32/signal_wake.h"
 #include "ui/win32/window_class.h"
 #include "ui/window_place.h"
@@ -71,6 +72,7 @@ class VisMainWindow : private IVisMainView, private IWindowMessages {
   HWND Window() const { return window_; }
   const Controls& ControlWindows() const { return controls_; }
   EditLogView& Log() { return *log_; }
+  LogSaveMenu& LogMenu() { return *logMenu_; }
   const TVisMain& Behaviour() const { return *behaviour_; }
   int ExitStatus() const { return behaviour_->ExitStatus(); }
   void Interrupt() { behaviour_->Interrupt(); }
@@ -111,6 +113,7 @@ class VisMainWindow : private IVisMainView, private IWindowMessages {
   bool ownerDestroying_ = false;
   std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> font_;
   std::unique_ptr<EditLogView> log_;
+  std::unique_ptr<LogSaveMenu> logMenu_;
   std::unique_ptr<TVisMain> behaviour_;
   std::function<void()> stopAnswer_;
   std::unique_ptr<SignalWake> signalWake_;

@@ -1,5 +1,5 @@
-// The native window's parts under Wine: the log view over an edit control, the key-down's
-// keyboard state and the task dialog error box.
+// The native window's parts under Wine: the log view over an edit control, its context menu and
+// the log's save, the key-down's keyboard state and the task dialog error box.
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
@@ -8,15 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/wide_text.h"
+#include "support/scratch_folder.h"
 #include "task_dialog_answer.h"
 #include "ui/win32/edit_log_view.h"
 #include "ui/win32/key_state.h"
+#include "ui/win32/log_save_menu.h"
 #include "ui/win32/task_dialog_error_box.h"
 #include "win32_window_text.h"
 
@@ -230,6 +233,156 @@ TEST_F(EditFixture, AUsersSelectionFollowsItsTextWhenOlderLinesGo) {
   EXPECT_LT(nowStart, start);
   EXPECT_EQ(nowEnd - nowStart, 11U);
   EXPECT_EQ(TextOf(edit_).substr(nowStart, 11), selected);
+}
+
+// The log area's context menu over the fixture's control. The dialog's answer and the failure
+// box are the test's; the menu, once open, is read and closed from inside its own loop.
+class LogMenuFixture : public EditFixture {
+ protected:
+  struct Entry {
+    std::wstring Text;
+    bool Enabled = false;
+    bool operator==(const Entry&) const = default;
+  };
+
+  void SetUp() override {
+    EditFixture::SetUp();
+    MakeMenu();
+  }
+  void MakeMenu() {
+    menu_.reset();
+    menu_.emplace(edit_, *view_);
+    menu_->SetPrompts({
+        .AskFileName = [this](HWND /*owner*/) { return answer_; },
+        .ShowFailure = [this](HWND /*owner*/,
+                              const std::wstring& message) { failures_.push_back(message); },
+    });
+  }
+  void TearDown() override {
+    menu_.reset();
+    EditFixture::TearDown();
+  }
+
+  // Opens the menu as a right click does and gives its entries, separators left out.
+  std::vector<Entry> OpenMenu() {
+    std::vector<Entry> entries;
+    SetWindowSubclass(edit_, ReadMenu, 1, reinterpret_cast<DWORD_PTR>(&entries));
+    SendMessageW(edit_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit_), MAKELPARAM(20, 20));
+    RemoveWindowSubclass(edit_, ReadMenu, 1);
+    return entries;
+  }
+  void Choose(UINT command) { SendMessageW(edit_, WM_COMMAND, MAKEWPARAM(command, 0), 0); }
+
+  static LRESULT CALLBACK ReadMenu(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR /*id*/, DWORD_PTR entries) {
+    if (message == WM_INITMENUPOPUP) {
+      auto menu = reinterpret_cast<HMENU>(wParam);
+      for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        wchar_t text[128] = {};
+        if (GetMenuStringW(menu, static_cast<UINT>(i), text, 128, MF_BYPOSITION) > 0) {
+          const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+          reinterpret_cast<std::vector<Entry>*>(entries)->push_back(
+              {text, (state & (MF_GRAYED | MF_DISABLED)) == 0});
+        }
+      }
+      EndMenu();
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+  }
+
+  std::optional<LogSaveMenu> menu_;
+  std::wstring answer_;
+  std::vector<std::wstring> failures_;
+};
+
+TEST_F(LogMenuFixture, TheEditControlsEntriesComeFirstThenTheSave) {
+  std::vector<Entry> entries = OpenMenu();
+  // Paste follows the clipboard, which other programs on the display share.
+  ASSERT_EQ(entries.size(), 7U);
+  EXPECT_EQ(entries[3].Text, L"&Paste");
+  entries.erase(entries.begin() + 3);
+  EXPECT_EQ(entries, (std::vector<Entry>{{L"&Undo", false},
+                                         {L"Cu&t", false},
+                                         {L"&Copy", false},
+                                         {L"&Delete", false},
+                                         {L"Select &All", false},
+                                         {L"Save log as\u2026", true}}));
+  view_->AppendLine("some text");
+  view_->Flush();
+  Choose(LogSaveMenu::SelectAllCommand);
+  entries = OpenMenu();
+  ASSERT_EQ(entries.size(), 7U);
+  EXPECT_EQ(entries[1], (Entry{L"Cu&t", true}));
+  EXPECT_EQ(entries[2], (Entry{L"&Copy", true}));
+  EXPECT_EQ(entries[5], (Entry{L"Select &All", true}));
+  // The edit control's own entries do what its own menu's do.
+  Choose(LogSaveMenu::DeleteCommand);
+  EXPECT_EQ(TextOf(edit_), L"");
+  EXPECT_EQ(OpenMenu()[0], (Entry{L"&Undo", true}));
+  Choose(LogSaveMenu::UndoCommand);
+  EXPECT_EQ(TextOf(edit_), L"some text");
+}
+
+// UTF-8 with the control's CR LF breaks and no final one, the lines still waiting included;
+// the log shows what it showed.
+TEST_F(LogMenuFixture, TheSaveWritesTheLogAsItShowsWithTheWaitingLines) {
+  const test::ScratchPath file("velmora_win32_log", ".txt");
+  answer_ = file.Path().wstring();
+  view_->AppendLine("first");
+  view_->Flush();
+  view_->AppendLine("two\nlines");
+  view_->AppendLine("caf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80");
+  view_->AppendLine("");
+  view_->AppendLine("last");
+  ASSERT_TRUE(view_->Pending());
+  Choose(LogSaveMenu::SaveCommand);
+  EXPECT_EQ(failures_, std::vector<std::wstring>{});
+  const std::string expected =
+      "first\r\ntwo\r\nlines\r\ncaf\xc3\xa9 \xe2\x9c\x93 \xf0\x9f\x98\x80\r\n\r\nlast";
+  EXPECT_EQ(test::ReadWholeFile(file.Path()), expected);
+  EXPECT_EQ(Utf8FromWide(TextOf(edit_)), expected);
+}
+
+// Older lines have left the control: the file's first line says so, the newest lines follow.
+TEST_F(LogMenuFixture, ASaveAfterOlderLinesWentBeginsWithTheNotice) {
+  MakeView(SmallHold);
+  MakeMenu();
+  const test::ScratchPath file("velmora_win32_log", ".txt");
+  answer_ = file.Path().wstring();
+  for (int number = 0; number < 3000; ++number) {
+    view_->AppendLine(NumberedLine(number));
+  }
+  Choose(LogSaveMenu::SaveCommand);
+  const std::string saved = test::ReadWholeFile(file.Path());
+  EXPECT_EQ(saved.rfind(Utf8FromWide(EditLogView::DroppedNotice) + "\r\n", 0), 0U);
+  EXPECT_TRUE(saved.ends_with("\r\n" + NumberedLine(2999))) << saved.substr(saved.size() - 200);
+  EXPECT_EQ(saved, Utf8FromWide(TextOf(edit_)));
+}
+
+// A cancel writes nothing; a file that cannot be written is told, and neither the log nor an
+// existing file loses anything.
+TEST_F(LogMenuFixture, ACancelOrAFailedSaveKeepsEverything) {
+  view_->AppendLine("kept line");
+  view_->Flush();
+  answer_.clear();
+  Choose(LogSaveMenu::SaveCommand);
+  EXPECT_EQ(failures_, std::vector<std::wstring>{});
+
+  const test::ScratchPath missing("velmora_win32_missing");
+  answer_ = (missing.Path() / "log.txt").wstring();
+  Choose(LogSaveMenu::SaveCommand);
+  ASSERT_EQ(failures_.size(), 1U);
+  EXPECT_EQ(failures_[0].rfind(L"cannot write the log \"" + answer_ + L"\": ", 0), 0U)
+      << Utf8FromWide(failures_[0]);
+  EXPECT_EQ(TextOf(edit_), L"kept line");
+
+  // A folder where the file should be: the target cannot be replaced.
+  const test::ScratchFolder folder("velmora_win32_log_folder");
+  answer_ = folder.Path().wstring();
+  Choose(LogSaveMenu::SaveCommand);
+  EXPECT_EQ(failures_.size(), 2U);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path()));
+  EXPECT_EQ(TextOf(edit_), L"kept line");
 }
 
 TEST(KeyState, EachHeldKeyHasItsFlag) {
