@@ -57,7 +57,11 @@ long CurrentProcessId() noexcept {
 bool StandardOutputOpen() noexcept {
   // A windowed program starts without a console: the log set-up gives it one and opens the
   // standard streams on it. When the process already has a console, AllocConsole fails and
-  // the streams that serve it stay as they are.
+  // the streams that serve it stay as they are. A redirected standard output keeps the lines:
+  // a new console would take the standard handles over.
+  if (UsableHandle(GetStdHandle(STD_OUTPUT_HANDLE))) {
+    return true;
+  }
   if (AllocConsole()) {
     SetConsoleOutputCP(CP_UTF8);
     FILE* ignored = nullptr;

@@ -141,14 +141,14 @@ run --json="$dosWork\\bad.json" --console || status=$?
 check "bad document in the console: line ends of standard error" "CR LF" \
   "$(line_ends "$work/stderr")"
 
-# Logging on: "Logging to", the levelled lines on standard output and the log file.
+# Logging on, standard output redirected: "Logging to" and the task lines go there, and the
+# log file has its lines.
 mkdir -p "$work/base/log"
 rm -f "$work/out"
 status=0
 run -l debug --console --kespbasedir="$dosWork\\base" --json="$dosWork\\ok.json" || status=$?
 check "logging: status" 0 "$status"
 check "logging: first line" "Logging to $dosWork\\base\\log\\" "$(head -n1 "$work/stdout" | tr -d '\r')"
-check "logging: levelled lines" 1 "$(grep -c -m1 ' sll' "$work/stdout" || true)"
 check "logging: line ends" "CR LF" "$(line_ends "$work/stdout")"
 logs=("$work"/base/log/*)
 check "logging: one log file" 1 "${#logs[@]}"
