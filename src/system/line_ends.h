@@ -8,7 +8,8 @@
 namespace velmora {
 
 // `text` with every LF that no CR comes right before turned into CR LF. A lone CR is kept as
-// it is: it ends no line.
-std::string WithCrLfLineEnds(std::string_view text);
+// it is: it ends no line. `afterCr` says that the text written just before ended in CR, so
+// that a CR LF split across two writes stays one.
+std::string WithCrLfLineEnds(std::string_view text, bool afterCr = false);
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "base/os_error.h"
@@ -47,7 +48,9 @@ class StandardHandleSink final : public OutputSink {
       return;
     }
     // A file or a pipe: every line the program writes there ends as Windows' tools end theirs.
-    const std::string ended = WithCrLfLineEnds(text);
+    const bool afterCr =
+        text.empty() ? endedInCr_.load() : endedInCr_.exchange(text.back() == '\r');
+    const std::string ended = WithCrLfLineEnds(text, afterCr);
     WriteAll(std::string_view(ended), [output](const char* bytes, DWORD size, DWORD* done) {
       return WriteFile(output, bytes, size, done, nullptr);
     });
@@ -55,6 +58,8 @@ class StandardHandleSink final : public OutputSink {
 
  private:
   DWORD standardHandle_;
+  // Whether the last bytes written ended in CR: a stream may write CR and LF apart.
+  std::atomic<bool> endedInCr_{false};
 };
 
 }  // namespace

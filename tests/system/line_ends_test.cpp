@@ -32,5 +32,12 @@ TEST(LineEnds, EveryLfEndsWithCrLfOnceAndLoneCrsStay) {
   }
 }
 
+// A stream that writes the CR and the LF of one line end apart.
+TEST(LineEnds, ACrLfSplitAcrossTwoWritesStaysOne) {
+  EXPECT_EQ(WithCrLfLineEnds("\n", true), "\n");
+  EXPECT_EQ(WithCrLfLineEnds("\nnext\n", true), "\nnext\r\n");
+  EXPECT_EQ(WithCrLfLineEnds("\n", false), "\r\n");
+}
+
 }  // namespace
 }  // namespace velmora
