@@ -33,7 +33,7 @@ endfunction()
 # shipped beside the executable.
 set(VELMORA_SYSTEM_DLLS
   kernel32.dll user32.dll gdi32.dll advapi32.dll msvcrt.dll bcrypt.dll shell32.dll ole32.dll
-  comctl32.dll comdlg32.dll version.dll ntdll.dll)
+  oleaut32.dll oleacc.dll comctl32.dll comdlg32.dll version.dll ntdll.dll)
 
 # velmora_add_import_check(target): a test that the target's executable imports system DLLs only.
 function(velmora_add_import_check target)

@@ -11,9 +11,13 @@ VELMORA_BUILD_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core python3
 )
-# Further packages for the sanitizer and fuzzer builds, and the schema tests of the examples
-# and of the run report.
-VELMORA_CHECK_PACKAGES=(clang libclang-rt-14-dev python3-jsonschema)
+# Further packages for the sanitizer and fuzzer builds, the schema tests of the examples and
+# of the run report, and the window's accessible tree read through AT-SPI (on a session bus of
+# dbus-run-session's).
+VELMORA_CHECK_PACKAGES=(
+  clang libclang-rt-14-dev python3-jsonschema
+  python3-pyatspi at-spi2-core dbus
+)
 # Further packages for the Debian package (scripts/package.sh) and its tests: the man page,
 # the icon sizes, the package tools and lintian.
 VELMORA_PACKAGE_PACKAGES=(

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "run/uvismain.h"
+#include "ui/accessible_text.h"
 #include "ui/qt/text_head.h"
 #include "ui/window_design.h"
 #include "ui/window_place.h"
@@ -75,6 +76,10 @@ VisMainForm::VisMainForm(std::vector<std::string> arguments, CommandRunner runne
                          QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::VisMain>()) {
   ui_->setupUi(this);
+  // The window's accessible name is its caption; the bar and the log area show no text of
+  // their own to be named by.
+  ui_->ProgressBarMain->setAccessibleName(QString::fromUtf8(ProgressAccessibleName));
+  ui_->MemoLog->setAccessibleName(QString::fromUtf8(LogAccessibleName));
   // The designed place; uic keeps only the size of a top-level form.
   move(DesignLeft, DesignTop);
   FitOnScreen();

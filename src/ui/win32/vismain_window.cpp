@@ -8,6 +8,7 @@
 #include "base/os_error.h"
 #include "base/utf8_text.h"
 #include "base/wide_text.h"
+#include "ui/accessible_text.h"
 #include "ui/win32/key_state.h"
 #include "ui/window_design.h"
 #include "ui/window_place.h"
@@ -104,6 +105,12 @@ std::wstring LabelText(const std::string& utf8) {
   return text;
 }
 
+std::wstring ProgressValue(HWND progress) {
+  const auto position = static_cast<int>(SendMessageW(progress, PBM_GETPOS, 0, 0));
+  const auto maximum = static_cast<int>(SendMessageW(progress, PBM_GETRANGE, FALSE, 0));
+  return WideFromUtf8(ProgressValueText(position, maximum));
+}
+
 VisMainWindow::VisMainWindow(std::vector<std::string> arguments, CommandRunner runner,
                              IErrorBox& errorBox, std::ostream& errorOutput, std::optional<int> dpi,
                              CommandStopper stopper) {
@@ -134,6 +141,8 @@ VisMainWindow::~VisMainWindow() {
   signalWake_.reset();
   logMenu_.reset();
   log_.reset();
+  progressAccessible_.reset();
+  logAccessible_.reset();
   if (window_ != nullptr) {
     ownerDestroying_ = true;
     DestroyWindow(window_);
@@ -152,13 +161,21 @@ void VisMainWindow::MakeControls() {
   };
   constexpr DWORD LabelStyle = WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS | SS_NOPREFIX;
   controls_.MainCaption = child(0, WC_STATICW, L"Descriptif principal", LabelStyle);
-  controls_.Progress = child(0, PROGRESS_CLASSW, L"", WS_VISIBLE);
+  // A progress bar draws no text: its own is its name, for a client that reads only that.
+  const std::wstring progressName = WideFromUtf8(ProgressAccessibleName);
+  controls_.Progress = child(0, PROGRESS_CLASSW, progressName.c_str(), WS_VISIBLE);
   controls_.CurrentTask = child(0, WC_STATICW, L"LabelCurrentTask", LabelStyle);
   // No word wrap: a wrapping edit control measures every line again on each resize, which takes
   // seconds once it holds a few megabytes.
   controls_.Log = child(WS_EX_CLIENTEDGE, WC_EDITW, L"MemoLog",
                         WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL |
                             ES_AUTOHSCROLL | ES_WANTRETURN);
+
+  // The window and the labels are named by their texts; the log area's text is the log.
+  progressAccessible_ =
+      std::make_unique<AccessibleControl>(controls_.Progress, progressName, ProgressValue);
+  logAccessible_ =
+      std::make_unique<AccessibleControl>(controls_.Log, WideFromUtf8(LogAccessibleName));
 
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof(metrics);

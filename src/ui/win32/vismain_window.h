@@ -19,6 +19,8 @@
 
 #include "run/uvismain.h"
 #include "startup/signal_watch.h"
+#include "ui/win32/accessible_control.h"
+#include "ui/win32/com_owner.h"
 #include "ui/win32/edit_log_view.h"
 #include "ui/win32/log_save_menu.h"
 #include "ui/win32/signal_wake.h"
@@ -105,6 +107,8 @@ class VisMainWindow : private IVisMainView, private IWindowMessages {
     void operator()(HFONT font) const noexcept { DeleteObject(font); }
   };
 
+  // Before the window, which serves accessible objects on this thread, and after it.
+  ComApartment apartment_;
   HWND window_ = nullptr;
   Controls controls_;
   int dpi_ = 96;
@@ -114,6 +118,8 @@ class VisMainWindow : private IVisMainView, private IWindowMessages {
   std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> font_;
   std::unique_ptr<EditLogView> log_;
   std::unique_ptr<LogSaveMenu> logMenu_;
+  std::unique_ptr<AccessibleControl> progressAccessible_;
+  std::unique_ptr<AccessibleControl> logAccessible_;
   std::unique_ptr<TVisMain> behaviour_;
   std::function<void()> stopAnswer_;
   std::unique_ptr<SignalWake> signalWake_;
@@ -121,5 +127,8 @@ class VisMainWindow : private IVisMainView, private IWindowMessages {
 
 // The text a one-line label shows: its first characters with line breaks as blanks.
 std::wstring LabelText(const std::string& utf8);
+
+// The progress bar's value for a screen reader: "N of M" from its position and maximum.
+std::wstring ProgressValue(HWND progress);
 
 }  // namespace velmora

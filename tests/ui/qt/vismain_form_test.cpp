@@ -1,7 +1,8 @@
-// The Qt form, offscreen: its design, what a run shows, the key chord, the close rules, the
-// error box, the caption and labels with long and odd texts, the log view with large and odd
-// text, its saving, and a window released while a task runs.
+// The Qt form, offscreen: its design, what a run shows, what a screen reader finds, the key
+// chord, the close rules, the error box, the caption and labels with long and odd texts, the log
+// view with large and odd text, its saving, and a window released while a task runs.
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -260,6 +261,7 @@ class VisMainFormTest : public QObject {
   void windowLiesWhollyOnItsScreen();
   void runShowsEveryTaskAndClosesItself();
   void closeRefusedWhileTasksRun();
+  void screenReaderFindsNamesAndTheProgress();
   void logShowingKeepsTheWindowOpen();
   void chord_data();
   void chord();
@@ -396,6 +398,52 @@ void VisMainFormTest::closeRefusedWhileTasksRun() {
   runner.Release();
   QTRY_VERIFY(!form.isVisible());
   QCOMPARE(form.ExitStatus(), SucceededExitStatus);
+}
+
+void VisMainFormTest::screenReaderFindsNamesAndTheProgress() {
+  HeldRunner runner;
+  DocumentFile file(Document(false, R"({"description":"one","command":"c1"},
+    {"description":"two","command":"wait"},{"description":"three","command":"c3"})"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  const Ui::VisMain& ui = form.Controls();
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(ui.ProgressBarMain);
+  QVERIFY(bar != nullptr);
+  QCOMPARE(bar->role(), QAccessible::ProgressBar);
+  QCOMPARE(bar->text(QAccessible::Name), QStringLiteral("Progress"));
+  QCOMPARE(bar->text(QAccessible::Value), QStringLiteral("0 of 20"));
+
+  form.show();
+  QTRY_VERIFY(runner.Waiting());
+  QCOMPARE(bar->text(QAccessible::Value), QStringLiteral("2 of 3"));
+  QAccessibleValueInterface* value = bar->valueInterface();
+  QVERIFY(value != nullptr);
+  QCOMPARE(value->currentValue().toInt(), 2);
+  QCOMPARE(value->minimumValue().toInt(), 0);
+  QCOMPARE(value->maximumValue().toInt(), 3);
+  // The value as text too, which is what reaches AT-SPI, read whole and in part.
+  QAccessibleTextInterface* text = bar->textInterface();
+  QVERIFY(text != nullptr);
+  QCOMPARE(text->characterCount(), 6);
+  QCOMPARE(text->text(0, -1), QStringLiteral("2 of 3"));
+  QCOMPARE(text->text(2, 4), QStringLiteral("of"));
+  QCOMPARE(text->text(4, 100), QStringLiteral(" 3"));
+  QCOMPARE(text->text(5, 2), QString());
+  // The bar itself still draws no text.
+  QVERIFY(!ui.ProgressBarMain->isTextVisible());
+  QCOMPARE(ui.ProgressBarMain->format(), QStringLiteral("%p%"));
+
+  QAccessibleInterface* log = QAccessible::queryAccessibleInterface(ui.MemoLog);
+  QVERIFY(log != nullptr);
+  QCOMPARE(log->text(QAccessible::Name), QStringLiteral("Log"));
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form);
+  QVERIFY(window != nullptr);
+  QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Caption é"));
+  for (ElidedLabel* label : {ui.LabelMainCaption, ui.LabelCurrentTask}) {
+    QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), label->text());
+  }
+  runner.Release();
+  QTRY_VERIFY(!form.isVisible());
+  QCOMPARE(bar->text(QAccessible::Value), QStringLiteral("3 of 3"));
 }
 
 void VisMainFormTest::logShowingKeepsTheWindowOpen() {
@@ -624,6 +672,7 @@ void VisMainFormTest::captionsShowTextsAsTheyAre() {
   QTRY_VERIFY(runner.Waiting());
   const Ui::VisMain& ui = form.Controls();
   QCOMPARE(TitleShown(form), title);
+  QCOMPARE(QAccessible::queryAccessibleInterface(&form)->text(QAccessible::Name), title);
   for (const QLabel* label : {ui.LabelMainCaption, ui.LabelCurrentTask}) {
     QCOMPARE(label->textFormat(), Qt::PlainText);
   }

@@ -1,16 +1,19 @@
 // The Win32 form driven by its window messages, under Wine: the document's texts, the
-// progress, the log lines, the Shift+Ctrl chord, the close refusal while tasks run, the
-// self-close at the end, the layout at each screen density and the error box's choice.
+// progress, what a screen reader reads through MSAA, the log lines, the Shift+Ctrl chord, the close
+// refusal while tasks run, the self-close at the end, the layout at each screen density and the
+// error box's choice.
 #include <windows.h>
 // After windows.h, whose types it uses.
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <oleacc.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -21,6 +24,7 @@
 #include "report/run_report.h"
 #include "support/scratch_folder.h"
 #include "task_dialog_answer.h"
+#include "ui/win32/com_owner.h"
 #include "ui/win32/task_dialog_error_box.h"
 #include "ui/win32/vismain_window.h"
 #include "win32_window_text.h"
@@ -73,6 +77,43 @@ void HoldKeys(std::initializer_list<int> keys) {
     state[key] = 0x80;
   }
   SetKeyboardState(state);
+}
+
+VARIANT Self() {
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  return self;
+}
+
+// A BSTR answer as text; "(none)" when the call failed or gave nothing.
+std::wstring TextOfAnswer(HRESULT result, BSTR answer) {
+  const std::unique_ptr<OLECHAR, decltype(&SysFreeString)> owned(answer, &SysFreeString);
+  if (result != S_OK || answer == nullptr) {
+    return L"(none)";
+  }
+  return std::wstring(answer, SysStringLen(answer));
+}
+
+// The client area's accessible object as a screen reader gets it from the window.
+ComOwner<IAccessible> ClientObject(HWND window) {
+  ComOwner<IAccessible> object;
+  EXPECT_EQ(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
+                                       __uuidof(IAccessible), object.Receive()),
+            S_OK);
+  return object;
+}
+
+std::wstring NameOf(const ComOwner<IAccessible>& object) {
+  BSTR name = nullptr;
+  const HRESULT result = object ? object->get_accName(Self(), &name) : E_POINTER;
+  return TextOfAnswer(result, name);
+}
+
+std::wstring ValueOf(const ComOwner<IAccessible>& object) {
+  BSTR value = nullptr;
+  const HRESULT result = object ? object->get_accValue(Self(), &value) : E_POINTER;
+  return TextOfAnswer(result, value);
 }
 
 class FormFixture : public ::testing::Test {
@@ -144,6 +185,63 @@ TEST_F(FormFixture, ShowsTheDocumentRunsItsTasksAndStaysOpenWithTheLogShowing) {
   SendMessageW(form.Window(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(form.Exists());
   EXPECT_EQ(form.ExitStatus(), 0);
+}
+
+TEST_F(FormFixture, AScreenReaderFindsTheNamesAndTheProgress) {
+  std::atomic<bool> release{false};
+  std::atomic<bool> waiting{false};
+  VisMainWindow form(
+      Arguments(std::string(R"({"title":"Caption","description":"Main","canclose":false,)") +
+                R"("tasks":[{"description":"first","command":"one"},)"
+                R"({"description":"second","command":"wait"},)"
+                R"({"description":"third","command":"three"}]})"),
+      [&](const std::string& command) {
+        while (command == "wait" && !release) {
+          waiting = true;
+          Sleep(5);
+        }
+        return command;
+      },
+      errorBox_, errors_);
+  const VisMainWindow::Controls& controls = form.ControlWindows();
+  const ComOwner<IAccessible> progress = ClientObject(controls.Progress);
+  EXPECT_EQ(NameOf(progress), L"Progress");
+  EXPECT_EQ(ValueOf(progress), L"0 of 20");
+  // The bar's own text names it too, for a client that reads only that.
+  EXPECT_EQ(TextOf(controls.Progress), L"Progress");
+
+  form.Show();
+  ASSERT_TRUE(PumpUntil([&] { return waiting.load(); }));
+  // The object read again, and the one already held, both follow the bar.
+  EXPECT_EQ(ValueOf(ClientObject(controls.Progress)), L"2 of 3");
+  EXPECT_EQ(ValueOf(progress), L"2 of 3");
+  // What is not ours is the standard object's.
+  ComOwner<IAccessible> standard;
+  ASSERT_EQ(CreateStdAccessibleObject(controls.Progress, OBJID_CLIENT, __uuidof(IAccessible),
+                                      standard.Receive()),
+            S_OK);
+  VARIANT role{};
+  VARIANT standardRole{};
+  ASSERT_EQ(progress->get_accRole(Self(), &role), S_OK);
+  ASSERT_EQ(standard->get_accRole(Self(), &standardRole), S_OK);
+  EXPECT_EQ(role.vt, standardRole.vt);
+  EXPECT_EQ(role.lVal, standardRole.lVal);
+  ComOwner<IOleWindow> window;
+  ASSERT_EQ(progress->QueryInterface(__uuidof(IOleWindow), window.Receive()), S_OK);
+  HWND found = nullptr;
+  EXPECT_EQ(window->GetWindow(&found), S_OK);
+  EXPECT_EQ(found, controls.Progress);
+
+  EXPECT_EQ(NameOf(ClientObject(controls.Log)), L"Log");
+  EXPECT_EQ(NameOf(ClientObject(form.Window())), L"Caption");
+  EXPECT_EQ(NameOf(ClientObject(controls.MainCaption)), L"Main");
+  EXPECT_EQ(NameOf(ClientObject(controls.CurrentTask)), L"second");
+
+  release = true;
+  ASSERT_TRUE(PumpUntil([&] { return !form.Exists(); }));
+  // A client may hold the object after the window has gone.
+  EXPECT_EQ(NameOf(progress), L"Progress");
+  EXPECT_NE(ValueOf(progress), L"0 of 0");
 }
 
 TEST_F(FormFixture, RefusesToCloseWhileTasksRunThenClosesItself) {
