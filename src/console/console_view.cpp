@@ -33,8 +33,14 @@ std::string OneLine(std::string_view description, bool terminal) {
   return line;
 }
 
+// Built by appending: GCC 12 at -O3 takes a text put before a temporary for an overlapping copy.
 std::string StepText(int step, int maximum) {
-  return "[" + std::to_string(step) + "/" + std::to_string(maximum) + "] ";
+  std::string text = "[";
+  text += std::to_string(step);
+  text += '/';
+  text += std::to_string(maximum);
+  text += "] ";
+  return text;
 }
 
 }  // namespace
@@ -59,9 +65,16 @@ std::string StatusLine(int step, int maximum, std::string_view description,
     const int percent = static_cast<int>(done * 100);
     std::string percentText = std::to_string(percent) + "%";
     percentText.insert(0, 4 - percentText.size(), ' ');
-    head += "[" + std::string(filled, '#') + std::string(BarWidth - filled, '.') + "] " +
-            percentText + "  " + ClockText(times->Elapsed) + "  ~" +
-            (times->Left ? ClockText(*times->Left, true) : std::string("?:??")) + "  ";
+    head += '[';
+    head.append(filled, '#');
+    head.append(BarWidth - filled, '.');
+    head += "] ";
+    head += percentText;
+    head += "  ";
+    head += ClockText(times->Elapsed);
+    head += "  ~";
+    head += times->Left ? ClockText(*times->Left, true) : std::string("?:??");
+    head += "  ";
   }
   std::string text = OneLine(description, true);
   const std::size_t headColumns = Utf8Columns(head);

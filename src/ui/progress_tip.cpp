@@ -3,10 +3,19 @@
 namespace velmora {
 
 std::string ProgressTipText(int step, int maximum, const RunTimes& times) {
-  std::string text = "Task " + std::to_string(step) + " of " + std::to_string(maximum) +
-                     ", elapsed " + ClockText(times.Elapsed) + ", ";
+  // Built by appending: GCC 12 at -O3 takes a text put before a temporary for an overlapping
+  // copy.
+  std::string text = "Task ";
+  text += std::to_string(step);
+  text += " of ";
+  text += std::to_string(maximum);
+  text += ", elapsed ";
+  text += ClockText(times.Elapsed);
+  text += ", ";
   if (times.Left) {
-    text += "about " + ClockText(*times.Left, true) + " left";
+    text += "about ";
+    text += ClockText(*times.Left, true);
+    text += " left";
   } else {
     text += "time left not known yet";
   }
