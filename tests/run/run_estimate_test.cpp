@@ -1,12 +1,19 @@
-// The estimate's arithmetic on a clock the test moves, and the durations' text.
+// The estimate's arithmetic on a clock the test moves, the durations' text, and the estimate
+// from an earlier run's report on a re-run of the same document.
 #include "run/run_estimate.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "report/earlier_report.h"
+#include "run/vismain_fixture.h"
+#include "support/scratch_folder.h"
 
 namespace velmora {
 namespace {
@@ -116,6 +123,57 @@ TEST(ClockText, MinutesAndSecondsThenHours) {
   for (const Case& c : cases) {
     EXPECT_EQ(ClockText(milliseconds(c.Ms), c.RoundUp), c.Text) << c.Ms << " " << c.RoundUp;
   }
+}
+
+// "sleep:MS" sleeps MS milliseconds.
+std::string Sleep(const std::string& commandLine) {
+  std::this_thread::sleep_for(milliseconds(std::stoi(commandLine.substr(6))));
+  return "";
+}
+
+class EstimateRerun : public test::VisMainFixture {
+ protected:
+  // Runs the document of sleeping tasks with `arguments` and writes its report to `report`.
+  // Returns the time left that the run estimated as its second task started.
+  Ms Run(const std::vector<std::string>& arguments, const test::ScratchPath& report) {
+    view_ = test::FakeView{};
+    std::vector<std::string> all = arguments;
+    all.push_back("--json=" + file_->Path());
+    all.push_back("--report=" + report.Path().string());
+    Create(all, Sleep);
+    visMain_->Show();
+    Ms atSecond;
+    EXPECT_TRUE(mainThread_.PumpUntil([&] {
+      if (view_.progress == 2 && !atSecond) {
+        const std::optional<RunTimes> times = visMain_->Times();
+        atSecond = times ? times->Left : milliseconds(-1);
+      }
+      return finished();
+    }));
+    std::ofstream(report.Path(), std::ios::binary)
+        << visMain_->Report()->ToJson({visMain_->Outcome(), visMain_->ExitStatus(), "1"});
+    return atSecond;
+  }
+  test::ScratchPath first_{"velmora_estimate_first", ".json"};
+  test::ScratchPath second_{"velmora_estimate_second", ".json"};
+};
+
+// After the first task, the estimate from the first run's report against what the rest of the
+// second run took, as its own report measured it: within 10%.
+TEST_F(EstimateRerun, FromTheReportWithinTenPercentOfTheTimeTheRestTook) {
+  file_ = std::make_unique<test::TempFile>(
+      R"({"title":"t","description":"d","canclose":false,"tasks":[)"
+      R"({"description":"a","command":"sleep:300"},{"description":"b","command":"sleep:600"},)"
+      R"({"description":"c","command":"sleep:900"}]})");
+  Run({}, first_);
+  const Ms estimate = Run({"--estimate-from=" + first_.Path().string()}, second_);
+  EXPECT_EQ(errors_.str(), "");
+  ASSERT_TRUE(estimate);
+  const std::vector<EarlierTask> tasks = ReadEarlierReport(second_.Path().string());
+  ASSERT_EQ(tasks.size(), 3U);
+  const milliseconds actual = tasks[1].Duration + tasks[2].Duration;
+  EXPECT_LE(std::chrono::abs(*estimate - actual), actual / 10)
+      << "estimated " << estimate->count() << " ms, took " << actual.count() << " ms";
 }
 
 }  // namespace
