@@ -72,7 +72,10 @@ TEST_F(EarlierReportTest, ReadsTheProgramsOwnReport) {
 }
 
 TEST_F(EarlierReportTest, AForeignOrBrokenReportIsRefusedInOneLine) {
-  const std::string tasks = "[" + Task(R"("a")", "succeeded", "5") + "]}";
+  // Appended: GCC 12 at -O3 takes a text put before a temporary for an overlapping copy.
+  std::string tasks = "[";
+  tasks += Task(R"("a")", "succeeded", "5");
+  tasks += "]}";
   const std::vector<std::string> refused = {
       "",
       "not json",
