@@ -32,4 +32,17 @@ constexpr bool IsContinuationByte(char byte) {
 // the three that can follow a lead byte: where a text cut at `offset` starts a character.
 std::size_t CharacterStart(std::string_view text, std::size_t offset);
 
+// The columns a terminal gives the character that starts at `bytes[at]`, and its length in
+// bytes: 2 for East Asian wide and fullwidth characters and most emoji, 0 for combining marks,
+// zero-width characters and control characters, 1 for everything else (an invalid subpart
+// included, which a terminal shows as one U+FFFD).
+struct Utf8Cell {
+  std::size_t Length = 1;
+  std::size_t Columns = 1;
+};
+Utf8Cell CellAt(std::string_view bytes, std::size_t at);
+
+// The columns of the whole text, as CellAt counts them.
+std::size_t Utf8Columns(std::string_view text);
+
 }  // namespace velmora

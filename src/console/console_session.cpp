@@ -21,13 +21,15 @@ ConsoleSession::ConsoleSession(ConsoleMode mode, std::vector<std::string> argume
     : errorOutput_(errorOutput),
       view_(mode, std::move(output.Sink), output.Terminal, output.Width, loop) {
   view_.SetCloseQuery([this] { return behaviour_->FormCloseQuery(); });
+  view_.SetRunTimes([this] { return behaviour_->Times(); });
   behaviour_ = std::make_unique<TVisMain>(VisMainParts{.View = &view_,
                                                        .ErrorBox = &errorBox_,
                                                        .WakeMainThread = std::move(wakeMainThread),
                                                        .Runner = std::move(runner),
                                                        .Arguments = std::move(arguments),
                                                        .ErrorOutput = &errorOutput,
-                                                       .StopCommands = std::move(stopper)});
+                                                       .StopCommands = std::move(stopper),
+                                                       .Clock = {}});
   behaviour_->FormCreate();
 }
 

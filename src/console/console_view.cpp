@@ -1,5 +1,6 @@
 #include "console/console_view.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -11,21 +12,81 @@
 
 namespace velmora {
 
-std::string TaskStartLine(int step, int maximum, std::string_view description) {
-  std::string line = "[";
-  line += std::to_string(step);
-  line += '/';
-  line += std::to_string(maximum);
-  line += "] ";
-  line.reserve(line.size() + description.size());
+namespace {
+
+constexpr std::size_t BarWidth = 10;
+constexpr std::string_view Ellipsis = "\xE2\x80\xA6";
+
+// The description on one line: each line break (CR LF, CR or LF) a blank; on a terminal also
+// every other control character, which would move its cursor or start an escape sequence.
+std::string OneLine(std::string_view description, bool terminal) {
+  std::string line;
+  line.reserve(description.size());
   for (std::size_t i = 0; i < description.size(); ++i) {
     const char c = description[i];
     if (c == '\r' && i + 1 < description.size() && description[i + 1] == '\n') {
       continue;
     }
-    line += c == '\r' || c == '\n' ? ' ' : c;
+    const bool control = static_cast<unsigned char>(c) < 0x20U || c == '\x7F';
+    line += c == '\r' || c == '\n' || (terminal && control) ? ' ' : c;
   }
   return line;
+}
+
+// Built by appending: GCC 12 at -O3 takes a text put before a temporary for an overlapping copy.
+std::string StepText(int step, int maximum) {
+  std::string text = "[";
+  text += std::to_string(step);
+  text += '/';
+  text += std::to_string(maximum);
+  text += "] ";
+  return text;
+}
+
+}  // namespace
+
+std::string TaskStartLine(int step, int maximum, std::string_view description) {
+  return StepText(step, maximum) + OneLine(description, false);
+}
+
+std::string StatusLine(int step, int maximum, std::string_view description,
+                       const std::optional<RunTimes>& times, std::size_t columns) {
+  std::string head = StepText(step, maximum);
+  if (times) {
+    double done = maximum > 0 ? static_cast<double>(step - 1) / maximum : 0.0;
+    if (times->Left) {
+      const auto total = times->Elapsed + *times->Left;
+      done = total.count() > 0
+                 ? static_cast<double>(times->Elapsed.count()) / static_cast<double>(total.count())
+                 : 0.0;
+    }
+    done = std::clamp(done, 0.0, 1.0);
+    const auto filled = static_cast<std::size_t>(done * BarWidth);
+    const int percent = static_cast<int>(done * 100);
+    std::string percentText = std::to_string(percent) + "%";
+    percentText.insert(0, 4 - percentText.size(), ' ');
+    head += '[';
+    head.append(filled, '#');
+    head.append(BarWidth - filled, '.');
+    head += "] ";
+    head += percentText;
+    head += "  ";
+    head += ClockText(times->Elapsed);
+    head += "  ~";
+    head += times->Left ? ClockText(*times->Left, true) : std::string("?:??");
+    head += "  ";
+  }
+  std::string text = OneLine(description, true);
+  const std::size_t headColumns = Utf8Columns(head);
+  if (headColumns >= columns) {
+    return FitToColumns(head + text, columns);
+  }
+  const std::size_t room = columns - headColumns;
+  if (Utf8Columns(text) > room) {
+    text = FitToColumns(std::move(text), room - 1);
+    text += Ellipsis;
+  }
+  return head + text;
 }
 
 std::string AsPrintedLines(std::string text) {
@@ -42,15 +103,15 @@ std::string AsPrintedLines(std::string text) {
 }
 
 std::string FitToColumns(std::string text, std::size_t columns) {
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (IsContinuationByte(text[i])) {
-      continue;
-    }
-    if (characters++ == columns) {
-      text.resize(i);
+  std::size_t used = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Cell cell = CellAt(text, at);
+    if (used + cell.Columns > columns) {
+      text.resize(at);
       break;
     }
+    used += cell.Columns;
+    at += cell.Length;
   }
   return text;
 }
@@ -59,9 +120,20 @@ ConsoleView::ConsoleView(ConsoleMode mode, std::shared_ptr<OutputSink> output, b
                          int width, IConsoleLoop& loop)
     : mode_(mode), output_(std::move(output)), terminal_(terminal), width_(width), loop_(loop) {}
 
+ConsoleView::~ConsoleView() {
+  if (ticking_) {
+    loop_.StopTicker();
+  }
+}
+
 void ConsoleView::EndStatusLine() {
   if (statusOpen_) {
+    // The line of a task that started since the last draw, so that it stays above what follows.
+    if (pending_) {
+      DrawStatusLine(CurrentStatusLine());
+    }
     statusOpen_ = false;
+    drawnLine_.clear();
     Write("\n");
   }
 }
@@ -156,16 +228,52 @@ void ConsoleView::ShowTaskStart() {
   if (mode_ != ConsoleMode::Progress) {
     return;
   }
-  std::string line = TaskStartLine(progressPosition_, progressMax_, currentTask_);
   if (!terminal_) {
-    Write(line + '\n');
+    Write(TaskStartLine(progressPosition_, progressMax_, currentTask_) + '\n');
+    return;
+  }
+  statusOpen_ = true;
+  if (!ticking_) {
+    ticking_ = true;
+    loop_.StartTicker(StatusTickPeriod, [this] { Tick(); });
+  }
+  // Tasks that start in quick succession are drawn by the ticker, not each one.
+  const std::string line = CurrentStatusLine();
+  if (drawnSinceTick_) {
+    pending_ = true;
+    return;
+  }
+  DrawStatusLine(line);
+}
+
+std::string ConsoleView::CurrentStatusLine() {
+  if (runTimes_) {
+    // Once the task has ended there are no times: its line keeps the last ones.
+    if (std::optional<RunTimes> times = runTimes_()) {
+      lastTimes_ = times;
+    }
+  }
+  // Two columns short of the width, so that the line never wraps.
+  const std::size_t columns = width_ > 2 ? static_cast<std::size_t>(width_ - 2) : 0;
+  return StatusLine(progressPosition_, progressMax_, currentTask_, lastTimes_, columns);
+}
+
+void ConsoleView::DrawStatusLine(const std::string& line) {
+  drawnSinceTick_ = true;
+  pending_ = false;
+  if (line == drawnLine_) {
     return;
   }
   // Blanks over the previous status line, then the new one with the cursor back at its start.
-  // Two columns short of the width, so that the line never wraps.
-  const std::size_t columns = width_ > 2 ? static_cast<std::size_t>(width_ - 2) : 0;
-  Write(std::string(columns, ' ') + "\r" + FitToColumns(std::move(line), columns) + "\r");
-  statusOpen_ = true;
+  Write(std::string(Utf8Columns(drawnLine_), ' ') + "\r" + line + "\r");
+  drawnLine_ = line;
+}
+
+void ConsoleView::Tick() {
+  drawnSinceTick_ = false;
+  if (statusOpen_) {
+    DrawStatusLine(CurrentStatusLine());
+  }
 }
 
 void ConsoleView::ShowFailure(std::string text) {

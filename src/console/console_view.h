@@ -1,7 +1,10 @@
 // The progress window's view for a run without a window: what TVisMain draws becomes lines on
 // standard output. In the Progress mode a task's start prints "[N/M] description" (N the
-// progress step, M the progress maximum) and a failure its "EXCEPTION : " line; on a terminal
-// the "[N/M]" line is a status line that the next task's rewrites in place. In the Log mode
+// progress step, M the progress maximum) and a failure its "EXCEPTION : " line. On a terminal
+// it is a status line instead, "[N/M] [bar]  P%  elapsed  ~left  description" (StatusLine),
+// rewritten in place as the run goes: at each task's start and, while a task runs, on the
+// loop's ticker, which redraws it when its text has changed (the elapsed time ticks once a
+// second) and at most twice a tick. In the Log mode
 // every line of the log area is printed, as the log area would show it (CR LF as a line end).
 //
 // TVisMain tells the view nothing about a task's outcome beyond the log lines, and a command's
@@ -12,12 +15,15 @@
 // A failed write (a reader that went away) stops the output, not the run.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/console_mode.h"
+#include "run/run_estimate.h"
 #include "run/vismain_view.h"
 #include "system/output_sink.h"
 
@@ -32,17 +38,31 @@ class IConsoleLoop {
   virtual void Post(std::function<void()> operation) = 0;
   // Ends the loop when it next turns.
   virtual void Quit() = 0;
+  // Calls `tick` on the loop's thread every `period` until StopTicker; one ticker at a time.
+  virtual void StartTicker(std::chrono::milliseconds period, std::function<void()> tick) = 0;
+  virtual void StopTicker() = 0;
 };
+
+// How often the status line is looked at while a task runs.
+inline constexpr std::chrono::milliseconds StatusTickPeriod{500};
 
 class ConsoleView final : public IVisMainView {
  public:
   // `terminal`: `output` is a terminal `width` columns wide. `mode` is not None.
   ConsoleView(ConsoleMode mode, std::shared_ptr<OutputSink> output, bool terminal, int width,
               IConsoleLoop& loop);
+  ~ConsoleView() override;
+  ConsoleView(const ConsoleView&) = delete;
+  ConsoleView& operator=(const ConsoleView&) = delete;
 
   // What a close request asks once the loop turns: true when the close is allowed, which
   // then ends the loop. Until it is set every close is allowed.
   void SetCloseQuery(std::function<bool()> closeQuery) { closeQuery_ = std::move(closeQuery); }
+  // Where the status line's times come from (TVisMain::Times); without it the status line is
+  // "[N/M] description".
+  void SetRunTimes(std::function<std::optional<RunTimes>()> runTimes) {
+    runTimes_ = std::move(runTimes);
+  }
   // Ends a status line left on the terminal, so that what comes next (a line on standard
   // error, the shell's prompt) starts on a line of its own.
   void EndStatusLine();
@@ -69,6 +89,11 @@ class ConsoleView final : public IVisMainView {
 
   void ShowTaskStart();
   void ShowFailure(std::string text);
+  // The status line as it stands now, fitted to the terminal.
+  std::string CurrentStatusLine();
+  // Draws `line` unless it is on the terminal already.
+  void DrawStatusLine(const std::string& line);
+  void Tick();
   void Write(std::string_view text);
 
   ConsoleMode mode_;
@@ -77,6 +102,7 @@ class ConsoleView final : public IVisMainView {
   int width_;
   IConsoleLoop& loop_;
   std::function<bool()> closeQuery_;
+  std::function<std::optional<RunTimes>()> runTimes_;
 
   std::string currentTask_;
   int progressMax_ = 0;
@@ -85,6 +111,11 @@ class ConsoleView final : public IVisMainView {
   int headingLines_ = 0;
   bool statusOpen_ = false;
   bool outputFailed_ = false;
+  bool ticking_ = false;
+  bool drawnSinceTick_ = false;
+  bool pending_ = false;   // a task's start not drawn yet
+  std::string drawnLine_;  // the status line on the terminal
+  std::optional<RunTimes> lastTimes_;
 };
 
 // The error box of a run without a window. TVisMain has printed the message on the error
@@ -98,10 +129,20 @@ class ConsoleErrorBox final : public IErrorBox {
 // blanks).
 std::string TaskStartLine(int step, int maximum, std::string_view description);
 
+// The status line of task `step` of `maximum` on a terminal of `columns` columns:
+// "[N/M] [###.......]  P%  m:ss  ~m:ss  description", the bar and P the share of the run done
+// (by time once there is an estimate, by tasks before), then the elapsed time and the time
+// left ("~?:??" while there is no estimate). The description is on one line, its control
+// characters as blanks, and elided with "…" to fit; a terminal too narrow for the rest gets
+// the line's start. Without `times`, "[N/M] description", fitted as well.
+std::string StatusLine(int step, int maximum, std::string_view description,
+                       const std::optional<RunTimes>& times, std::size_t columns);
+
 // `text` with CR LF turned into LF and a line end after it: the lines the log area shows.
 std::string AsPrintedLines(std::string text);
 
-// At most `columns` characters of the UTF-8 `text`, cut between characters.
+// The start of the UTF-8 `text` that takes at most `columns` terminal columns (Utf8Columns),
+// cut between characters.
 std::string FitToColumns(std::string text, std::size_t columns);
 
 }  // namespace velmora

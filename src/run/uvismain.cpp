@@ -109,7 +109,45 @@ void TVisMain::FormShow() {
     noTasksArray_ = true;
     WriteErrorLine(NoTasksArrayLine(documentName_));
   }
+  StartEstimate(tasks);
   TWorker::Start(std::move(worker_));
+}
+
+void TVisMain::StartEstimate(const DocNode& tasks) {
+  std::vector<TaskKey> keys;
+  for (std::size_t i = 0; i < tasks.Count(); ++i) {
+    // The worker passes over the items that are not tasks.
+    if (const DocNode item = tasks.Item(i); item.IsTask()) {
+      keys.push_back({item.FindText("description"), item.FindText("command")});
+    }
+  }
+  std::vector<EarlierTask> earlier;
+  if (const std::optional<std::string> file = EstimateFromOption(parts_.Arguments)) {
+    try {
+      earlier = ReadEarlierReport(*file);
+    } catch (const Exception& error) {
+      WriteErrorLine(error.Message() + "; estimating without it");
+    }
+  }
+  SteadyClockNow clock = parts_.Clock;
+  if (!clock) {
+    clock = [] { return std::chrono::steady_clock::now(); };
+  }
+  estimate_.emplace(keys, earlier, std::move(clock));
+}
+
+void TVisMain::TaskEnded() {
+  taskRunning_ = false;
+  if (estimate_) {
+    estimate_->TaskEnded();
+  }
+}
+
+std::optional<RunTimes> TVisMain::Times() const {
+  if (!taskRunning_ || !estimate_ || stopState_ != StopState::None) {
+    return std::nullopt;
+  }
+  return estimate_->Times();
 }
 
 void TVisMain::Show() {
@@ -250,6 +288,9 @@ void TVisMain::WorkerTaskStart(TWorker& sender) {
     throw HandOverClosed();
   }
   taskRunning_ = true;
+  if (estimate_) {
+    estimate_->TaskStarted();
+  }
   if (!report_) {
     ShowTaskStart(sender);
     return;
@@ -274,7 +315,7 @@ void TVisMain::ShowTaskStart(const TWorker& sender) {
 }
 
 void TVisMain::WorkerTaskDone(TWorker& sender) {
-  taskRunning_ = false;
+  TaskEnded();
   if (stopState_ == StopState::Stopping) {
     if (report_) {
       report_->TaskInterrupted(sender.LastOutput);
@@ -296,7 +337,7 @@ void TVisMain::WorkerTaskDone(TWorker& sender) {
 }
 
 void TVisMain::WorkerTaskException(TWorker& sender) {
-  taskRunning_ = false;
+  TaskEnded();
   if (stopState_ == StopState::Stopping) {
     // The stop's own doing, not the task's failure.
     if (report_) {

@@ -29,6 +29,7 @@
 #include "report/run_report.h"
 #include "run/command_runner.h"
 #include "run/queued_hand_over.h"
+#include "run/run_estimate.h"
 #include "run/uvismain_worker.h"
 #include "run/vismain_view.h"
 
@@ -47,6 +48,8 @@ struct VisMainParts {
   // How an allowed early end stops the task that runs. Optional: without it an early end
   // closes at once and stops nothing.
   CommandStopper StopCommands;
+  // The clock of the elapsed time and the estimate. Optional: the steady clock by default.
+  SteadyClockNow Clock;
 };
 
 // The current-task label while an early end stops the running task.
@@ -93,6 +96,9 @@ class TVisMain {
   RunOutcome Outcome() const;
   // The record of the run when the arguments ask for a report (--report=FILE), else null.
   const RunReport* Report() const { return report_ ? &*report_ : nullptr; }
+  // The run's elapsed time and the estimate of the time left, while a task runs; nothing
+  // otherwise (before the first task, between two, after the last).
+  std::optional<RunTimes> Times() const;
   bool MayClose() const { return mayClose_; }
   bool DemoMode() const { return demoMode_; }
 
@@ -102,6 +108,10 @@ class TVisMain {
   void WorkerFinished(TWorker& sender);
   void WorkerTaskException(TWorker& sender);
   void ShowTaskStart(const TWorker& sender);
+  // Starts the estimate of the walk of the document's tasks, with the earlier run's report
+  // when one is given and can be read (one line on the error output when it cannot).
+  void StartEstimate(const DocNode& tasks);
+  void TaskEnded();
   // One "velmora: " line on the error output.
   void WriteErrorLine(std::string_view text);
   // An allowed early end: true when the window may go now, false when the task that runs is
@@ -119,6 +129,7 @@ class TVisMain {
   std::unique_ptr<TWorker> worker_;  // until started; the thread owns it from then on
   std::string documentName_;         // the file the document came from, once it has loaded
   std::optional<RunReport> report_;
+  std::optional<RunEstimate> estimate_;  // from FormShow, once the document is usable
 
   // Where the run has got to. Show moves it on from Created, once.
   enum class RunPhase : std::uint8_t {

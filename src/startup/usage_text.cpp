@@ -23,8 +23,12 @@ Options:
       --kespbasedir=DIR   base directory (else $kespbasedir, else the
                           program's folder)
       --report=FILE       write a JSON report of the run, however it ends
+      --estimate-from=REPORT
+                          estimate the time left from an earlier run's report
       --console           run with no window, printing "[N/M] description"
                           for each task and "EXCEPTION : " lines for failures
+                          (on a terminal a status line with the elapsed time
+                          and the time left)
       --console=log       the same, printing every line of the log area
       --check             print what would run, without running it
   -h, --help              print this text and exit

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <utility>
 
 namespace velmora {
@@ -15,6 +16,33 @@ TEST(IsContinuationByte, OnlyTheBytesFrom0x80To0xBF) {
   for (const auto& [byte, continuation] : cases) {
     EXPECT_EQ(IsContinuationByte(byte), continuation)
         << static_cast<int>(static_cast<unsigned char>(byte));
+  }
+}
+
+// As a terminal draws them: wide CJK and emoji take two columns, combining marks and
+// zero-width characters none, an invalid subpart one (its U+FFFD).
+TEST(Utf8Columns, CountsTheColumnsATerminalGives) {
+  const std::pair<std::string_view, std::size_t> cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"\xC3\xA9t\xC3\xA9", 3},         // été, precomposed
+      {"e\xCC\x81t\xC3\xA9", 3},        // e and a combining acute accent
+      {"\xE6\x97\xA5\xE6\x9C\xAC", 4},  // 日本
+      {"\xED\x95\x9C", 2},              // 한
+      {"\xEF\xBC\xA1", 2},              // fullwidth A
+      {"\xF0\x9F\x98\x80", 2},          // an emoji
+      {"\xF0\xA0\x80\x80", 2},          // a CJK ideograph beyond the BMP
+      {"a\xE2\x80\x8B"
+       "b",
+       2},                  // a zero-width space between
+      {"\xE2\x82\xAC", 1},  // the euro sign
+      {"\xE2\x80\xA6", 1},  // the ellipsis
+      {"\xFF\xC3", 2},      // two invalid subparts
+      {"\xE6\x97", 1},      // a wide character cut short
+      {"a\tb", 2},          // a control character
+  };
+  for (const auto& [text, columns] : cases) {
+    EXPECT_EQ(Utf8Columns(text), columns) << text;
   }
 }
 

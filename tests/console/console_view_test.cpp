@@ -7,15 +7,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
 #include "base/exit_status.h"
+#include "base/utf8_text.h"
 #include "run/main_thread_queue.h"
 #include "run/uvismain.h"
 #include "support/scratch_folder.h"
@@ -43,7 +46,15 @@ class QueueLoop : public IConsoleLoop {
   void Quit() override {
     queue_.Post([this] { quit = true; });
   }
+  // Ticks come when the test calls tick.
+  void StartTicker(std::chrono::milliseconds period, std::function<void()> ticker) override {
+    tickPeriod = period;
+    tick = std::move(ticker);
+  }
+  void StopTicker() override { tick = nullptr; }
   bool quit = false;
+  std::chrono::milliseconds tickPeriod{0};
+  std::function<void()> tick;
 
  private:
   test::MainThreadQueue& queue_;
@@ -176,8 +187,108 @@ TEST(ConsoleView, OnATerminalTheTaskLineIsRewrittenInPlace) {
                     ConsoleMode::Progress, true, width),
             FailedExitStatus);
   EXPECT_EQ(test::TerminalScreen(run.sink->written),
-            (std::vector<std::string>{"[2/4] b", "EXCEPTION : boom", "[4/4] été à la plage,"}));
+            (std::vector<std::string>{"[2/4] b", "EXCEPTION : boom", "[4/4] été à la plage,…"}));
   EXPECT_EQ(run.sink->written.back(), '\n');
+}
+
+RunTimes Times(long long elapsedMs, std::optional<long long> leftMs) {
+  RunTimes times{.Elapsed = std::chrono::milliseconds(elapsedMs), .Left = {}};
+  if (leftMs) {
+    times.Left = std::chrono::milliseconds(*leftMs);
+  }
+  return times;
+}
+
+TEST(ConsoleViewText, StatusLineFitsTheTerminal) {
+  struct Case {
+    const char* Name;
+    int Step;
+    std::string Description;
+    std::optional<RunTimes> Times;
+    std::size_t Columns;
+    std::string Line;
+  };
+  const Case cases[] = {
+      {"share by time", 2, "copy", Times(30000, 90000), 78,
+       "[2/4] [##........]  25%  0:30  ~1:30  copy"},
+      {"left rounded up, elapsed down", 4, "last", Times(61999, 1), 78,
+       "[4/4] [#########.]  99%  1:01  ~0:01  last"},
+      {"no estimate yet: share by tasks", 3, "x", Times(5500, std::nullopt), 78,
+       "[3/4] [#####.....]  50%  0:05  ~?:??  x"},
+      {"hours", 1, "x", Times(3723000, 0), 78, "[1/4] [##########] 100%  1:02:03  ~0:00  x"},
+      {"elided to the width", 2, "a long description", Times(0, 0), 44,
+       "[2/4] [..........]   0%  0:00  ~0:00  a lon\xE2\x80\xA6"},
+      {"wide characters counted twice", 2, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", Times(0, 0), 42,
+       "[2/4] [..........]   0%  0:00  ~0:00  \xE6\x97\xA5\xE2\x80\xA6"},
+      {"exactly fitting", 2, "abc", Times(0, 0), 41, "[2/4] [..........]   0%  0:00  ~0:00  abc"},
+      {"line breaks and control characters as blanks", 2, "a\r\nb\tc\x1B[1m", Times(0, 0), 78,
+       "[2/4] [..........]   0%  0:00  ~0:00  a b c [1m"},
+      {"too narrow for the times", 2, "abc", Times(0, 0), 12, "[2/4] [....."},
+      {"no times", 2, "abcdef", std::nullopt, 10, "[2/4] abc\xE2\x80\xA6"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StatusLine(c.Step, 4, c.Description, c.Times, c.Columns), c.Line) << c.Name;
+    EXPECT_LE(Utf8Columns(StatusLine(c.Step, 4, c.Description, c.Times, c.Columns)), c.Columns)
+        << c.Name;
+  }
+}
+
+// The ticker redraws the line while a task runs, only when its text has changed; a task that
+// starts right after a draw waits for the next tick, and a line not drawn yet is drawn before
+// the line ends.
+TEST(ConsoleView, OnATerminalTheTickerRedrawsTheStatusLine) {
+  test::MainThreadQueue queue;
+  QueueLoop loop(queue);
+  auto sink = std::make_shared<StringSink>();
+  std::optional<RunTimes> times = Times(0, std::nullopt);
+  {
+    ConsoleView view(ConsoleMode::Progress, sink, true, 60, loop);
+    view.SetRunTimes([&times] { return times; });
+    view.SetProgressMax(2);
+    view.SetCurrentTaskCaption("first");
+    view.SetProgressPosition(1);
+    ASSERT_TRUE(loop.tick);
+    EXPECT_EQ(loop.tickPeriod, StatusTickPeriod);
+    const auto screen = [&sink] { return test::TerminalScreen(sink->written).back(); };
+    EXPECT_EQ(screen(), "[1/2] [..........]   0%  0:00  ~?:??  first");
+
+    times = Times(400, std::nullopt);
+    const std::size_t before = sink->written.size();
+    loop.tick();
+    EXPECT_EQ(sink->written.size(), before);  // the same text
+    times = Times(1000, std::nullopt);
+    loop.tick();
+    EXPECT_EQ(screen(), "[1/2] [..........]   0%  0:01  ~?:??  first");
+
+    view.SetCurrentTaskCaption("second");
+    times = Times(1100, 900);
+    view.SetProgressPosition(2);
+    EXPECT_EQ(screen(), "[1/2] [..........]   0%  0:01  ~?:??  first");
+    loop.tick();
+    EXPECT_EQ(screen(), "[2/2] [#####.....]  55%  0:01  ~0:01  second");
+
+    // Between tasks the line stays as it is.
+    times = std::nullopt;
+    loop.tick();
+    EXPECT_EQ(screen(), "[2/2] [#####.....]  55%  0:01  ~0:01  second");
+    view.EndStatusLine();
+    EXPECT_EQ(sink->written.back(), '\n');
+  }
+  EXPECT_FALSE(loop.tick);
+}
+
+// On a pipe or a file nothing ticks.
+TEST(ConsoleView, OffATerminalNothingTicks) {
+  test::MainThreadQueue queue;
+  QueueLoop loop(queue);
+  auto sink = std::make_shared<StringSink>();
+  ConsoleView view(ConsoleMode::Progress, sink, false, 60, loop);
+  view.SetRunTimes([] { return Times(1000, 1000); });
+  view.SetProgressMax(1);
+  view.SetCurrentTaskCaption("only");
+  view.SetProgressPosition(1);
+  EXPECT_FALSE(loop.tick);
+  EXPECT_EQ(sink->written, "[1/1] only\n");
 }
 
 TEST(ConsoleViewText, FitToColumnsCutsBetweenCharacters) {
@@ -195,6 +306,8 @@ TEST(ConsoleViewText, FitToColumnsCutsBetweenCharacters) {
        "b",
        2, "a\xE2\x82\xAC"},
       {"abc", 0, ""},
+      {"\xE6\x97\xA5\xE6\x9C\xAC", 3, "\xE6\x97\xA5"},  // wide: two columns each
+      {"e\xCC\x81x", 1, "e\xCC\x81"},                   // the mark stays with its letter
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FitToColumns(c.Text, c.Columns), c.Fitted) << c.Text << " " << c.Columns;

@@ -13,11 +13,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "base/utf8_text.h"
 #include "program_child.h"
 #include "startup/usage_text.h"
 #include "support/terminal_screen.h"
@@ -282,17 +285,80 @@ TEST_F(ConsoleProgramTest, ExitStatusesAreTheWindows) {
   }
 }
 
-// Each task's line replaces the one before on the terminal, cut to fit its width; a failure
+// Each task's line replaces the one before on the terminal, fitted to its width; a failure
 // keeps its task's line above it.
 TEST_F(ConsoleProgramTest, OnATerminalTheTaskLineIsAStatusLine) {
   const std::string document = Document(
       false, {{"a", "true"}, {"b", "velmora-no-such-command"}, {"a long description", "true"}});
-  StartOnTerminal({"--console", "--json=" + document}, 20);
+  StartOnTerminal({"--console", "--json=" + document}, 44);
   EXPECT_EQ(Wait(), 1);
-  EXPECT_EQ(velmora::test::TerminalScreen(terminal_),
-            (std::vector<std::string>{"[2/3] b", "EXCEPTION : System error, (OS Code 2):",
-                                      "No such file or directory", "[3/3] a long descr"}));
+  const std::vector<std::string> screen = velmora::test::TerminalScreen(terminal_);
+  ASSERT_EQ(screen.size(), 4U) << terminal_;
+  const std::string times = R"( \[[#.]{10}\] +\d+%  0:0\d  ~(\d:\d\d|\?:\?\?)  )";
+  EXPECT_TRUE(std::regex_match(screen[0], std::regex(R"(\[2/3\])" + times + "b"))) << screen[0];
+  EXPECT_EQ(screen[1], "EXCEPTION : System error, (OS Code 2):");
+  EXPECT_EQ(screen[2], "No such file or directory");
+  // 42 columns: the description elided.
+  EXPECT_TRUE(std::regex_match(screen[3], std::regex(R"(\[3/3\])" + times + "a l\u2026")))
+      << screen[3];
   EXPECT_EQ(Errors(), "");
+}
+
+// While a task runs its status line is redrawn in place and its elapsed time ticks once a
+// second; the estimate from the earlier run's report is there from the first task on. The
+// description of wide characters is elided within the width, and no line wraps.
+TEST_F(ConsoleProgramTest, OnATerminalTheElapsedTimeTicks) {
+  const std::string wide = "\u65e5\u672c\u8a9e\u306e\u8aac\u660e\u3067\u3059";
+  const std::string document = Document(false, {{wide + wide + wide, "sleep 2.4"}});
+  const std::string report = (dir_ / "report.json").string();
+  Start({"--console", "--json=" + document, "--report=" + report});
+  ASSERT_EQ(Wait(), 0);
+  StartOnTerminal({"--console", "--json=" + document, "--estimate-from=" + report}, 60);
+  EXPECT_EQ(Wait(), 0);
+  EXPECT_EQ(Errors(), "");
+  // Each drawing ends at the line's start: the texts between two CRs are the lines drawn.
+  std::vector<std::string> drawn;
+  std::istringstream parts(terminal_);
+  for (std::string part; std::getline(parts, part, '\r');) {
+    if (part.starts_with("[1/1]")) {
+      drawn.push_back(part);
+    }
+  }
+  ASSERT_GE(drawn.size(), 3U) << terminal_;
+  std::string elapsed;
+  for (const std::string& line : drawn) {
+    SCOPED_TRACE(line);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(
+        line, match, std::regex(R"(^\[1/1\] \[[#.]{10}\] +\d+%  (0:0\d)  ~0:0\d  (.*)$)")));
+    if (!elapsed.ends_with(match[1].str() + " ")) {
+      elapsed += match[1].str() + " ";
+    }
+    EXPECT_TRUE(match[2].str().ends_with("\u2026"));
+    EXPECT_LE(velmora::Utf8Columns(line), 58U);
+  }
+  EXPECT_TRUE(elapsed.starts_with("0:00 0:01 0:02 ")) << elapsed;
+}
+
+// A report that cannot serve the estimate costs one line on standard error; the run and its
+// lines are as without it.
+TEST_F(ConsoleProgramTest, AnUnusableEarlierReportIsNamedAndPassedOver) {
+  const std::string document = Document(false, {{"a", "true"}});
+  const std::string foreign = (dir_ / "foreign.json").string();
+  std::ofstream(foreign) << R"({"tasks":[]})";
+  const std::string missing = (dir_ / "missing.json").string();
+  const std::pair<std::string, std::string> cases[] = {
+      {foreign, "velmora: the report \"" + foreign +
+                    "\" is not a velmora run report; estimating without it\n"},
+      {missing, "velmora: cannot read the report \"" + missing +
+                    "\": No such file or directory; estimating without it\n"},
+  };
+  for (const auto& [file, line] : cases) {
+    Start({"--console", "--json=" + document, "--estimate-from=" + file});
+    EXPECT_EQ(Wait(), 0);
+    EXPECT_EQ(Out(), "[1/1] a\n");
+    EXPECT_EQ(Errors(), line);
+  }
 }
 
 // Ctrl+C typed on the terminal: refused with one line while "canclose" is false, and the run

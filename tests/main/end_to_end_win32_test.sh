@@ -48,6 +48,14 @@ on_console() {
   in_wine "$work/screen" "$console_parent" "\"$dosProgram\" $*"
 }
 
+# The console's status line up to its description: "[N/M] [bar] P%  m:ss  ~m:ss  ".
+status_line='^\[([0-9]+)/([0-9]+)\] \[[#.]{10}\] +[0-9]+%  [0-9:]+  ~([0-9:]+|\?:\?\?)  '
+
+# The file's lines with the status lines' times left out: "[N/M] description".
+without_times() {
+  sed -E "s@${status_line}@[\\1/\\2] @" "$1"
+}
+
 task() {
   # One task entry whose command appends $2 to the output file, then exits with $3.
   printf '{"description":"%s","command":"cmd.exe /C \\"echo %s>>%s\\\\out& exit %s\\""}' \
@@ -175,10 +183,14 @@ check "console log: every line of the log area" "$expected." "$(printed)"
 rm -f "$work/out"
 status=0
 on_console --console "--json=$dosWork\\fail.json" || status=$?
-# The first task's line was rewritten in place; the last one stays, ended.
-failing_console_run "from a console" "$work/screen" "[2/3] b
+# The first task's line was rewritten in place; the last one stays, ended. On the console a task
+# line is a status line with the times, as wide as the console.
+check "from a console, one fails: a status line with the times" 1 \
+  "$(tail -n1 "$work/screen" | grep -cE "$status_line"'c$' || true)"
+without_times "$work/screen" >"$work/screen.plain"
+failing_console_run "from a console" "$work/screen.plain" "[2/3] b
 [3/3] c" 2 "$status"
-check "from a console, one fails: last line" "[3/3] c" "$(tail -n1 "$work/screen")"
+check "from a console, one fails: last line" "[3/3] c" "$(tail -n1 "$work/screen.plain")"
 
 rm -f "$work/out"
 status=0
@@ -192,7 +204,7 @@ document "$(task 'Café ✓' one 0)" >"$work/accents.json"
 status=0
 on_console --console "--json=$dosWork\\accents.json" || status=$?
 check "from a console, accents: status" 0 "$status"
-check "from a console, accents: task line" "[1/1] Café ✓" "$(cat "$work/screen")"
+check "from a console, accents: task line" "[1/1] Café ✓" "$(without_times "$work/screen")"
 
 # An argument outside ASCII reaches the program whole: the document's name goes from UTF-16 to
 # UTF-8 in the entry. Wine reads a program's arguments in the locale's character set.

@@ -569,6 +569,7 @@ TEST(VisMainLifetime, WindowReleasedWhileATaskRuns) {
                                                       gate->Runner(gate),
                                                       {"velmora", "--json=" + file.Path()},
                                                       &errors,
+                                                      {},
                                                       {}});
     visMain->FormCreate();
     visMain->Show();

@@ -11,6 +11,17 @@ void ConsoleRun::Loop::Post(std::function<void()> operation) {
   QTimer::singleShot(0, &context_, std::move(operation));
 }
 
+void ConsoleRun::Loop::StartTicker(std::chrono::milliseconds period, std::function<void()> tick) {
+  StopTicker();
+  tick_ = QObject::connect(&ticker_, &QTimer::timeout, &context_, std::move(tick));
+  ticker_.start(period);
+}
+
+void ConsoleRun::Loop::StopTicker() {
+  ticker_.stop();
+  QObject::disconnect(tick_);
+}
+
 void ConsoleRun::Loop::Quit() {
   QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
 }

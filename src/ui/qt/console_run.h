@@ -3,7 +3,9 @@
 // is. The close of the window becomes the end of the loop.
 #pragma once
 
+#include <QMetaObject>
 #include <QObject>
+#include <QTimer>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -44,9 +46,13 @@ class ConsoleRun : public QObject {
     explicit Loop(QObject& context) : context_(context) {}
     void Post(std::function<void()> operation) override;
     void Quit() override;
+    void StartTicker(std::chrono::milliseconds period, std::function<void()> tick) override;
+    void StopTicker() override;
 
    private:
     QObject& context_;
+    QTimer ticker_;
+    QMetaObject::Connection tick_;
   };
 
   Loop loop_;

@@ -12,6 +12,7 @@
 
 #include "run/uvismain.h"
 #include "ui/accessible_text.h"
+#include "ui/progress_tip.h"
 #include "ui/qt/text_head.h"
 #include "ui/window_design.h"
 #include "ui/window_place.h"
@@ -102,6 +103,8 @@ VisMainForm::VisMainForm(std::vector<std::string> arguments, CommandRunner runne
   parts.StopCommands = std::move(stopper);
   behaviour_ = std::make_unique<TVisMain>(std::move(parts));
   behaviour_->FormCreate();
+  connect(&progressTipTimer_, &QTimer::timeout, this, &VisMainForm::ShowProgressTip);
+  progressTipTimer_.start(ProgressTipPeriodMs);
 }
 
 VisMainForm::~VisMainForm() = default;
@@ -212,6 +215,18 @@ void VisMainForm::SetProgressPosition(int value) {
 
 int VisMainForm::ProgressPosition() const {
   return ui_->ProgressBarMain->value();
+}
+
+void VisMainForm::ShowProgressTip() {
+  // Between tasks and after the last the tooltip keeps the last task's text.
+  const std::optional<RunTimes> times = behaviour_ ? behaviour_->Times() : std::nullopt;
+  if (!times) {
+    return;
+  }
+  const QString text = QString::fromStdString(
+      ProgressTipText(ui_->ProgressBarMain->value(), ui_->ProgressBarMain->maximum(), *times));
+  ui_->ProgressBarMain->setToolTip(text);
+  ui_->ProgressBarMain->setAccessibleDescription(text);
 }
 
 void VisMainForm::RequestClose() {

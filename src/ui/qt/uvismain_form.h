@@ -5,6 +5,7 @@
 // queued call.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <ostream>
@@ -69,11 +70,14 @@ class VisMainForm : public QWidget, private IVisMainView {
   void RequestClose() override;
   void Pause(int milliseconds) override;
   void EndProgram() override;
+  // The progress bar's tooltip and accessible description while a task runs.
+  void ShowProgressTip();
 
   std::unique_ptr<Ui::VisMain> ui_;
   std::unique_ptr<LogView> log_;
   std::unique_ptr<LogSaveMenu> logMenu_;
   std::unique_ptr<TVisMain> behaviour_;
+  QTimer progressTipTimer_;
 };
 
 // The state of a key-down as the behaviour sees it. X11 reports the modifiers as they were

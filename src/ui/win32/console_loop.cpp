@@ -12,6 +12,7 @@ constexpr UINT PostedMessage = WM_APP + 1;
 constexpr UINT WakeMessage = WM_APP + 2;
 constexpr UINT StopMessage = WM_APP + 3;
 constexpr UINT QuitMessage = WM_APP + 4;
+constexpr UINT_PTR TickerId = 1;
 
 // Registered with the first loop, for the rest of the program.
 const WindowClass& LoopClass() {
@@ -46,6 +47,7 @@ ConsoleLoop::ConsoleLoop() {
 ConsoleLoop::~ConsoleLoop() {
   // No signal's message may come to a window that is gone.
   signalWake_.reset();
+  StopTicker();
   DestroyWindow(window_);
 }
 
@@ -64,6 +66,22 @@ void ConsoleLoop::Quit() {
   // A message of its own, not PostQuitMessage: that one only reaches the calling thread's
   // queue, and it would overtake what was posted before it.
   PostOrRaise(window_, QuitMessage);
+}
+
+void ConsoleLoop::StartTicker(std::chrono::milliseconds period, std::function<void()> tick) {
+  tick_ = std::move(tick);
+  // Setting the same timer again replaces it.
+  if (SetTimer(window_, TickerId, static_cast<UINT>(period.count()), nullptr) == 0) {
+    tick_ = nullptr;
+    ThrowOSError(GetLastError());
+  }
+}
+
+void ConsoleLoop::StopTicker() {
+  if (tick_) {
+    KillTimer(window_, TickerId);
+    tick_ = nullptr;
+  }
 }
 
 std::function<void()> ConsoleLoop::WakeUp() const {
@@ -106,6 +124,11 @@ LRESULT ConsoleLoop::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
       return 0;
     case QuitMessage:
       PostQuitMessage(0);
+      return 0;
+    case WM_TIMER:
+      if (wParam == TickerId && tick_) {
+        tick_();
+      }
       return 0;
     default:
       break;

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -33,6 +34,9 @@ class ConsoleLoop final : public IConsoleLoop, private IWindowMessages {
   // From any thread. Raises EOSError when the message cannot be posted.
   void Post(std::function<void()> operation) override;
   void Quit() override;
+  // A timer of the message-only window.
+  void StartTicker(std::chrono::milliseconds period, std::function<void()> tick) override;
+  void StopTicker() override;
 
   // A wake-up for any thread: the loop calls OnWake's answer when it gets it.
   std::function<void()> WakeUp() const;
@@ -52,6 +56,7 @@ class ConsoleLoop final : public IConsoleLoop, private IWindowMessages {
   std::deque<std::function<void()>> posted_;
   std::function<void()> wakeAnswer_;
   std::function<void()> stopAnswer_;
+  std::function<void()> tick_;
   std::unique_ptr<SignalWake> signalWake_;
 };
 

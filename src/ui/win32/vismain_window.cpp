@@ -9,6 +9,7 @@
 #include "base/utf8_text.h"
 #include "base/wide_text.h"
 #include "ui/accessible_text.h"
+#include "ui/progress_tip.h"
 #include "ui/win32/key_state.h"
 #include "ui/window_design.h"
 #include "ui/window_place.h"
@@ -121,6 +122,7 @@ VisMainWindow::VisMainWindow(std::vector<std::string> arguments, CommandRunner r
   window_ = windowClass.Create(*this, WS_EX_TOPMOST, L"VisMain", WindowStyle, place.Left, place.Top,
                                place.Width, place.Height, nullptr);
   MakeControls();
+  MakeProgressTip();
   Layout();
   log_ = std::make_unique<EditLogView>(controls_.Log);
   logMenu_ = std::make_unique<LogSaveMenu>(controls_.Log, *log_);
@@ -135,6 +137,8 @@ VisMainWindow::VisMainWindow(std::vector<std::string> arguments, CommandRunner r
   parts.StopCommands = std::move(stopper);
   behaviour_ = std::make_unique<TVisMain>(std::move(parts));
   behaviour_->FormCreate();
+  // Ends with the window.
+  SetTimer(window_, ProgressTipTimer, ProgressTipPeriodMs, nullptr);
 }
 
 VisMainWindow::~VisMainWindow() {
@@ -187,6 +191,44 @@ void VisMainWindow::MakeControls() {
       SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     }
   }
+}
+
+void VisMainWindow::MakeProgressTip() {
+  // An owned pop-up: it goes with the window.
+  controls_.ProgressTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                          WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
+                                          nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (controls_.ProgressTip == nullptr) {
+    ThrowOSError(GetLastError());
+  }
+  std::wstring none;
+  TTTOOLINFOW tool{};
+  // The size every version of the common controls takes.
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(controls_.Progress);
+  tool.lpszText = none.data();
+  if (SendMessageW(controls_.ProgressTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) ==
+      FALSE) {
+    ThrowOSError(GetLastError());
+  }
+}
+
+void VisMainWindow::ShowProgressTip() {
+  // Between tasks and after the last the tooltip keeps the last task's text.
+  const std::optional<RunTimes> times = behaviour_ ? behaviour_->Times() : std::nullopt;
+  if (!times) {
+    return;
+  }
+  std::wstring text = WideFromUtf8(ProgressTipText(ProgressPosition(), progressMax_, *times));
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(controls_.Progress);
+  tool.lpszText = text.data();
+  SendMessageW(controls_.ProgressTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void VisMainWindow::Layout() {
@@ -249,6 +291,12 @@ LRESULT VisMainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, L
         stopAnswer_();
       }
       return 0;
+    case WM_TIMER:
+      if (wParam == ProgressTipTimer) {
+        ShowProgressTip();
+        return 0;
+      }
+      break;
     default:
       break;
   }

@@ -49,12 +49,16 @@ class VisMainWindow : private IVisMainView, private IWindowMessages {
  public:
   static constexpr UINT HandOverMessage = WM_APP + 1;
   static constexpr UINT StopMessage = WM_APP + 2;
+  // Renews the progress bar's tooltip while a task runs.
+  static constexpr UINT_PTR ProgressTipTimer = 1;
 
   struct Controls {
     HWND MainCaption = nullptr;
     HWND CurrentTask = nullptr;
     HWND Progress = nullptr;
     HWND Log = nullptr;
+    // The tooltip control over the progress bar; the window owns it.
+    HWND ProgressTip = nullptr;
   };
 
   // Makes the window, hidden, and runs FormCreate. `errorBox` and `errorOutput` must outlive
@@ -86,6 +90,9 @@ class VisMainWindow : private IVisMainView, private IWindowMessages {
  private:
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   void MakeControls();
+  void MakeProgressTip();
+  // The progress bar's tooltip text for the task that runs ("Task N of M, elapsed ...").
+  void ShowProgressTip();
   void Layout();
 
   void SetCaption(const std::string& text) override;

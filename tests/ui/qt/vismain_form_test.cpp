@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -262,6 +263,7 @@ class VisMainFormTest : public QObject {
   void runShowsEveryTaskAndClosesItself();
   void closeRefusedWhileTasksRun();
   void screenReaderFindsNamesAndTheProgress();
+  void progressTipTellsElapsedAndLeft();
   void logShowingKeepsTheWindowOpen();
   void chord_data();
   void chord();
@@ -444,6 +446,35 @@ void VisMainFormTest::screenReaderFindsNamesAndTheProgress() {
   runner.Release();
   QTRY_VERIFY(!form.isVisible());
   QCOMPARE(bar->text(QAccessible::Value), QStringLiteral("3 of 3"));
+}
+
+// Renewed every second while a task runs: the tooltip and the accessible description. The
+// first task of a run has no estimate yet; the second has the first one's duration.
+void VisMainFormTest::progressTipTellsElapsedAndLeft() {
+  struct Case {
+    std::string Tasks;
+    QString Tip;
+  };
+  const Case cases[] = {
+      {R"({"description":"a","command":"wait"},{"description":"b","command":"x"})",
+       QStringLiteral("^Task 1 of 2, elapsed 0:0\\d, time left not known yet$")},
+      {R"({"description":"a","command":"x"},{"description":"b","command":"wait"})",
+       QStringLiteral("^Task 2 of 2, elapsed 0:0\\d, about 0:0\\d left$")},
+  };
+  for (const Case& c : cases) {
+    HeldRunner runner;
+    DocumentFile file(Document(true, c.Tasks));
+    VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+    const QProgressBar& bar = *form.Controls().ProgressBarMain;
+    QCOMPARE(bar.toolTip(), QString());
+    form.show();
+    QTRY_VERIFY(runner.Waiting());
+    QTRY_VERIFY(!bar.toolTip().isEmpty());
+    QVERIFY2(QRegularExpression(c.Tip).match(bar.toolTip()).hasMatch(), qPrintable(bar.toolTip()));
+    QCOMPARE(bar.accessibleDescription(), bar.toolTip());
+    runner.Release();
+    QTRY_VERIFY(!form.isVisible());
+  }
 }
 
 void VisMainFormTest::logShowingKeepsTheWindowOpen() {

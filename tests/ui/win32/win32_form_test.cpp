@@ -21,6 +21,7 @@
 
 #include "base/errors.h"
 #include "base/exit_status.h"
+#include "base/wide_text.h"
 #include "report/run_report.h"
 #include "support/scratch_folder.h"
 #include "task_dialog_answer.h"
@@ -264,6 +265,56 @@ TEST_F(FormFixture, RefusesToCloseWhileTasksRunThenClosesItself) {
   release = true;
   ASSERT_TRUE(PumpUntil([&] { return !form.Exists(); }));
   EXPECT_EQ(form.ExitStatus(), 0);
+}
+
+// The text of the tooltip over the progress bar.
+std::wstring ProgressTipText(const VisMainWindow& form) {
+  std::wstring text(256, L'\0');
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.hwnd = form.Window();
+  tool.uId = reinterpret_cast<UINT_PTR>(form.ControlWindows().Progress);
+  tool.lpszText = text.data();
+  SendMessageW(form.ControlWindows().ProgressTip, TTM_GETTEXTW, text.size(),
+               reinterpret_cast<LPARAM>(&tool));
+  text.resize(wcslen(text.c_str()));
+  return text;
+}
+
+// Renewed every second while a task runs; the first task of a run has no estimate yet, the
+// second has the first one's duration.
+TEST_F(FormFixture, TheProgressTipTellsTheElapsedTimeAndTheTimeLeft) {
+  struct Case {
+    std::string Held;
+    std::wstring Start;
+    std::wstring End;
+  };
+  const Case cases[] = {
+      {"one", L"Task 1 of 2, elapsed 0:0", L", time left not known yet"},
+      {"two", L"Task 2 of 2, elapsed 0:0", L" left"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Held);
+    std::atomic<bool> release{false};
+    std::atomic<bool> held{false};
+    VisMainWindow form(
+        Arguments(false),
+        [&](const std::string& command) {
+          while (command == c.Held && !release) {
+            held = true;
+            Sleep(5);
+          }
+          return command;
+        },
+        errorBox_, errors_);
+    EXPECT_EQ(ProgressTipText(form), L"");
+    form.Show();
+    ASSERT_TRUE(PumpUntil([&] { return held && !ProgressTipText(form).empty(); }));
+    const std::wstring tip = ProgressTipText(form);
+    EXPECT_TRUE(tip.starts_with(c.Start) && tip.ends_with(c.End)) << Utf8FromWide(tip);
+    release = true;
+    ASSERT_TRUE(PumpUntil([&] { return !form.Exists(); }));
+  }
 }
 
 TEST(FormLayout, FollowsTheDensityAndTheClientArea) {

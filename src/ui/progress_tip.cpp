@@ -1,0 +1,25 @@
+#include "ui/progress_tip.h"
+
+namespace velmora {
+
+std::string ProgressTipText(int step, int maximum, const RunTimes& times) {
+  // Built by appending: GCC 12 at -O3 takes a text put before a temporary for an overlapping
+  // copy.
+  std::string text = "Task ";
+  text += std::to_string(step);
+  text += " of ";
+  text += std::to_string(maximum);
+  text += ", elapsed ";
+  text += ClockText(times.Elapsed);
+  text += ", ";
+  if (times.Left) {
+    text += "about ";
+    text += ClockText(*times.Left, true);
+    text += " left";
+  } else {
+    text += "time left not known yet";
+  }
+  return text;
+}
+
+}  // namespace velmora
