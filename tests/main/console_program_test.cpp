@@ -309,7 +309,7 @@ TEST_F(ConsoleProgramTest, OnATerminalTheTaskLineIsAStatusLine) {
 // description of wide characters is elided within the width, and no line wraps.
 TEST_F(ConsoleProgramTest, OnATerminalTheElapsedTimeTicks) {
   const std::string wide = "\u65e5\u672c\u8a9e\u306e\u8aac\u660e\u3067\u3059";
-  const std::string document = Document(false, {{wide + wide + wide, "sleep 2.4"}});
+  const std::string document = Document(false, {{wide + wide + wide, "sleep 3.4"}});
   const std::string report = (dir_ / "report.json").string();
   Start({"--console", "--json=" + document, "--report=" + report});
   ASSERT_EQ(Wait(), 0);
