@@ -27,6 +27,8 @@ function(velmora_add_app_resources target)
   set_source_files_properties(${source} PROPERTIES
     OBJECT_DEPENDS "${VELMORA_RC_ICON};${VELMORA_RC_MANIFEST}")
   target_sources(${target} PRIVATE ${source} ${VELMORA_RC_ICON})
+  # The installer shows the same icon in "Programs and Features".
+  set_target_properties(${target} PROPERTIES VELMORA_ICON_FILE ${VELMORA_RC_ICON})
 endfunction()
 
 # Windows' own DLLs: everything else (the compiler's run-time DLLs above all) would have to be

@@ -26,9 +26,10 @@ VELMORA_PACKAGE_PACKAGES=(
 )
 # The Windows cross-build and its tests: mingw-w64 with the POSIX thread model (the win32
 # model has no std::thread), Wine to run the tests (wine64 needs the wine launcher beside it),
-# icotool for the program's icon, the header-only libraries and GoogleTest's sources.
+# icotool for the program's icon, wixl and msitools' msibuild for the installer, the header-only
+# libraries and GoogleTest's sources.
 VELMORA_WINDOWS_PACKAGES=(
-  g++-mingw-w64-x86-64-posix wine wine64 icoutils
+  g++-mingw-w64-x86-64-posix wine wine64 icoutils wixl msitools
   rapidjson-dev libspdlog-dev libfmt-dev googletest
 )
 # Further packages for the whole-program benchmark scripts under bench/.

@@ -5,11 +5,7 @@
 #        package_test.sh staged BUILD_DIR SOURCE_DIR       a DESTDIR install runs an example
 set -euo pipefail
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/failures.sh"
 ok() { echo "ok: $*"; }
 
 work="$(mktemp -d)"

@@ -13,11 +13,7 @@ folder="velmora-$version-win64"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/failures.sh"
 
 if [ ! -f "$zip" ]; then
   echo "FAIL: no $zip: build the package target first"
