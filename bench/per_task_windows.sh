@@ -54,10 +54,11 @@ timed() {
   local file="$1" start end status=0
   shift
   start="$(date +%s%N)"
-  "$@" >/dev/null 2>"$work/last_error" || status=$?
+  "$@" >"$work/last_output" 2>"$work/last_error" || status=$?
   end="$(date +%s%N)"
   if [ "$status" -ne 0 ]; then
-    echo "per_task_windows: '$*' ended with $status: $(head -c 300 "$work/last_error")" >&2
+    echo "per_task_windows: '$*' ended with $status:" >&2
+    grep -a -h -A2 'EXCEPTION\|velmora' "$work/last_output" "$work/last_error" | head -n 8 >&2
     return 0
   fi
   awk -v ns="$((end - start))" 'BEGIN { printf "%.3f\n", ns / 1e9 }' >>"$file"
