@@ -95,7 +95,8 @@ for c in 0 1; do
   f="$(median <"$work/$n.floor")"
   for kind in floor console window for; do
     m="$(median <"$work/$n.$kind")"
-    awk -v kind="$kind" -v m="$m" -v f="$f" -v n="$tasks" 'BEGIN {
+    all="$(tr '\n' ' ' <"$work/$n.$kind")"
+    awk -v kind="$kind" -v m="$m" -v f="$f" -v n="$tasks" -v all="$all" 'BEGIN {
       label["floor"] = "bare CreateProcessW loop"; label["console"] = "velmora.exe --console"
       label["window"] = "velmora.exe (window)"; label["for"] = "cmd.exe for /L (reference)"
       printf "  %-28s %8.3f s %7.1f ms per task", label[kind], m, m * 1000 / n
@@ -103,7 +104,7 @@ for c in 0 1; do
         printf "   %.2fx the floor (target 1.15x: %s)", m / f, m / f <= 1.15 ? "met" : "missed"
       else if (kind == "for")
         printf "   %.2fx the floor", m / f
-      printf "\n"
+      printf "\n    runs: %s\n", all
     }'
   done
 done

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "base/native_handle.h"
 
 namespace velmora {
@@ -77,13 +79,18 @@ class PseudoConsole {
   void* console_ = nullptr;
 };
 
+// Published for the threads that start children; made before them.
+std::atomic<void*> shared{nullptr};
+
 }  // namespace
 
-void* SharedChildConsole() noexcept {
-  // Made once, on the first start, when the program's own console (the log set-up's, the
-  // console run's parent console) has been settled.
+void MakeSharedChildConsole() noexcept {
   static const PseudoConsole console;
-  return console.Get();
+  shared.store(console.Get());
+}
+
+void* SharedChildConsole() noexcept {
+  return shared.load();
 }
 
 }  // namespace velmora
