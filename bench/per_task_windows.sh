@@ -20,13 +20,13 @@ tasks="${1:-200}"
 runs="${2:-5}"
 velmora_build windows per_task_windows
 build="$VELMORA_ROOT/build/windows"
-# A prefix of its own, so that the tests can run meanwhile.
-unset WAYLAND_DISPLAY
-velmora_wine_prefix "$build/per-task-wineprefix"
 work="$(mktemp -d)"
 trap 'velmora_stop_wine; velmora_stop_xvfb; rm -rf "$work"' EXIT
-unset DISPLAY
+# The X server first, as for the tests: the prefix's desktop is made on it. A prefix of its
+# own, so that the tests can run meanwhile.
+unset DISPLAY WAYLAND_DISPLAY
 velmora_start_xvfb
+velmora_wine_prefix "$build/per-task-wineprefix"
 
 velmora="${3:-$build/src/main/velmora.exe}"
 floor="$build/bench/velmora_spawn_floor.exe"
