@@ -3,7 +3,9 @@
 // and terminating the job ends them all. The plain start hands the child exactly its three
 // pipe ends through a handle list, so two starts on two threads cannot leak each other's
 // inheritable ends. A job only ends its processes when asked: closing it leaves running what
-// the child left running.
+// the child left running. A console child of a program without a console starts on the
+// pseudo console the children share (system/child_console_win32.h) instead of a console of
+// its own.
 #include <windows.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "base/wide_text.h"
 #include "exec/child_process.h"
 #include "exec/running_children_win32.h"
+#include "system/child_console_win32.h"
 
 namespace velmora {
 namespace {
@@ -22,6 +25,9 @@ namespace {
 // STARTUPINFO's flag bit 24, set for the start under another account.
 constexpr DWORD LogonStartFlag = 0x01000000;
 constexpr UINT Cancelled = ERROR_CANCELLED;
+// PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE (attribute 22, an input), which the headers declare only
+// for builds that require Windows 10 1809; the program binds pseudo consoles at run time.
+constexpr DWORD_PTR PseudoConsoleAttribute = ProcThreadAttributeValue(22, FALSE, TRUE, FALSE);
 
 HANDLE Raw(NativeHandle handle) {
   return reinterpret_cast<HANDLE>(handle);
@@ -74,28 +80,33 @@ class WipedWideText {
   std::wstring text_;
 };
 
-// PROC_THREAD_ATTRIBUTE_HANDLE_LIST: the only handles the child inherits.
-class HandleList {
+// PROC_THREAD_ATTRIBUTE_HANDLE_LIST: the only handles the child inherits; and, when there is
+// one, the pseudo console that the children share (PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE).
+class StartAttributes {
  public:
-  explicit HandleList(const StdStreams& streams)
-      : handles_{Raw(streams.Input), Raw(streams.Output), Raw(streams.Error)} {
+  StartAttributes(const StdStreams& streams, void* console)
+      : handles_{Raw(streams.Input), Raw(streams.Output), Raw(streams.Error)}, console_(console) {
+    const DWORD count = console_ != nullptr ? 2 : 1;
     SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    InitializeProcThreadAttributeList(nullptr, count, 0, &size);
     storage_.resize(size);
     auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
-    if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+    if (!InitializeProcThreadAttributeList(list, count, 0, &size)) {
       error_ = GetLastError();
       return;
     }
     list_ = list;
     if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_,
-                                   sizeof handles_, nullptr, nullptr)) {
+                                   sizeof handles_, nullptr, nullptr) ||
+        (console_ != nullptr &&
+         !UpdateProcThreadAttribute(list_, 0, PseudoConsoleAttribute, console_, sizeof console_,
+                                    nullptr, nullptr))) {
       error_ = GetLastError();
     }
   }
-  HandleList(const HandleList&) = delete;
-  HandleList& operator=(const HandleList&) = delete;
-  ~HandleList() {
+  StartAttributes(const StartAttributes&) = delete;
+  StartAttributes& operator=(const StartAttributes&) = delete;
+  ~StartAttributes() {
     if (list_ != nullptr) {
       DeleteProcThreadAttributeList(list_);
     }
@@ -105,6 +116,7 @@ class HandleList {
 
  private:
   HANDLE handles_[3];
+  void* console_;
   std::vector<unsigned char> storage_;
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
   DWORD error_ = 0;
@@ -119,9 +131,9 @@ struct StartRequest {
 // Both starts: a success flag, the last error read at once after a failure (0 when the call
 // set none).
 bool StartPlain(StartRequest& request, PROCESS_INFORMATION& info, DWORD& error) {
-  const HandleList handles(request.Streams);
-  if (handles.Error() != 0) {
-    error = handles.Error();
+  const StartAttributes attributes(request.Streams, SharedChildConsole());
+  if (attributes.Error() != 0) {
+    error = attributes.Error();
     return false;
   }
   STARTUPINFOEXW startup{};
@@ -131,7 +143,7 @@ bool StartPlain(StartRequest& request, PROCESS_INFORMATION& info, DWORD& error) 
   startup.StartupInfo.hStdInput = Raw(request.Streams.Input);
   startup.StartupInfo.hStdOutput = Raw(request.Streams.Output);
   startup.StartupInfo.hStdError = Raw(request.Streams.Error);
-  startup.lpAttributeList = handles.Get();
+  startup.lpAttributeList = attributes.Get();
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   SetLastError(0);
   if (!CreateProcessW(nullptr, request.CommandLine.data(), &inheritable, &inheritable, TRUE,

@@ -93,9 +93,14 @@ std::size_t Threads() {
 
 bool ChildLeft() {
   const DWORD self = GetCurrentProcessId();
+  // The host of the pseudo console that a program without a console gives its children is
+  // the program's for its whole life, not a child a run left behind.
   return CountInSnapshot<PROCESSENTRY32W>(TH32CS_SNAPPROCESS, Process32FirstW, Process32NextW,
                                           [self](const PROCESSENTRY32W& entry) {
-                                            return entry.th32ParentProcessID == self;
+                                            return entry.th32ParentProcessID == self &&
+                                                   CompareStringOrdinal(entry.szExeFile, -1,
+                                                                        L"conhost.exe", -1,
+                                                                        TRUE) != CSTR_EQUAL;
                                           }) > 0;
 }
 

@@ -22,6 +22,7 @@
 #include "run/report_output.h"
 #include "run/task_command.h"
 #include "startup/signal_answer.h"
+#include "system/child_console_win32.h"
 #include "ui/win32/console_loop.h"
 #include "ui/win32/task_dialog_error_box.h"
 #include "ui/win32/vismain_window.h"
@@ -37,6 +38,9 @@ int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
     WriteErrorLine(std::cerr, error.what());
     return FailedExitStatus;
   }
+  // The console the run's children share: the program's own console is settled (a console run
+  // that wants one has attached to it by now) and no command has started yet.
+  MakeSharedChildConsole();
   ConsoleLoop& loop = *made;
   ConsoleSession session(mode, ProcessArguments(), RunTaskCommand, std::cerr, loop, loop.WakeUp(),
                          StandardConsoleOutput(), StopTaskCommands);
@@ -65,6 +69,9 @@ int RunWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
   SignalWatch& watch = start.Signals();
   VisMainWindow& window = *visMain;
   visMain->WatchSignals(watch, [&watch, &window] { AnswerSignals(watch, window); });
+  // Here, not before the window: a window that cannot be opened falls back to the console run,
+  // which may attach to the parent's console first.
+  MakeSharedChildConsole();
   visMain->Show();
   RunMessageLoop();
   return FinishRunReport(visMain->Behaviour(), std::cerr);

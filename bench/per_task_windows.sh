@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The cost of one task on Windows, under Wine: the whole program on a document of TASKS tasks
+# beside the bare loop it is built from, for two commands, a console program that ends at once
+# (bench/quick_exit_win32.cpp) and `cmd.exe /C exit 0`. For each command, runs interleaved:
+#   floor    bench/spawn_floor_win32.cpp, a console program: CreateProcessW + three pipes +
+#            ReadFile of both outputs to their end + WaitForSingleObject, TASKS times
+#   console  velmora.exe --console --json=DOCUMENT
+#   window   velmora.exe --json=DOCUMENT, on an Xvfb of its own
+#   for /L   cmd.exe's own loop over the command: it captures nothing, a reference only
+# Each is a whole process started by `wine`, with one wine server kept for the run in a fresh
+# prefix. Prints the median wall time, the time per task and each figure's ratio to the floor
+# (target: at most 1.15 for the console and the window).
+# Usage: bench/per_task_windows.sh [TASKS] [RUNS] [PROGRAM]
+#        (defaults 200, 5 and the windows build's velmora.exe)
+set -euo pipefail
+source "$(dirname "$0")/../scripts/lib.sh"
+velmora_install_packages "${VELMORA_BUILD_PACKAGES[@]}" "${VELMORA_WINDOWS_PACKAGES[@]}" \
+  "${VELMORA_BENCH_PACKAGES[@]}"
+tasks="${1:-200}"
+runs="${2:-5}"
+velmora_build windows per_task_windows
+build="$VELMORA_ROOT/build/windows"
+work="$(mktemp -d)"
+trap 'velmora_stop_wine; velmora_stop_xvfb; rm -rf "$work"' EXIT
+# The X server first, as for the tests: the prefix's desktop is made on it. A prefix of its
+# own, so that the tests can run meanwhile.
+unset DISPLAY WAYLAND_DISPLAY
+velmora_start_xvfb
+velmora_wine_prefix "$build/per-task-wineprefix"
+
+velmora="${3:-$build/src/main/velmora.exe}"
+floor="$build/bench/velmora_spawn_floor.exe"
+quick="$(winepath -w "$build/bench/velmora_quick_exit.exe" 2>/dev/null)"
+commands=("$quick" "cmd.exe /C exit 0")
+names=("quick_exit" "cmd_exit")
+
+# document NAME COMMAND: a document of $tasks tasks running COMMAND; prints its Windows path.
+document() {
+  local file="$work/$1.json" escaped="${2//\\/\\\\}" i
+  {
+    printf '{"title":"bench","description":"%s tasks","canclose":true,"tasks":[' "$tasks"
+    for ((i = 1; i <= tasks; i++)); do
+      [ "$i" -eq 1 ] || printf ','
+      printf '{"description":"task %d","command":"%s"}' "$i" "$escaped"
+    done
+    printf ']}'
+  } >"$file"
+  winepath -w "$file" 2>/dev/null
+}
+
+# timed FILE COMMAND...: appends COMMAND's wall time in seconds to FILE; a failed run is
+# reported and counts as no figure.
+timed() {
+  local file="$1" start end status=0
+  shift
+  start="$(date +%s%N)"
+  "$@" >"$work/last_output" 2>"$work/last_error" || status=$?
+  end="$(date +%s%N)"
+  if [ "$status" -ne 0 ]; then
+    echo "per_task_windows: '$*' ended with $status:" >&2
+    grep -a -h -A2 'EXCEPTION\|velmora' "$work/last_output" "$work/last_error" | head -n 8 >&2
+    return 0
+  fi
+  awk -v ns="$((end - start))" 'BEGIN { printf "%.3f\n", ns / 1e9 }' >>"$file"
+}
+
+median() {
+  sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+documents=()
+for c in 0 1; do
+  documents+=("$(document "${names[$c]}" "${commands[$c]}")")
+done
+# Once before the timed runs: the first start of each program in a fresh prefix costs more.
+for c in 0 1; do
+  timed "$work/warm" wine "$floor" 1 "${commands[$c]}"
+  timed "$work/warm" wine "$velmora" --console "--json=${documents[$c]}"
+  timed "$work/warm" wine "$velmora" "--json=${documents[$c]}"
+done
+for ((run = 1; run <= runs; run++)); do
+  for c in 0 1; do
+    n="${names[$c]}"
+    timed "$work/$n.floor" wine "$floor" "$tasks" "${commands[$c]}"
+    timed "$work/$n.console" wine "$velmora" --console "--json=${documents[$c]}"
+    timed "$work/$n.window" wine "$velmora" "--json=${documents[$c]}"
+    timed "$work/$n.for" wine cmd.exe /C "for /L %i in (1,1,$tasks) do @${commands[$c]}"
+  done
+done
+
+echo "$tasks tasks, median of $runs interleaved runs (wall time of the whole process under Wine)"
+for c in 0 1; do
+  n="${names[$c]}"
+  echo "${commands[$c]}"
+  f="$(median <"$work/$n.floor")"
+  for kind in floor console window for; do
+    m="$(median <"$work/$n.$kind")"
+    all="$(tr '\n' ' ' <"$work/$n.$kind")"
+    awk -v kind="$kind" -v m="$m" -v f="$f" -v n="$tasks" -v all="$all" 'BEGIN {
+      label["floor"] = "bare CreateProcessW loop"; label["console"] = "velmora.exe --console"
+      label["window"] = "velmora.exe (window)"; label["for"] = "cmd.exe for /L (reference)"
+      printf "  %-28s %8.3f s %7.1f ms per task", label[kind], m, m * 1000 / n
+      if (kind == "console" || kind == "window")
+        printf "   %.2fx the floor (target 1.15x: %s)", m / f, m / f <= 1.15 ? "met" : "missed"
+      else if (kind == "for")
+        printf "   %.2fx the floor", m / f
+      printf "\n    runs: %s\n", all
+    }'
+  done
+done

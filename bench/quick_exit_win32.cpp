@@ -1,0 +1,4 @@
+// A console program that ends at once with 0, for the per-task benchmark.
+int wmain() {
+  return 0;
+}
