@@ -171,7 +171,9 @@ void ExpectFailure(Call call) {
 // 10,000 calls across the paths; every 200th round adds cancel, time-out and callback error.
 void BM_TenThousandCallsLeaveNothing(benchmark::State& state) {
   for (auto _ : state) {
-    RunPlain("/bin/true");  // runtimes start their helper threads on the first call
+    // Runtimes start their helper threads on the first call, the pipe threads' pool one for
+    // each of the three pipes.
+    RunPlain(HelperCommand("count"), "input");
     const std::size_t descriptors = CountEntries("/proc/self/fd");
     const std::size_t threads = CountEntries("/proc/self/task");
     int calls = 0;

@@ -93,10 +93,12 @@ EExitCode ExitCodeError(const ExitStatus& status, const std::string& errorText,
 
 }  // namespace
 
+PipeThread::PipeThread(std::function<void()> body) : body_(StartBody(std::move(body), deadline_)) {}
+
 // A thread that cannot start is an operating-system failure like any other.
-PipeThread::PipeThread(std::function<void()> body) {
+PipeBody PipeThread::StartBody(std::function<void()> body, PipeDeadline& deadline) {
   try {
-    thread_ = std::thread(std::move(body));
+    return PipeThreadPool::Shared().Start(std::move(body), deadline);
   } catch (const std::system_error& error) {
     throw OSErrorOf(error, "Unable to start a pipe thread: ");
   }

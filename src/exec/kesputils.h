@@ -27,12 +27,12 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "base/errors.h"
 #include "exec/child_process.h"
 #include "exec/pipe_io.h"
+#include "exec/pipe_thread_pool.h"
 
 namespace velmora {
 
@@ -42,25 +42,31 @@ inline constexpr int PollInterval = 100;
 // How long the pipe threads go on once the child's end has been seen, in milliseconds.
 inline constexpr int PipeDrainLimit = 1000;
 
-// The thread of a pipe reader or writer and the deadline its pipe calls watch. Its owner holds
-// it as its last member, so the thread has ended (joined through JoinPipeThread) before the
+// The thread of a pipe reader or writer and the deadline its pipe calls watch. The body runs on
+// a thread of the shared PipeThreadPool (pipe_thread_pool.h), or on one of its own when the pool
+// cannot start one. Its owner holds it as its last member, so the body has ended before the
 // rest of the owner goes.
 class PipeThread {
  public:
-  // Starts body at once. Throws EOSError with the thread library's error number when the
-  // thread cannot be started.
+  // Starts body at once. Throws EOSError with the thread library's error number when no thread
+  // can be started for it.
   explicit PipeThread(std::function<void()> body);
   PipeThread(const PipeThread&) = delete;
   PipeThread& operator=(const PipeThread&) = delete;
   ~PipeThread() { WaitFor(); }
 
   const PipeDeadline& Deadline() const noexcept { return deadline_; }
-  void StopAt(PipeDeadline::Clock::time_point deadline) noexcept { deadline_.Set(deadline); }
-  void WaitFor() noexcept { JoinPipeThread(thread_, deadline_); }
+  void StopAt(PipeDeadline::Clock::time_point deadline) noexcept {
+    deadline_.Set(deadline);
+    body_.DeadlineChanged();
+  }
+  void WaitFor() noexcept { body_.Wait(); }
 
  private:
+  static PipeBody StartBody(std::function<void()> body, PipeDeadline& deadline);
+
   PipeDeadline deadline_;
-  std::thread thread_;
+  PipeBody body_;
 };
 
 // Drains one pipe into memory on a thread of its own, in reads of up to PipeReadSize bytes

@@ -156,11 +156,8 @@ WriteOutcome WritePipe(NativeHandle pipe, const char* data, std::size_t size,
   return WriteOutcome::Written;
 }
 
-void JoinPipeThread(std::thread& thread, const PipeDeadline& /*deadline*/) noexcept {
-  // The thread's own poll watches the deadline.
-  if (thread.joinable()) {
-    thread.join();
-  }
+void BreakOffPipeCall(std::thread::native_handle_type /*runner*/) noexcept {
+  // The body's own poll watches the deadline.
 }
 
 }  // namespace velmora

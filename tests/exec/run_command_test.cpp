@@ -321,8 +321,9 @@ TEST(RunCommand, ArgumentsArePassedWithoutAShell) {
 }
 
 TEST(RunCommand, NoPathLeavesAHandleThreadOrChildBehind) {
-  // A first call lets runtimes start their own background threads.
-  EXPECT_EQ(Exec(Helper("text warm")), "warm");
+  // A first call lets runtimes start their own background threads, and the pipe threads' pool
+  // one for each of the three pipes.
+  EXPECT_EQ(Exec(Helper("count"), "warm"), "4");
   const std::size_t handles = exec_test::OpenHandles();
   const std::size_t threads = exec_test::Threads();
   for (int round = 0; round < 40; ++round) {
