@@ -309,8 +309,9 @@ rlim_t AddressSpaceWithRoom(std::size_t room) {
 }
 
 TEST(RunCommand, RunningOutOfDescriptorsGivesTheMatchingErrorAndLeaksNothing) {
-  // With an input text: the pipe threads' pool then has a thread for each of the three pipes.
-  EXPECT_EQ(Exec(Helper("count"), "warm"), "4");
+  // With a large input text: the pipe threads' pool then has a thread for each of the three
+  // pipes, since the writer is still busy when the readers start.
+  EXPECT_EQ(Exec(Helper("count"), std::string(1 << 20, 'x')), "1048576");
   const std::size_t descriptors = exec_test::OpenHandles();
   const std::size_t threads = exec_test::Threads();
   struct Case {

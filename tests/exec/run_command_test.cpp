@@ -322,8 +322,9 @@ TEST(RunCommand, ArgumentsArePassedWithoutAShell) {
 
 TEST(RunCommand, NoPathLeavesAHandleThreadOrChildBehind) {
   // A first call lets runtimes start their own background threads, and the pipe threads' pool
-  // one for each of the three pipes.
-  EXPECT_EQ(Exec(Helper("count"), "warm"), "4");
+  // one for each of the three pipes: the writer is still busy with a large input when the
+  // readers start.
+  EXPECT_EQ(Exec(Helper("count"), std::string(1 << 20, 'x')), "1048576");
   const std::size_t handles = exec_test::OpenHandles();
   const std::size_t threads = exec_test::Threads();
   for (int round = 0; round < 40; ++round) {
