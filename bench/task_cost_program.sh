@@ -68,8 +68,11 @@ summary() {
 
 for n in "${counts[@]}"; do
   document "$n" >"$work/tasks.$n.json"
-  loop="i=0; while [ \$i -lt $n ]; do out=\$(/bin/true); i=\$((i + 1)); done"
-  for ((r = 1; r <= runs; r++)); do
+done
+# Every size in every round, so that a change of the machine's load reaches all of them alike.
+for ((r = 1; r <= runs; r++)); do
+  for n in "${counts[@]}"; do
+    loop="i=0; while [ \$i -lt $n ]; do out=\$(/bin/true); i=\$((i + 1)); done"
     run floor "$n" "$floor" "$n" /bin/true
     run shell "$n" sh -c "$loop"
     run console "$n" "$program" --console --json="$work/tasks.$n.json"
