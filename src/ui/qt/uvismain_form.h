@@ -67,11 +67,14 @@ class VisMainForm : public QWidget, private IVisMainView {
   void RequestClose() override;
   void Pause(int milliseconds) override;
   void EndProgram() override;
+  // Holds the window's painting back until the display's next frame, if it is not held yet.
+  void HoldPaintingForAFrame();
 
   std::unique_ptr<Ui::VisMain> ui_;
   std::unique_ptr<LogView> log_;
   std::unique_ptr<LogSaveMenu> logMenu_;
   std::unique_ptr<TVisMain> behaviour_;
+  bool paintingHeld_ = false;
 };
 
 // The state of a key-down as the behaviour sees it. X11 reports the modifiers as they were
