@@ -213,9 +213,9 @@ void ExpectFailure(Call call) {
 void BM_TenThousandCallsLeaveNothing(benchmark::State& state) {
   for (auto _ : state) {
     // Runtimes start their helper threads on the first call, the pipe threads' pool one for
-    // each of the three pipes (the writer is still busy with a large input when the readers
-    // start).
-    RunPlain(HelperCommand("count"), std::string(1 << 20, 'x'));
+    // each of the three pipes (the writer is still busy with a large input when the first
+    // slice is over and the readers start).
+    RunPlain(HelperCommand("sleep 300 count"), std::string(1 << 20, 'x'));
     const std::size_t descriptors = CountEntries("/proc/self/fd");
     const std::size_t threads = CountEntries("/proc/self/task");
     int calls = 0;

@@ -26,6 +26,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -48,24 +49,27 @@ inline constexpr int PipeDrainLimit = 1000;
 // rest of the owner goes.
 class PipeThread {
  public:
-  // Starts body at once. Throws EOSError with the thread library's error number when no thread
-  // can be started for it.
-  explicit PipeThread(std::function<void()> body);
+  // Starts body at once, or keeps it for Start when startNow is false. Throws EOSError with the
+  // thread library's error number when no thread can be started for it.
+  explicit PipeThread(std::function<void()> body, bool startNow = true);
   PipeThread(const PipeThread&) = delete;
   PipeThread& operator=(const PipeThread&) = delete;
   ~PipeThread() { WaitFor(); }
+
+  // Starts the body kept by the constructor; throws as the constructor does.
+  void Start();
 
   const PipeDeadline& Deadline() const noexcept { return deadline_; }
   void StopAt(PipeDeadline::Clock::time_point deadline) noexcept {
     deadline_.Set(deadline);
     body_.DeadlineChanged();
   }
+  // Returns at once for a body never started.
   void WaitFor() noexcept { body_.Wait(); }
 
  private:
-  static PipeBody StartBody(std::function<void()> body, PipeDeadline& deadline);
-
   PipeDeadline deadline_;
+  std::function<void()> kept_;
   PipeBody body_;
 };
 
@@ -77,6 +81,11 @@ class TRunReadPipeThread {
   // Starts the thread at once. Throws EOSError with the thread library's error number when
   // it cannot be started.
   TRunReadPipeThread(NativeHandle pipeHandle, void* hookContext);
+  // Without its thread, for a caller that first reads the pipe itself whenever WaitForPipes
+  // (pipe_io.h) finds it ready, through ReadReady, and calls Start once it stops doing so
+  // before the pipe has ended.
+  struct Deferred {};
+  TRunReadPipeThread(NativeHandle pipeHandle, void* hookContext, Deferred);
   TRunReadPipeThread(const TRunReadPipeThread&) = delete;
   TRunReadPipeThread& operator=(const TRunReadPipeThread&) = delete;
   // Waits for the thread to end; with a live writer on the pipe that means until it closes.
@@ -94,6 +103,11 @@ class TRunReadPipeThread {
   // Blocks until the thread has ended. Call from the owning thread only.
   void WaitFor() { thread_.WaitFor(); }
 
+  // Before Start only: one read of the pipe, which must be ready. False once it has ended.
+  bool ReadReady();
+  // Starts the thread of a reader made Deferred; throws as the first constructor does.
+  void Start() { thread_.Start(); }
+
   // A copy of everything collected so far; safe while the thread runs (for OnPoll).
   std::string PartialText() const;
 
@@ -105,6 +119,7 @@ class TRunReadPipeThread {
 
  private:
   void Execute() noexcept;
+  void Store(const char* data, std::size_t count);
 
   NativeHandle pipeHandle_;
   void* hookContext_;

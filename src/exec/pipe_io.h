@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <thread>
 
 #include "base/native_handle.h"
@@ -89,6 +90,19 @@ extern const std::size_t PipeReadSize;
 // pipe, on failure, or once the deadline has come.
 std::size_t ReadPipe(NativeHandle pipe, char* buffer, std::size_t size,
                      const PipeDeadline& deadline) noexcept;
+
+// Whether WaitForPipes serves on this platform: POSIX pipes can be polled, Windows' anonymous
+// pipes cannot.
+extern const bool PipesCanBeWaitedFor;
+
+// Waits at most `milliseconds` until one of `pipes` has data or has ended, and says which in
+// `ready` (of the same length). False when the wait failed, and where it is not served.
+bool WaitForPipes(std::span<const NativeHandle> pipes, std::span<bool> ready,
+                  int milliseconds) noexcept;
+
+// One read of a pipe WaitForPipes found ready: the count read, 0 at the end of the pipe or on
+// failure.
+std::size_t ReadReadyPipe(NativeHandle pipe, char* buffer, std::size_t size) noexcept;
 
 enum class WriteOutcome { Written, Broken, GaveUp };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -99,6 +100,38 @@ std::size_t ReadPipe(NativeHandle pipe, char* buffer, std::size_t size,
       return static_cast<std::size_t>(count);
     }
     if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+      return 0;
+    }
+  }
+}
+
+const bool PipesCanBeWaitedFor = true;
+
+bool WaitForPipes(std::span<const NativeHandle> pipes, std::span<bool> ready,
+                  int milliseconds) noexcept {
+  constexpr std::size_t Most = 4;
+  std::array<pollfd, Most> fds{};
+  const std::size_t count = std::min(pipes.size(), Most);
+  for (std::size_t i = 0; i < count; ++i) {
+    fds[i] = {Fd(pipes[i]), POLLIN, 0};
+  }
+  int result = 0;
+  do {
+    result = poll(fds.data(), count, milliseconds);
+  } while (result < 0 && errno == EINTR);
+  for (std::size_t i = 0; i < count; ++i) {
+    ready[i] = result > 0 && fds[i].revents != 0;
+  }
+  return result >= 0;
+}
+
+std::size_t ReadReadyPipe(NativeHandle pipe, char* buffer, std::size_t size) noexcept {
+  for (;;) {
+    const ssize_t count = read(Fd(pipe), buffer, size);
+    if (count >= 0) {
+      return static_cast<std::size_t>(count);
+    }
+    if (errno != EINTR) {
       return 0;
     }
   }

@@ -81,6 +81,20 @@ std::size_t ReadPipe(NativeHandle pipe, char* buffer, std::size_t size,
   }
 }
 
+// A read of an anonymous pipe cannot be waited for without reading, so the pipe threads read
+// from the start.
+const bool PipesCanBeWaitedFor = false;
+
+bool WaitForPipes(std::span<const NativeHandle> /*pipes*/, std::span<bool> /*ready*/,
+                  int /*milliseconds*/) noexcept {
+  return false;
+}
+
+// Nothing is ever found ready here.
+std::size_t ReadReadyPipe(NativeHandle /*pipe*/, char* /*buffer*/, std::size_t /*size*/) noexcept {
+  return 0;
+}
+
 void PrepareWritingThread(NativeHandle /*pipe*/) noexcept {
   // A write to a pipe whose reading side is gone fails with ERROR_NO_DATA; nothing to set up.
 }

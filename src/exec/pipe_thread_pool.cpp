@@ -73,6 +73,15 @@ struct PipeJob {
 PipeBody::PipeBody(std::shared_ptr<PipeJob> job, std::thread ownThread) noexcept
     : job_(std::move(job)), ownThread_(std::move(ownThread)) {}
 
+PipeBody& PipeBody::operator=(PipeBody&& other) noexcept {
+  if (this != &other) {
+    Wait();
+    job_ = std::move(other.job_);
+    ownThread_ = std::move(other.ownThread_);
+  }
+  return *this;
+}
+
 void PipeBody::Wait() noexcept {
   if (!job_) {
     return;

@@ -32,7 +32,8 @@ class PipeBody {
  public:
   PipeBody() = default;
   PipeBody(PipeBody&&) noexcept = default;
-  PipeBody& operator=(PipeBody&&) noexcept = delete;
+  // Waits for the body held before.
+  PipeBody& operator=(PipeBody&& other) noexcept;
   PipeBody(const PipeBody&) = delete;
   PipeBody& operator=(const PipeBody&) = delete;
   // Waits for the body to end.

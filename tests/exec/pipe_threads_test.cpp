@@ -48,6 +48,42 @@ TEST(TRunReadPipeThread, EndsAtOnceOnAPipeClosedBeforeAnyData) {
   EXPECT_EQ(reader.TakeCollectedText(), "");
 }
 
+TEST(TRunReadPipeThread, DeferredReaderReadsWhatIsReadyThenGoesOnOnItsThreadInOrder) {
+  if (!PipesCanBeWaitedFor) {
+    GTEST_SKIP() << "the pipes cannot be waited for here";
+  }
+  PipeEnds pipe = MakePipe();
+  TRunReadPipeThread reader(pipe.Read.Get(), nullptr, TRunReadPipeThread::Deferred{});
+  const NativeHandle handles[] = {pipe.Read.Get()};
+  bool ready[] = {false};
+  // Nothing written yet: the wait times out.
+  ASSERT_TRUE(WaitForPipes(handles, ready, 0));
+  EXPECT_FALSE(ready[0]);
+  WriteAll(pipe.Write.Get(), "first ");
+  ASSERT_TRUE(WaitForPipes(handles, ready, 1000));
+  ASSERT_TRUE(ready[0]);
+  EXPECT_TRUE(reader.ReadReady());
+  EXPECT_EQ(reader.PartialText(), "first ");
+  reader.Start();
+  WriteAll(pipe.Write.Get(), "second");
+  pipe.Write.Reset();
+  EXPECT_EQ(reader.CollectedText(), "first second");
+}
+
+TEST(TRunReadPipeThread, DeferredReaderSeesTheEndOfThePipeWithoutAThread) {
+  if (!PipesCanBeWaitedFor) {
+    GTEST_SKIP() << "the pipes cannot be waited for here";
+  }
+  PipeEnds pipe = MakePipe();
+  TRunReadPipeThread reader(pipe.Read.Get(), nullptr, TRunReadPipeThread::Deferred{});
+  WriteAll(pipe.Write.Get(), "all");
+  pipe.Write.Reset();
+  EXPECT_TRUE(reader.ReadReady());
+  EXPECT_FALSE(reader.ReadReady());
+  // Never started: the wait and the text need no thread.
+  EXPECT_EQ(reader.TakeCollectedText(), "all");
+}
+
 TEST(TRunReadPipeThread, CollectsManyChunksInOrderAndShowsPartialOutputMeanwhile) {
   PipeEnds pipe = MakePipe();
   const std::string data = exec_test::Pattern(300000);

@@ -310,8 +310,8 @@ rlim_t AddressSpaceWithRoom(std::size_t room) {
 
 TEST(RunCommand, RunningOutOfDescriptorsGivesTheMatchingErrorAndLeaksNothing) {
   // With a large input text: the pipe threads' pool then has a thread for each of the three
-  // pipes, since the writer is still busy when the readers start.
-  EXPECT_EQ(Exec(Helper("count"), std::string(1 << 20, 'x')), "1048576");
+  // pipes, since the writer is still busy when the first slice is over and the readers start.
+  EXPECT_EQ(Exec(Helper("sleep 300 count"), std::string(1 << 20, 'x')), "1048576");
   const std::size_t descriptors = exec_test::OpenHandles();
   const std::size_t threads = exec_test::Threads();
   struct Case {
