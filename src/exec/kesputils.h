@@ -4,8 +4,11 @@
 // standard streams, and serves them with one TRunWritePipeThread (standard input) and two
 // TRunReadPipeThread objects (standard output and standard error). The calling thread waits
 // for the child in slices of PollInterval milliseconds; after each slice OnPoll sees the
-// output reader and OnCancelQuery may stop the run. Once the child has ended the readers are
-// drained and the output is handed over without a copy.
+// output reader and OnCancelQuery may stop the run. Where pipes can be polled (POSIX) the
+// calling thread reads both outputs itself during the first slice, and the readers' threads
+// start only for pipes still open after it, before any callback runs: a short command then
+// needs no thread besides the caller's. Once the child has ended the readers are drained and
+// the output is handed over without a copy.
 //
 // A descendant that outlives the child and keeps its output open, writing to it or not,
 // delays the result by PipeDrainLimit at most; what it writes until then is kept, and it is
