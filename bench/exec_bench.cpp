@@ -1,5 +1,6 @@
 // RunCommand against the bare operations it is built from, side by side in one run:
-//   - per-call overhead: RunCommand of /bin/true against posix_spawn + waitpid of it;
+//   - per-call overhead: RunCommand of /bin/true against posix_spawn + waitpid of it, and
+//     against posix_spawn with three pipes, both outputs read and waitpid (target 1.08x);
 //   - capture: a child writing 1 GiB to standard output, read by RunCommand against a bare
 //     read loop on the same kind of pipe (64 KiB and 4096-byte reads);
 //   - peak resident size of each capture, measured in a fresh process per case (this program
@@ -106,6 +107,46 @@ void BM_BareSpawnTrue(benchmark::State& state) {
 }
 BENCHMARK(BM_BareSpawnTrue)->Unit(benchmark::kMicrosecond);
 
+// What RunCommand does at the least for one command: three pipes as the child's streams, both
+// outputs read to their end, the child waited for.
+void BM_BareSpawnPipesTrue(benchmark::State& state) {
+  char path[] = "/bin/true";
+  char* argv[] = {path, nullptr};
+  for (auto _ : state) {
+    int streams[3][2];
+    for (auto& ends : streams) {
+      if (pipe2(ends, O_CLOEXEC) != 0) {
+        state.SkipWithError("pipe2");
+        return;
+      }
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int target = 0; target < 3; ++target) {
+      posix_spawn_file_actions_adddup2(&actions, streams[target][target == 0 ? 0 : 1], target);
+    }
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, path, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(streams[0][0]);
+    close(streams[0][1]);
+    close(streams[1][1]);
+    close(streams[2][1]);
+    char buffer[4096];
+    for (const int fd : {streams[1][0], streams[2][0]}) {
+      while (read(fd, buffer, sizeof buffer) > 0) {
+      }
+      close(fd);
+    }
+    if (error != 0) {
+      state.SkipWithError(std::strerror(error));
+      return;
+    }
+    Reap(pid);
+  }
+}
+BENCHMARK(BM_BareSpawnPipesTrue)->Unit(benchmark::kMicrosecond);
+
 void BM_CaptureRunCommand(benchmark::State& state) {
   for (auto _ : state) {
     const std::string text = RunCommandCapture();
@@ -171,7 +212,10 @@ void ExpectFailure(Call call) {
 // 10,000 calls across the paths; every 200th round adds cancel, time-out and callback error.
 void BM_TenThousandCallsLeaveNothing(benchmark::State& state) {
   for (auto _ : state) {
-    RunPlain("/bin/true");  // runtimes start their helper threads on the first call
+    // Runtimes start their helper threads on the first call, the pipe threads' pool one for
+    // each of the three pipes (the writer is still busy with a large input when the first
+    // slice is over and the readers start).
+    RunPlain(HelperCommand("sleep 300 count"), std::string(1 << 20, 'x'));
     const std::size_t descriptors = CountEntries("/proc/self/fd");
     const std::size_t threads = CountEntries("/proc/self/task");
     int calls = 0;

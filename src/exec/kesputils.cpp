@@ -5,6 +5,7 @@
 #include <chrono>
 #include <new>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -14,6 +15,7 @@ namespace velmora {
 namespace {
 
 constexpr std::size_t WriteChunkSize = 4096;
+constexpr std::chrono::milliseconds ChildLookStep{10};
 
 // Elapsed time as the difference of two readings, a signed 64-bit count of milliseconds.
 std::int64_t MillisecondsSince(std::int64_t start) {
@@ -93,10 +95,16 @@ EExitCode ExitCodeError(const ExitStatus& status, const std::string& errorText,
 
 }  // namespace
 
+PipeThread::PipeThread(std::function<void()> body, bool startNow) : kept_(std::move(body)) {
+  if (startNow) {
+    Start();
+  }
+}
+
 // A thread that cannot start is an operating-system failure like any other.
-PipeThread::PipeThread(std::function<void()> body) {
+void PipeThread::Start() {
   try {
-    thread_ = std::thread(std::move(body));
+    body_ = PipeThreadPool::Shared().Start(std::move(kept_), deadline_);
   } catch (const std::system_error& error) {
     throw OSErrorOf(error, "Unable to start a pipe thread: ");
   }
@@ -105,6 +113,9 @@ PipeThread::PipeThread(std::function<void()> body) {
 TRunReadPipeThread::TRunReadPipeThread(NativeHandle pipeHandle, void* hookContext)
     : pipeHandle_(pipeHandle), hookContext_(hookContext), thread_([this] { Execute(); }) {}
 
+TRunReadPipeThread::TRunReadPipeThread(NativeHandle pipeHandle, void* hookContext, Deferred)
+    : pipeHandle_(pipeHandle), hookContext_(hookContext), thread_([this] { Execute(); }, false) {}
+
 void TRunReadPipeThread::Execute() noexcept {
   std::array<char, LargestPipeRead> chunk;
   for (;;) {
@@ -112,17 +123,28 @@ void TRunReadPipeThread::Execute() noexcept {
     if (count == 0) {
       return;
     }
-    const std::lock_guard lock(mutex_);
-    // After a failure to store, the pipe is still drained so the child never blocks on it.
-    if (failure_) {
-      continue;
-    }
-    try {
-      buffer_.append(chunk.data(), count);
-    } catch (...) {
-      failure_ = std::current_exception();
-      std::string().swap(buffer_);
-    }
+    Store(chunk.data(), count);
+  }
+}
+
+bool TRunReadPipeThread::ReadReady() {
+  std::array<char, LargestPipeRead> chunk;
+  const std::size_t count = ReadReadyPipe(pipeHandle_, chunk.data(), PipeReadSize);
+  Store(chunk.data(), count);
+  return count != 0;
+}
+
+void TRunReadPipeThread::Store(const char* data, std::size_t count) {
+  const std::lock_guard lock(mutex_);
+  // After a failure to store, the pipe is still drained so the child never blocks on it.
+  if (failure_ || count == 0) {
+    return;
+  }
+  try {
+    buffer_.append(data, count);
+  } catch (...) {
+    failure_ = std::current_exception();
+    std::string().swap(buffer_);
   }
 }
 
@@ -224,21 +246,82 @@ void StartPipeThreads(PipeThreads& threads, ChildPipes& pipes, const RunRequest&
   } else {
     threads.Writer.emplace(std::move(pipes.Input.Write), request.InputText);
   }
-  threads.Output.emplace(pipes.Output.Read.Get(), request.HookContext);
-  threads.Error.emplace(pipes.Error.Read.Get(), request.HookContext);
+  // Where the pipes can be waited for, the first slice reads them from this thread: a short
+  // child is then done with no hand-over to the readers' threads and back.
+  if (PipesCanBeWaitedFor) {
+    threads.Output.emplace(pipes.Output.Read.Get(), request.HookContext,
+                           TRunReadPipeThread::Deferred{});
+    threads.Error.emplace(pipes.Error.Read.Get(), request.HookContext,
+                          TRunReadPipeThread::Deferred{});
+  } else {
+    threads.Output.emplace(pipes.Output.Read.Get(), request.HookContext);
+    threads.Error.emplace(pipes.Error.Read.Get(), request.HookContext);
+  }
+}
+
+// The first wait slice where the readers were made Deferred: reads both outputs as they come,
+// until both have ended or the child has, or the slice is over; then starts the thread of each
+// reader whose pipe is still open, and waits for the child for the rest of the slice. The
+// child is looked at every ChildLookStep meanwhile, so that a descendant holding the pipes
+// open costs little of the slice; a short child's pipes end with it and need no look.
+WaitResult ServeFirstSlice(ChildProcess& child, PipeThreads& threads) {
+  using Clock = std::chrono::steady_clock;
+  const auto sliceEnd = Clock::now() + std::chrono::milliseconds(PollInterval);
+  std::array<TRunReadPipeThread*, 2> readers = {&*threads.Output, &*threads.Error};
+  std::array<bool, 2> open = {true, true};
+  bool ended = false;
+  while ((open[0] || open[1]) && !ended) {
+    const auto now = Clock::now();
+    if (now >= sliceEnd) {
+      break;
+    }
+    std::array<NativeHandle, 2> waited{};
+    std::array<TRunReadPipeThread*, 2> waitedReaders{};
+    std::array<bool, 2> ready{};
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+      if (open[i]) {
+        waited[count] = readers[i]->PipeHandle();
+        waitedReaders[count++] = readers[i];
+      }
+    }
+    const auto wait = std::min<Clock::duration>(ChildLookStep, sliceEnd - now);
+    if (!WaitForPipes(
+            std::span(waited.data(), count), std::span(ready.data(), count),
+            static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()))) {
+      break;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (ready[i] && !waitedReaders[i]->ReadReady()) {
+        open[waitedReaders[i] == readers[0] ? 0 : 1] = false;
+      }
+    }
+    ended = child.Wait(0) == WaitResult::Ended;
+  }
+  for (std::size_t i = 0; i < readers.size(); ++i) {
+    if (open[i]) {
+      readers[i]->Start();
+    }
+  }
+  if (ended) {
+    return WaitResult::Ended;
+  }
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(sliceEnd - Clock::now()).count();
+  return child.Wait(static_cast<int>(std::max<std::int64_t>(left, 0)));
 }
 
 // Waits for the child in slices, calling the callbacks after each, until it has ended, the
 // wait has failed or the time is up. Returns how the last wait went; throws on a cancel and
 // on a time-out.
-WaitResult WaitForChild(ChildProcess& child, TRunReadPipeThread& output,
-                        const RunRequest& request) {
+WaitResult WaitForChild(ChildProcess& child, PipeThreads& threads, const RunRequest& request) {
   const std::int64_t startTime = TickMilliseconds();
   WaitResult lastWait = WaitResult::TimedOut;
-  for (;;) {
-    lastWait = child.Wait(PollInterval);
+  for (bool first = true;; first = false) {
+    lastWait =
+        first && PipesCanBeWaitedFor ? ServeFirstSlice(child, threads) : child.Wait(PollInterval);
     if (request.OnPoll) {
-      CallBack([&] { request.OnPoll(output); });
+      CallBack([&] { request.OnPoll(*threads.Output); });
     }
     if (request.OnCancelQuery &&
         CallBack([&] { return request.OnCancelQuery(child.Handle(), request.HookContext); })) {
@@ -263,7 +346,7 @@ std::string RunChild(const RunRequest& request) {
   PipeThreads threads;
   try {
     StartPipeThreads(threads, pipes, request);
-    const WaitResult lastWait = WaitForChild(child, *threads.Output, request);
+    const WaitResult lastWait = WaitForChild(child, threads, request);
     // A failed wait says nothing about the child, so only a seen end bounds the readers:
     // whatever still holds the pipes (a descendant of the child) gets PipeDrainLimit.
     if (lastWait == WaitResult::Ended) {

@@ -4,8 +4,11 @@
 // standard streams, and serves them with one TRunWritePipeThread (standard input) and two
 // TRunReadPipeThread objects (standard output and standard error). The calling thread waits
 // for the child in slices of PollInterval milliseconds; after each slice OnPoll sees the
-// output reader and OnCancelQuery may stop the run. Once the child has ended the readers are
-// drained and the output is handed over without a copy.
+// output reader and OnCancelQuery may stop the run. Where pipes can be polled (POSIX) the
+// calling thread reads both outputs itself during the first slice, and the readers' threads
+// start only for pipes still open after it, before any callback runs: a short command then
+// needs no thread besides the caller's. Once the child has ended the readers are drained and
+// the output is handed over without a copy.
 //
 // A descendant that outlives the child and keeps its output open, writing to it or not,
 // delays the result by PipeDrainLimit at most; what it writes until then is kept, and it is
@@ -26,13 +29,14 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "base/errors.h"
 #include "exec/child_process.h"
 #include "exec/pipe_io.h"
+#include "exec/pipe_thread_pool.h"
 
 namespace velmora {
 
@@ -42,25 +46,34 @@ inline constexpr int PollInterval = 100;
 // How long the pipe threads go on once the child's end has been seen, in milliseconds.
 inline constexpr int PipeDrainLimit = 1000;
 
-// The thread of a pipe reader or writer and the deadline its pipe calls watch. Its owner holds
-// it as its last member, so the thread has ended (joined through JoinPipeThread) before the
+// The thread of a pipe reader or writer and the deadline its pipe calls watch. The body runs on
+// a thread of the shared PipeThreadPool (pipe_thread_pool.h), or on one of its own when the pool
+// cannot start one. Its owner holds it as its last member, so the body has ended before the
 // rest of the owner goes.
 class PipeThread {
  public:
-  // Starts body at once. Throws EOSError with the thread library's error number when the
-  // thread cannot be started.
-  explicit PipeThread(std::function<void()> body);
+  // Starts body at once, or keeps it for Start when startNow is false. Throws EOSError with the
+  // thread library's error number when no thread can be started for it.
+  explicit PipeThread(std::function<void()> body, bool startNow = true);
   PipeThread(const PipeThread&) = delete;
   PipeThread& operator=(const PipeThread&) = delete;
   ~PipeThread() { WaitFor(); }
 
+  // Starts the body kept by the constructor; throws as the constructor does.
+  void Start();
+
   const PipeDeadline& Deadline() const noexcept { return deadline_; }
-  void StopAt(PipeDeadline::Clock::time_point deadline) noexcept { deadline_.Set(deadline); }
-  void WaitFor() noexcept { JoinPipeThread(thread_, deadline_); }
+  void StopAt(PipeDeadline::Clock::time_point deadline) noexcept {
+    deadline_.Set(deadline);
+    body_.DeadlineChanged();
+  }
+  // Returns at once for a body never started.
+  void WaitFor() noexcept { body_.Wait(); }
 
  private:
   PipeDeadline deadline_;
-  std::thread thread_;
+  std::function<void()> kept_;
+  PipeBody body_;
 };
 
 // Drains one pipe into memory on a thread of its own, in reads of up to PipeReadSize bytes
@@ -71,6 +84,11 @@ class TRunReadPipeThread {
   // Starts the thread at once. Throws EOSError with the thread library's error number when
   // it cannot be started.
   TRunReadPipeThread(NativeHandle pipeHandle, void* hookContext);
+  // Without its thread, for a caller that first reads the pipe itself whenever WaitForPipes
+  // (pipe_io.h) finds it ready, through ReadReady, and calls Start once it stops doing so
+  // before the pipe has ended.
+  struct Deferred {};
+  TRunReadPipeThread(NativeHandle pipeHandle, void* hookContext, Deferred);
   TRunReadPipeThread(const TRunReadPipeThread&) = delete;
   TRunReadPipeThread& operator=(const TRunReadPipeThread&) = delete;
   // Waits for the thread to end; with a live writer on the pipe that means until it closes.
@@ -88,6 +106,11 @@ class TRunReadPipeThread {
   // Blocks until the thread has ended. Call from the owning thread only.
   void WaitFor() { thread_.WaitFor(); }
 
+  // Before Start only: one read of the pipe, which must be ready. False once it has ended.
+  bool ReadReady();
+  // Starts the thread of a reader made Deferred; throws as the first constructor does.
+  void Start() { thread_.Start(); }
+
   // A copy of everything collected so far; safe while the thread runs (for OnPoll).
   std::string PartialText() const;
 
@@ -99,6 +122,7 @@ class TRunReadPipeThread {
 
  private:
   void Execute() noexcept;
+  void Store(const char* data, std::size_t count);
 
   NativeHandle pipeHandle_;
   void* hookContext_;

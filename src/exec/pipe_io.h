@@ -4,8 +4,9 @@
 // WritePipe block without using processor time until the pipe is ready, and also watch a
 // PipeDeadline: once a deadline has been set they give up when it comes, whatever the pipe
 // does, even while data keeps flowing. That keeps a descendant of a finished child, which may
-// hold the pipe open and write to it for ever, from holding up the caller. A pipe thread is
-// joined through JoinPipeThread, which sees to it that a call blocked at the deadline returns.
+// hold the pipe open and write to it for ever, from holding up the caller. A pipe body is
+// waited for through its PipeBody (pipe_thread_pool.h), which breaks off a call still blocked
+// at the deadline with BreakOffPipeCall.
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <thread>
 
 #include "base/native_handle.h"
@@ -40,7 +42,7 @@ bool CreatePipe(PipeEnds& ends, ChildEnd childEnd) noexcept;
 class PipeDeadline {
  public:
   using Clock = std::chrono::steady_clock;
-  // What a blocked pipe operation or JoinPipeThread is told a deadline through; defined by
+  // What a blocked pipe operation is told a deadline through; defined by
   // the platform's file.
   struct Notice;
 
@@ -89,6 +91,19 @@ extern const std::size_t PipeReadSize;
 std::size_t ReadPipe(NativeHandle pipe, char* buffer, std::size_t size,
                      const PipeDeadline& deadline) noexcept;
 
+// Whether WaitForPipes serves on this platform: POSIX pipes can be polled, Windows' anonymous
+// pipes cannot.
+extern const bool PipesCanBeWaitedFor;
+
+// Waits at most `milliseconds` until one of `pipes` has data or has ended, and says which in
+// `ready` (of the same length). False when the wait failed, and where it is not served.
+bool WaitForPipes(std::span<const NativeHandle> pipes, std::span<bool> ready,
+                  int milliseconds) noexcept;
+
+// One read of a pipe WaitForPipes found ready: the count read, 0 at the end of the pipe or on
+// failure.
+std::size_t ReadReadyPipe(NativeHandle pipe, char* buffer, std::size_t size) noexcept;
+
 enum class WriteOutcome { Written, Broken, GaveUp };
 
 // Called once on the writing thread before its first WritePipe, so that the end of the
@@ -100,10 +115,10 @@ void PrepareWritingThread(NativeHandle pipe) noexcept;
 WriteOutcome WritePipe(NativeHandle pipe, const char* data, std::size_t size,
                        const PipeDeadline& deadline) noexcept;
 
-// Waits until `thread`, a thread that reads or writes a pipe with `deadline`, has ended, and
-// joins it. Once the deadline has come a pipe operation the thread is blocked in returns, so
-// the wait lasts until the deadline and a moment more at the most. Nothing when the thread
-// is not joinable.
-void JoinPipeThread(std::thread& thread, const PipeDeadline& deadline) noexcept;
+// Breaks off the pipe call that `runner`, a thread running a pipe body whose deadline has
+// come, may be blocked in, where the platform's calls do not watch the deadline themselves.
+// Harmless when the thread is not inside a pipe call at that moment. The caller makes sure
+// the thread is still running that body.
+void BreakOffPipeCall(std::thread::native_handle_type runner) noexcept;
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -104,6 +105,38 @@ std::size_t ReadPipe(NativeHandle pipe, char* buffer, std::size_t size,
   }
 }
 
+const bool PipesCanBeWaitedFor = true;
+
+bool WaitForPipes(std::span<const NativeHandle> pipes, std::span<bool> ready,
+                  int milliseconds) noexcept {
+  constexpr std::size_t Most = 4;
+  std::array<pollfd, Most> fds{};
+  const std::size_t count = std::min(pipes.size(), Most);
+  for (std::size_t i = 0; i < count; ++i) {
+    fds[i] = {Fd(pipes[i]), POLLIN, 0};
+  }
+  int result = 0;
+  do {
+    result = poll(fds.data(), count, milliseconds);
+  } while (result < 0 && errno == EINTR);
+  for (std::size_t i = 0; i < count; ++i) {
+    ready[i] = result > 0 && fds[i].revents != 0;
+  }
+  return result >= 0;
+}
+
+std::size_t ReadReadyPipe(NativeHandle pipe, char* buffer, std::size_t size) noexcept {
+  for (;;) {
+    const ssize_t count = read(Fd(pipe), buffer, size);
+    if (count >= 0) {
+      return static_cast<std::size_t>(count);
+    }
+    if (errno != EINTR) {
+      return 0;
+    }
+  }
+}
+
 void PrepareWritingThread(NativeHandle pipe) noexcept {
   // Non-blocking writes let a full pipe be waited for together with the wake-up; the flag
   // belongs to our end only, the child's end stays blocking.
@@ -156,11 +189,8 @@ WriteOutcome WritePipe(NativeHandle pipe, const char* data, std::size_t size,
   return WriteOutcome::Written;
 }
 
-void JoinPipeThread(std::thread& thread, const PipeDeadline& /*deadline*/) noexcept {
-  // The thread's own poll watches the deadline.
-  if (thread.joinable()) {
-    thread.join();
-  }
+void BreakOffPipeCall(std::thread::native_handle_type /*runner*/) noexcept {
+  // The body's own poll watches the deadline.
 }
 
 }  // namespace velmora

@@ -1,6 +1,6 @@
 // Anonymous pipes read and written with blocking ReadFile and WriteFile. Such pipes have no
 // waitable readiness, so a deadline cannot be waited for beside the pipe: a call blocked when
-// the deadline comes is broken off from the joining thread with CancelSynchronousIo, and the
+// the deadline comes is broken off from the waiting thread with CancelSynchronousIo, and the
 // pipe threads look at the deadline before each call.
 #include <pthread.h>
 #include <windows.h>
@@ -25,23 +25,10 @@ HANDLE Raw(NativeHandle handle) {
   return reinterpret_cast<HANDLE>(handle);
 }
 
-// How long one wait lasts between two attempts to break off a blocked call: the thread may
-// only just be entering it.
-constexpr DWORD CancelRetryMilliseconds = 10;
-
-DWORD MillisecondsUntil(PipeDeadline::Clock::time_point until) {
-  const auto left =
-      std::chrono::ceil<std::chrono::milliseconds>(until - PipeDeadline::Clock::now()).count();
-  return static_cast<DWORD>(std::clamp<std::int64_t>(left, 0, INFINITE - 1));
-}
-
 }  // namespace
 
-// A manual-reset event set at the first Set, so that a join waiting for the thread also
-// wakes up for a new deadline.
-struct PipeDeadline::Notice {
-  UniqueHandle Event;
-};
+// Nothing to tell: a blocked call is broken off instead, and every call looks at the time.
+struct PipeDeadline::Notice {};
 
 bool CreatePipe(PipeEnds& ends, ChildEnd childEnd) noexcept {
   // Inheritable, so that the child's end can be handed to a child; the program's end is made
@@ -67,19 +54,12 @@ bool CreatePipe(PipeEnds& ends, ChildEnd childEnd) noexcept {
 // at about half the rate of a bare 64 KiB loop (bench/exec_bench_win32.cpp).
 const std::size_t PipeReadSize = LargestPipeRead;
 
-PipeDeadline::PipeDeadline() : notice_(std::make_unique<Notice>()) {
-  const HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (event == nullptr) {
-    ThrowOSError(GetLastError());
-  }
-  notice_->Event.Reset(reinterpret_cast<NativeHandle>(event));
-}
+PipeDeadline::PipeDeadline() : notice_(std::make_unique<Notice>()) {}
 
 PipeDeadline::~PipeDeadline() = default;
 
 void PipeDeadline::Set(Clock::time_point deadline) noexcept {
   Lower(deadline);
-  SetEvent(Raw(notice_->Event.Get()));
 }
 
 std::size_t ReadPipe(NativeHandle pipe, char* buffer, std::size_t size,
@@ -99,6 +79,20 @@ std::size_t ReadPipe(NativeHandle pipe, char* buffer, std::size_t size,
       return count;
     }
   }
+}
+
+// A read of an anonymous pipe cannot be waited for without reading, so the pipe threads read
+// from the start.
+const bool PipesCanBeWaitedFor = false;
+
+bool WaitForPipes(std::span<const NativeHandle> /*pipes*/, std::span<bool> /*ready*/,
+                  int /*milliseconds*/) noexcept {
+  return false;
+}
+
+// Nothing is ever found ready here.
+std::size_t ReadReadyPipe(NativeHandle /*pipe*/, char* /*buffer*/, std::size_t /*size*/) noexcept {
+  return 0;
 }
 
 void PrepareWritingThread(NativeHandle /*pipe*/) noexcept {
@@ -124,33 +118,11 @@ WriteOutcome WritePipe(NativeHandle pipe, const char* data, std::size_t size,
   return WriteOutcome::Written;
 }
 
-void JoinPipeThread(std::thread& thread, const PipeDeadline& deadline) noexcept {
-  if (!thread.joinable()) {
-    return;
+void BreakOffPipeCall(std::thread::native_handle_type runner) noexcept {
+  // Fails harmlessly when the thread is not inside a blocking call at this moment.
+  if (const HANDLE handle = pthread_gethandle(runner); handle != nullptr) {
+    CancelSynchronousIo(handle);
   }
-  const HANDLE handle = pthread_gethandle(thread.native_handle());
-  const HANDLE set = Raw(deadline.GetNotice().Event.Get());
-  while (handle != nullptr) {
-    const auto until = deadline.Get();
-    DWORD result = WAIT_FAILED;
-    if (!until) {
-      const HANDLE both[] = {handle, set};
-      result = WaitForMultipleObjects(2, both, FALSE, INFINITE);
-      if (result == WAIT_OBJECT_0 + 1) {
-        continue;
-      }
-    } else if (PipeDeadline::Clock::now() < *until) {
-      result = WaitForSingleObject(handle, MillisecondsUntil(*until));
-    } else {
-      // Fails harmlessly when the thread is not inside a blocking call at this moment.
-      CancelSynchronousIo(handle);
-      result = WaitForSingleObject(handle, CancelRetryMilliseconds);
-    }
-    if (result != WAIT_TIMEOUT) {
-      break;
-    }
-  }
-  thread.join();
 }
 
 }  // namespace velmora

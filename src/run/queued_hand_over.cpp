@@ -20,11 +20,15 @@ struct Job {
 
 }  // namespace
 
+// The wake-up has a lock of its own: called under Mutex, it would let the main thread wake only
+// to wait for Mutex until the caller waits, a second wake-up for each hand-over.
 struct QueuedHandOver::State {
   std::mutex Mutex;
   std::condition_variable Changed;
   bool Closed = false;
   std::deque<std::shared_ptr<Job>> Pending;
+  std::mutex WakeMutex;
+  bool WakeClosed = false;
   WakeFunction Wake;
 };
 
@@ -47,7 +51,15 @@ void QueuedHandOver::Run(const std::function<void()>& operation) {
     throw HandOverClosed();
   }
   state_->Pending.push_back(job);
-  state_->Wake();
+  lock.unlock();
+  {
+    const std::lock_guard wakeLock(state_->WakeMutex);
+    // A Close meanwhile has taken the operation off the list; the wait below sees that.
+    if (!state_->WakeClosed) {
+      state_->Wake();
+    }
+  }
+  lock.lock();
   state_->Changed.wait(lock, [&] { return job->Done || (state_->Closed && !job->Running); });
   if (!job->Done) {
     throw HandOverClosed();
@@ -89,6 +101,10 @@ void QueuedHandOver::RunPending() {
 }
 
 void QueuedHandOver::Close() {
+  {
+    const std::lock_guard wakeGuard(state_->WakeMutex);
+    state_->WakeClosed = true;
+  }
   {
     const std::lock_guard guard(state_->Mutex);
     state_->Closed = true;

@@ -7,7 +7,7 @@
 // Close, called on the main thread when the window goes away, refuses every later Run and
 // wakes a caller whose operation has not begun; an operation already running is waited for,
 // so the caller never leaves while the main thread still uses it. `wake` is only called
-// before Close, under the lock that Close takes, so its receiver may die right after Close.
+// before Close, under a lock that Close takes, so its receiver may die right after Close.
 #pragma once
 
 #include <functional>

@@ -48,6 +48,45 @@ TEST(TRunReadPipeThread, EndsAtOnceOnAPipeClosedBeforeAnyData) {
   EXPECT_EQ(reader.TakeCollectedText(), "");
 }
 
+// A pipe and a reader made Deferred on it, where the pipes can be waited for.
+class DeferredReader : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PipesCanBeWaitedFor) {
+      GTEST_SKIP() << "the pipes cannot be waited for here";
+    }
+  }
+
+  PipeEnds pipe_ = MakePipe();
+  TRunReadPipeThread reader_{pipe_.Read.Get(), nullptr, TRunReadPipeThread::Deferred{}};
+};
+
+TEST_F(DeferredReader, ReadsWhatIsReadyThenGoesOnOnItsThreadInOrder) {
+  const NativeHandle handles[] = {pipe_.Read.Get()};
+  bool ready[] = {false};
+  // Nothing written yet: the wait times out.
+  ASSERT_TRUE(WaitForPipes(handles, ready, 0));
+  EXPECT_FALSE(ready[0]);
+  WriteAll(pipe_.Write.Get(), "first ");
+  ASSERT_TRUE(WaitForPipes(handles, ready, 1000));
+  ASSERT_TRUE(ready[0]);
+  EXPECT_TRUE(reader_.ReadReady());
+  EXPECT_EQ(reader_.PartialText(), "first ");
+  reader_.Start();
+  WriteAll(pipe_.Write.Get(), "second");
+  pipe_.Write.Reset();
+  EXPECT_EQ(reader_.CollectedText(), "first second");
+}
+
+TEST_F(DeferredReader, SeesTheEndOfThePipeWithoutAThread) {
+  WriteAll(pipe_.Write.Get(), "all");
+  pipe_.Write.Reset();
+  EXPECT_TRUE(reader_.ReadReady());
+  EXPECT_FALSE(reader_.ReadReady());
+  // Never started: the wait and the text need no thread.
+  EXPECT_EQ(reader_.TakeCollectedText(), "all");
+}
+
 TEST(TRunReadPipeThread, CollectsManyChunksInOrderAndShowsPartialOutputMeanwhile) {
   PipeEnds pipe = MakePipe();
   const std::string data = exec_test::Pattern(300000);

@@ -309,7 +309,9 @@ rlim_t AddressSpaceWithRoom(std::size_t room) {
 }
 
 TEST(RunCommand, RunningOutOfDescriptorsGivesTheMatchingErrorAndLeaksNothing) {
-  EXPECT_EQ(Exec(Helper("text warm")), "warm");
+  // With a large input text: the pipe threads' pool then has a thread for each of the three
+  // pipes, since the writer is still busy when the first slice is over and the readers start.
+  EXPECT_EQ(Exec(Helper("sleep 300 count"), std::string(1 << 20, 'x')), "1048576");
   const std::size_t descriptors = exec_test::OpenHandles();
   const std::size_t threads = exec_test::Threads();
   struct Case {
@@ -367,17 +369,21 @@ class ThreadStartsFail {
   pthread_attr_t previous_{};
 };
 
+std::string FailingThreadStartMessage(const std::string& input) {
+  const ThreadStartsFail failing;
+  return ExceptionMessage([&] { Exec(Helper("sleep 10000"), input); });
+}
+
 TEST(RunCommand, PipeThreadThatCannotStartIsAnEOSErrorAndTheChildIsEnded) {
-  EXPECT_EQ(Exec(Helper("text warm")), "warm");
+  // No call before has left an idle pool thread, so every pipe needs a new thread. This first
+  // failure lets runtimes open what they keep.
+  FailingThreadStartMessage("");
   const std::size_t descriptors = exec_test::OpenHandles();
   // With an input text the writer is the first thread to start, without one the output reader.
   for (const std::string input : {"", "some input"}) {
     std::string message;
     const auto start = Clock::now();
-    {
-      const ThreadStartsFail failing;
-      message = ExceptionMessage([&] { Exec(Helper("sleep 10000"), input); });
-    }
+    message = FailingThreadStartMessage(input);
     EXPECT_EQ(message,
               "EOSError: System error, (OS Code 11):\r\nUnable to start a pipe thread: Resource "
               "temporarily unavailable")

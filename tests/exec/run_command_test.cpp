@@ -321,8 +321,10 @@ TEST(RunCommand, ArgumentsArePassedWithoutAShell) {
 }
 
 TEST(RunCommand, NoPathLeavesAHandleThreadOrChildBehind) {
-  // A first call lets runtimes start their own background threads.
-  EXPECT_EQ(Exec(Helper("text warm")), "warm");
+  // A first call lets runtimes start their own background threads, and the pipe threads' pool
+  // one for each of the three pipes: the writer is still busy with a large input when the
+  // first slice is over and the readers start.
+  EXPECT_EQ(Exec(Helper("sleep 300 count"), std::string(1 << 20, 'x')), "1048576");
   const std::size_t handles = exec_test::OpenHandles();
   const std::size_t threads = exec_test::Threads();
   for (int round = 0; round < 40; ++round) {

@@ -122,6 +122,9 @@ void VisMainForm::Terminate(int signalNumber) {
 }
 
 void VisMainForm::RunHandOver() {
+  // Short commands change the labels, the bar and the log area hundreds of times a second:
+  // painting each change would hold up the next hand-over for more than the display shows.
+  HoldPaintingForAFrame();
   behaviour_->RunHandOver();
 }
 
@@ -142,6 +145,21 @@ void VisMainForm::FitOnScreen() {
     resize(size() - QSize(frame.width() - placed.Width, frame.height() - placed.Height));
   }
   move(placed.Left, placed.Top);
+}
+
+void VisMainForm::HoldPaintingForAFrame() {
+  if (paintingHeld_ || !isVisible()) {
+    return;
+  }
+  const QScreen* display = screen();
+  const qreal rate = display != nullptr && display->refreshRate() > 1 ? display->refreshRate() : 60;
+  paintingHeld_ = true;
+  setUpdatesEnabled(false);
+  // Enabling again repaints what changed meanwhile.
+  QTimer::singleShot(static_cast<int>(1000 / rate), this, [this] {
+    paintingHeld_ = false;
+    setUpdatesEnabled(true);
+  });
 }
 
 void VisMainForm::showEvent(QShowEvent* event) {

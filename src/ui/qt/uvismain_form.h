@@ -72,12 +72,15 @@ class VisMainForm : public QWidget, private IVisMainView {
   void EndProgram() override;
   // The progress bar's tooltip and accessible description while a task runs.
   void ShowProgressTip();
+  // Holds the window's painting back until the display's next frame, if it is not held yet.
+  void HoldPaintingForAFrame();
 
   std::unique_ptr<Ui::VisMain> ui_;
   std::unique_ptr<LogView> log_;
   std::unique_ptr<LogSaveMenu> logMenu_;
   std::unique_ptr<TVisMain> behaviour_;
   QTimer progressTipTimer_;
+  bool paintingHeld_ = false;
 };
 
 // The state of a key-down as the behaviour sees it. X11 reports the modifiers as they were

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The cost of one task of the whole program, on documents of N tasks whose command is
+# /bin/true, beside two baselines doing the same work in the same run: the floor
+# (bench/spawn_floor: posix_spawn with the three streams on pipes, both outputs read to their
+# end, waitpid) and a shell loop capturing each output (`out=$(/bin/true)`). Runs interleaved,
+# the median wall time of RUNS runs of each; the peak resident size (GNU time) of the median
+# runs' largest. Prints the time per task of each run kind, each ratio against its target, and
+# whether the per-task time of the largest N stays within 1.1x of the smallest one's.
+#
+# Usage: bench/task_cost_program.sh [PROGRAM] [RUNS] [N...]
+#        (default build/release/src/main/velmora, 7 runs, N 100 1000 10000; the floor is
+#        build/release/bench/spawn_floor, or VELMORA_SPAWN_FLOOR)
+set -euo pipefail
+source "$(dirname "$0")/../scripts/lib.sh"
+velmora_install_packages "${VELMORA_BENCH_PACKAGES[@]}"
+
+program="${1:-$VELMORA_ROOT/build/release/src/main/velmora}"
+runs="${2:-7}"
+shift $(($# > 2 ? 2 : $#))
+counts=("$@")
+[ "${#counts[@]}" -gt 0 ] || counts=(100 1000 10000)
+floor="${VELMORA_SPAWN_FLOOR:-$VELMORA_ROOT/build/release/bench/spawn_floor}"
+for file in "$program" "$floor"; do
+  [ -x "$file" ] || { echo "not built: $file (cmake --preset release && cmake --build build/release)" >&2; exit 2; }
+done
+work="$(mktemp -d)"
+xvfb_pid=""
+cleanup() {
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# One X server for every window run, so that its start is in none of them.
+display=":$((100 + $$ % 800))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do
+  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+  sleep 0.1
+done
+
+# The window closes itself after the last task.
+document() {
+  printf '{"title":"bench","description":"%s tasks","canclose":true,"tasks":[' "$1"
+  for ((i = 1; i <= $1; i++)); do
+    [ "$i" -eq 1 ] || printf ','
+    printf '{"description":"task %d","command":"/bin/true"}' "$i"
+  done
+  printf ']}'
+}
+
+# run NAME N COMMAND...: appends "seconds peak-KiB" of one run to $work/NAME.N.
+run() {
+  local name="$1" n="$2" start end
+  shift 2
+  start="$(date +%s%N)"
+  /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>&1
+  end="$(date +%s%N)"
+  echo "$(((end - start) / 1000)) $(tail -n 1 "$work/time")" >>"$work/$name.$n"
+}
+
+# The median run's seconds and the largest peak of all runs.
+summary() {
+  sort -n "$1" | awk '{ t[NR] = $1; if ($2 > m) m = $2 }
+    END { printf "%.6f %d\n", t[int((NR + 1) / 2)] / 1e6, m }'
+}
+
+for n in "${counts[@]}"; do
+  document "$n" >"$work/tasks.$n.json"
+done
+# Every size in every round, so that a change of the machine's load reaches all of them alike.
+for ((r = 1; r <= runs; r++)); do
+  for n in "${counts[@]}"; do
+    loop="i=0; while [ \$i -lt $n ]; do out=\$(/bin/true); i=\$((i + 1)); done"
+    run floor "$n" "$floor" "$n" /bin/true
+    run shell "$n" sh -c "$loop"
+    run console "$n" "$program" --console --json="$work/tasks.$n.json"
+    run offscreen "$n" env QT_QPA_PLATFORM=offscreen "$program" --json="$work/tasks.$n.json"
+    run xvfb "$n" env QT_QPA_PLATFORM=xcb DISPLAY="$display" "$program" --json="$work/tasks.$n.json"
+  done
+done
+
+echo "tasks of /bin/true, median of $runs runs (wall time), runs interleaved"
+for n in "${counts[@]}"; do
+  read -r f fm < <(summary "$work/floor.$n")
+  read -r s sm < <(summary "$work/shell.$n")
+  read -r c cm < <(summary "$work/console.$n")
+  read -r o om < <(summary "$work/offscreen.$n")
+  read -r x xm < <(summary "$work/xvfb.$n")
+  awk -v n="$n" -v f="$f" -v s="$s" -v c="$c" -v o="$o" -v x="$x" -v fm="$fm" -v sm="$sm" \
+    -v cm="$cm" -v om="$om" -v xm="$xm" 'function line(name, t, m) {
+      printf "  %-22s %8.3f s %8.1f us per task  peak %6.1f MiB\n", name, t, t * 1e6 / n, m / 1024
+    }
+    function ratio(name, t, base, baseName, target) {
+      printf "  %-22s %5.2fx %-6s (target <= %.2fx) %s\n", name, t / base, baseName, target,
+        t / base <= target ? "ok" : "MISSED"
+    }
+    BEGIN {
+      printf "%d tasks\n", n
+      line("floor (spawn_floor)", f, fm)
+      line("sh: out=$(/bin/true)", s, sm)
+      line("velmora --console", c, cm)
+      line("window, offscreen", o, om)
+      line("window, Xvfb", x, xm)
+      ratio("console", c, f, "floor", 1.10)
+      ratio("console", c, s, "sh", 0.90)
+      ratio("window, offscreen", o, f, "floor", 1.15)
+      ratio("window, offscreen", o, s, "sh", 0.95)
+      ratio("window, Xvfb", x, f, "floor", 1.15)
+      ratio("window, Xvfb", x, s, "sh", 0.95)
+    }'
+done
+
+if [ "${#counts[@]}" -gt 1 ]; then
+  first="${counts[0]}"
+  last="${counts[${#counts[@]} - 1]}"
+  echo "per-task time at $last tasks against $first tasks (target <= 1.10x)"
+  for name in console offscreen xvfb; do
+    read -r a _ < <(summary "$work/$name.$first")
+    read -r b _ < <(summary "$work/$name.$last")
+    awk -v name="$name" -v a="$a" -v b="$b" -v na="$first" -v nb="$last" 'BEGIN {
+      r = (b / nb) / (a / na)
+      printf "  %-22s %5.2fx %s\n", name, r, r <= 1.10 ? "ok" : "MISSED"
+    }'
+  done
+fi
