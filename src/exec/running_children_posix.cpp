@@ -38,11 +38,16 @@ ChildState StateOf(pid_t pid) noexcept {
 }
 
 void SignalChildAndGroup(const StartedChild& child, int signal) noexcept {
+  // The child leads the group it was started in, so the group's signal reaches it too: sent
+  // to it a second time, a child that handles the signal could answer it twice. Only a child
+  // that has left its group gets a signal of its own.
+  if (kill(-child.Pid, signal) == 0 && getpgid(child.Pid) == child.Pid) {
+    return;
+  }
   if (child.Pidfd == NullHandle ||
       syscall(SYS_pidfd_send_signal, static_cast<int>(child.Pidfd), signal, nullptr, 0) != 0) {
     kill(child.Pid, signal);
   }
-  kill(-child.Pid, signal);
 }
 
 // From /proc: the group of an ended child may still hold what the child started.
