@@ -24,21 +24,15 @@ for file in "$program" "$floor"; do
   [ -x "$file" ] || { echo "not built: $file (cmake --preset release && cmake --build build/release)" >&2; exit 2; }
 done
 work="$(mktemp -d)"
-xvfb_pid=""
 cleanup() {
-  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  velmora_stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 # One X server for every window run, so that its start is in none of them.
-display=":$((100 + $$ % 800))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do
-  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-  sleep 0.1
-done
+velmora_start_xvfb 1024x768x24
+display="$DISPLAY"
 
 # The window closes itself after the last task.
 document() {

@@ -15,7 +15,7 @@ endif()
 
 set(VELMORA_MSI_SOURCE ${PROJECT_SOURCE_DIR}/packaging/windows/velmora.wxs)
 set(VELMORA_MSI_ENVIRONMENT ${PROJECT_SOURCE_DIR}/packaging/windows/environment.idt)
-# The UpgradeCode of velmora.wxs: each version's product code is derived from it and the
+# The UpgradeCode, handed to velmora.wxs: each version's product code is derived from it and the
 # version, so a version keeps its code from build to build and the next version gets another.
 set(VELMORA_MSI_UPGRADE_CODE 521B0524-1C95-4212-9AC5-5144B8B42EED)
 
@@ -38,7 +38,7 @@ function(velmora_add_msi target)
             ${dir}/copyright.txt
     COMMAND ${CMAKE_COMMAND} -E copy ${icon} ${dir}/velmora.ico
     COMMAND ${CMAKE_COMMAND} -E chdir ${dir} ${VELMORA_WIXL} -a x64 -D Version=${M_VERSION} -D ProductCode=${product_code}
-            -o ${dir}/unfinished.msi ${VELMORA_MSI_SOURCE}
+            -D UpgradeCode=${VELMORA_MSI_UPGRADE_CODE} -o ${dir}/unfinished.msi ${VELMORA_MSI_SOURCE}
     COMMAND ${VELMORA_MSIBUILD} ${dir}/unfinished.msi -i ${VELMORA_MSI_ENVIRONMENT}
     # Renamed last: a failed step leaves no package that looks finished.
     COMMAND ${CMAKE_COMMAND} -E rename ${dir}/unfinished.msi ${M_OUTPUT}

@@ -237,13 +237,13 @@ void ConsoleView::ShowTaskStart() {
     ticking_ = true;
     loop_.StartTicker(StatusTickPeriod, [this] { Tick(); });
   }
-  // Tasks that start in quick succession are drawn by the ticker, not each one.
-  const std::string line = CurrentStatusLine();
+  // Tasks that start in quick succession are drawn by the ticker, not each one; nor is their
+  // line made, which asks the estimate over every task left.
   if (drawnSinceTick_) {
     pending_ = true;
     return;
   }
-  DrawStatusLine(line);
+  DrawStatusLine(CurrentStatusLine());
 }
 
 std::string ConsoleView::CurrentStatusLine() {

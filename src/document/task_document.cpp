@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <iterator>
-#include <system_error>
 
 #include "base/ascii_text.h"
 #include "base/utf16_decode.h"
@@ -95,21 +94,6 @@ bool Fail(std::string* reason, std::string text) {
     *reason = std::move(text);
   }
   return false;
-}
-
-std::string ErrorText(int error) {
-  return std::generic_category().message(error);
-}
-
-// "1 GiB", "64 KiB" or "100 bytes": the largest binary unit that divides the size exactly.
-std::string SizeText(std::size_t bytes) {
-  constexpr const char* Units[] = {"bytes", "KiB", "MiB", "GiB", "TiB"};
-  std::size_t unit = 0;
-  while (bytes != 0 && bytes % 1024 == 0 && unit + 1 < std::size(Units)) {
-    bytes /= 1024;
-    ++unit;
-  }
-  return std::to_string(bytes) + " " + Units[unit];
 }
 
 }  // namespace
@@ -231,7 +215,7 @@ bool TaskDocument::LoadFromFile(const std::string& fileName, std::string* reason
   const FileReadResult read = ReadWholeFile(fileName, bytes, sizeLimit);
   if (read.Error != 0) {
     return Fail(reason,
-                "Cannot read the task document \"" + fileName + "\": " + ErrorText(read.Error));
+                "Cannot read the task document \"" + fileName + "\": " + ReadErrorText(read.Error));
   }
   const std::string subject = "The task document \"" + fileName + "\"";
   if (read.TooLarge) {

@@ -172,6 +172,10 @@ PipeBody PipeThreadPool::Start(std::function<void()> body, PipeDeadline& deadlin
       } catch (const std::system_error&) {
         // Too many threads, or too little memory for one more: this body goes on its own.
         runners_.pop_back();
+      } catch (...) {
+        // A runner without a thread would hold the pool's end up for ever.
+        runners_.pop_back();
+        throw;
       }
     }
   }

@@ -19,4 +19,11 @@ struct FileReadResult {
 // failure `contents` is empty.
 FileReadResult ReadWholeFile(const std::string& fileName, std::string& contents, std::size_t limit);
 
+// The text of FileReadResult::Error.
+std::string ReadErrorText(int error);
+
+// A limit as a message names it: "1 GiB", "64 KiB" or "100 bytes", the largest binary unit
+// that divides it exactly.
+std::string SizeText(std::size_t bytes);
+
 }  // namespace velmora

@@ -3,7 +3,6 @@
 #include <rapidjson/document.h>
 
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 #include "base/command_line.h"
@@ -13,9 +12,6 @@
 
 namespace velmora {
 namespace {
-
-constexpr std::string_view LimitText = "128 MiB";
-static_assert(EarlierReportLimit == std::size_t{128} << 20U, "LimitText names the limit");
 
 // The members every report has (docs/run-report.schema.json); a JSON object without them was
 // not written by this program.
@@ -74,10 +70,10 @@ std::vector<EarlierTask> ReadEarlierReport(const std::string& fileName) {
   std::string text;
   const FileReadResult read = ReadWholeFile(fileName, text, EarlierReportLimit);
   if (read.Error != 0) {
-    throw Exception("cannot read " + subject + ": " + std::generic_category().message(read.Error));
+    throw Exception("cannot read " + subject + ": " + ReadErrorText(read.Error));
   }
   if (read.TooLarge) {
-    throw Exception(subject + " is larger than " + std::string(LimitText));
+    throw Exception(subject + " is larger than " + SizeText(EarlierReportLimit));
   }
   const std::string notAReport = subject + " is not a velmora run report";
   rapidjson::Document json;

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <deque>
+#include <map>
 #include <utility>
 
 #include "base/utf8_text.h"
@@ -22,25 +24,27 @@ std::optional<std::string> Repaired(const std::optional<std::string>& text) {
 RunEstimate::RunEstimate(const std::vector<TaskKey>& tasks, const std::vector<EarlierTask>& earlier,
                          SteadyClockNow now)
     : now_(std::move(now)), started_(now_()), expected_(tasks.size()) {
-  std::vector<bool> taken(earlier.size(), false);
+  if (earlier.empty()) {
+    return;
+  }
+  // Each key's earlier durations in the report's order, taken from the front as tasks match.
+  using Key = std::pair<std::optional<std::string>, std::optional<std::string>>;
+  std::map<Key, std::deque<Duration>> byKey;
+  for (const EarlierTask& task : earlier) {
+    byKey[Key(task.Description, task.Command)].push_back(task.Duration);
+  }
   for (std::size_t i = 0; i < tasks.size(); ++i) {
-    const std::optional<std::string> description = Repaired(tasks[i].Description);
-    const std::optional<std::string> command = Repaired(tasks[i].Command);
-    for (std::size_t j = 0; j < earlier.size(); ++j) {
-      if (!taken[j] && earlier[j].Description == description && earlier[j].Command == command) {
-        taken[j] = true;
-        expected_[i] = earlier[j].Duration;
-        break;
-      }
+    const auto found = byKey.find(Key(Repaired(tasks[i].Description), Repaired(tasks[i].Command)));
+    if (found != byKey.end() && !found->second.empty()) {
+      expected_[i] = found->second.front();
+      found->second.pop_front();
     }
   }
-  if (!earlier.empty()) {
-    Duration total{0};
-    for (const EarlierTask& task : earlier) {
-      total += task.Duration;
-    }
-    earlierMean_ = total / static_cast<Duration::rep>(earlier.size());
+  Duration total{0};
+  for (const EarlierTask& task : earlier) {
+    total += task.Duration;
   }
+  earlierMean_ = total / static_cast<Duration::rep>(earlier.size());
 }
 
 void RunEstimate::TaskStarted() {

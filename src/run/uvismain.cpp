@@ -114,19 +114,22 @@ void TVisMain::FormShow() {
 }
 
 void TVisMain::StartEstimate(const DocNode& tasks) {
-  std::vector<TaskKey> keys;
-  for (std::size_t i = 0; i < tasks.Count(); ++i) {
-    // The worker passes over the items that are not tasks.
-    if (const DocNode item = tasks.Item(i); item.IsTask()) {
-      keys.push_back({item.FindText("description"), item.FindText("command")});
-    }
-  }
   std::vector<EarlierTask> earlier;
   if (const std::optional<std::string> file = EstimateFromOption(parts_.Arguments)) {
     try {
       earlier = ReadEarlierReport(*file);
     } catch (const Exception& error) {
       WriteErrorLine(error.Message() + "; estimating without it");
+    }
+  }
+  std::vector<TaskKey> keys;
+  for (std::size_t i = 0; i < tasks.Count(); ++i) {
+    // The worker passes over the items that are not tasks. Their texts serve only to match
+    // an earlier run's tasks.
+    if (const DocNode item = tasks.Item(i); item.IsTask()) {
+      keys.push_back(earlier.empty()
+                         ? TaskKey{}
+                         : TaskKey{item.FindText("description"), item.FindText("command")});
     }
   }
   SteadyClockNow clock = parts_.Clock;

@@ -64,12 +64,15 @@ class StandardHandleSink final : public OutputSink {
 
 }  // namespace
 
+// One sink per standard handle: every writer of a handle shares the state of its line end.
 std::shared_ptr<OutputSink> StandardOutputSink() {
-  return std::make_shared<StandardHandleSink>(STD_OUTPUT_HANDLE);
+  static const auto sink = std::make_shared<StandardHandleSink>(STD_OUTPUT_HANDLE);
+  return sink;
 }
 
 std::shared_ptr<OutputSink> StandardErrorSink() {
-  return std::make_shared<StandardHandleSink>(STD_ERROR_HANDLE);
+  static const auto sink = std::make_shared<StandardHandleSink>(STD_ERROR_HANDLE);
+  return sink;
 }
 
 }  // namespace velmora

@@ -21,6 +21,8 @@ older_version="$7"
 prefix="$8"
 source "$source_dir/scripts/lib.sh"
 work="$(mktemp -d)"
+# The trap stops this prefix's server only, never the one the other tests share.
+export WINEPREFIX="$prefix"
 trap 'velmora_stop_wine; rm -rf "$work"' EXIT
 
 source "$(dirname "${BASH_SOURCE[0]}")/failures.sh"

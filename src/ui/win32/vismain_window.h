@@ -78,7 +78,6 @@ class VisMainWindow : private IVisMainView, private IWindowMessages {
   HWND Window() const { return window_; }
   const Controls& ControlWindows() const { return controls_; }
   EditLogView& Log() { return *log_; }
-  LogSaveMenu& LogMenu() { return *logMenu_; }
   const TVisMain& Behaviour() const { return *behaviour_; }
   int ExitStatus() const { return behaviour_->ExitStatus(); }
   void Interrupt() { behaviour_->Interrupt(); }

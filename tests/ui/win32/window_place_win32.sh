@@ -6,6 +6,8 @@ set -euo pipefail
 probe="$1"
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib.sh"
 prefix="$(mktemp -d)"
+# The trap stops this prefix's server only, never the one the other tests share.
+export WINEPREFIX="$prefix"
 cleanup() {
   velmora_stop_wine
   velmora_stop_xvfb
