@@ -137,7 +137,8 @@ velmora_wine_prefix() {
     mkdir -p "$WINEPREFIX"
     wineserver -p || true
     status=0
-    wine wineboot --init >/dev/null 2>&1 || status=$?
+    # Bounded: a wedged first start must fail the stage, not hold it.
+    timeout 300 wine wineboot --init >/dev/null 2>&1 || status=$?
     [ "$status" -eq 0 ] && return 0
     echo "velmora: wine could not set up the prefix (try $attempt, status $status)" >&2
     velmora_stop_wine
@@ -145,8 +146,8 @@ velmora_wine_prefix() {
   return "$status"
 }
 velmora_stop_wine() {
-  wineserver -k >/dev/null 2>&1 || true
-  wineserver -w >/dev/null 2>&1 || true
+  timeout 60 wineserver -k >/dev/null 2>&1 || true
+  timeout 60 wineserver -w >/dev/null 2>&1 || true
 }
 
 # velmora_windows_bench TARGET: builds the Windows benchmark TARGET with the windows preset

@@ -5,7 +5,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <latch>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -41,6 +42,28 @@ class CountingStarter {
   }
 };
 
+// Lets each of `count` threads through once all have arrived. Not std::latch: the MinGW build's
+// libstdc++ 12 waits on an atomic through a shared table that can miss a wake-up, and the test
+// then hung under Wine now and then (a body never got past the latch).
+class Rendezvous {
+ public:
+  explicit Rendezvous(int count) : waiting_(count) {}
+
+  void ArriveAndWait() {
+    std::unique_lock lock(mutex_);
+    if (--waiting_ == 0) {
+      allArrived_.notify_all();
+      return;
+    }
+    allArrived_.wait(lock, [this] { return waiting_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable allArrived_;
+  int waiting_;
+};
+
 std::thread::id RunOnce(PipeThreadPool& pool) {
   PipeDeadline deadline;
   std::thread::id ranOn;
@@ -67,7 +90,7 @@ TEST(PipeThreadPool, BodiesRunningTogetherEachGetAThreadWhichStaysForTheNextOnes
   PipeThreadPool pool(counting.Starter());
   for (int round = 0; round < 3; ++round) {
     // Each body waits for all three: they only get through when they run at the same time.
-    std::latch allRunning(3);
+    Rendezvous allRunning(3);
     std::vector<PipeDeadline> deadlines(3);
     std::vector<std::thread::id> ranOn(3);
     std::vector<PipeBody> bodies;
@@ -75,7 +98,7 @@ TEST(PipeThreadPool, BodiesRunningTogetherEachGetAThreadWhichStaysForTheNextOnes
       bodies.push_back(pool.Start(
           [&, i] {
             ranOn[i] = std::this_thread::get_id();
-            allRunning.arrive_and_wait();
+            allRunning.ArriveAndWait();
           },
           deadlines[i]));
     }
