@@ -46,6 +46,15 @@ TVisMain::TVisMain(VisMainParts parts)
 
 TVisMain::~TVisMain() {
   handOver_->Close();
+  if (stopper_.joinable()) {
+    hurry_.request_stop();
+    {
+      const std::lock_guard lock(stopperWait_.Mutex);
+      stopperWait_.Dismissed = true;
+    }
+    stopperWait_.Changed.notify_all();
+    stopper_.join();
+  }
 }
 
 void TVisMain::RunHandOver() {
@@ -212,20 +221,17 @@ bool TVisMain::EndEarly(StopAsk ask) {
     }
   };
   try {
-    stopper_ = std::jthread([this, stop, handOver = handOver_,
-                             hurry = hurry_.get_token()](const std::stop_token& dismissed) {
-      // Hurried by a second early end or by the behaviour going away.
-      std::stop_source either;
-      const std::stop_callback onHurry(hurry, [&either] { either.request_stop(); });
-      const std::stop_callback onDismissed(dismissed, [&either] { either.request_stop(); });
-      stop(either.get_token());
+    stopper_ = std::thread([this, stop, handOver = handOver_, hurry = hurry_.get_token()] {
+      stop(hurry);
       // The worker's end of the task, with its output, is the one to wait for; this one ends
       // a stop whose task never hands its end over.
-      std::mutex mutex;
-      std::condition_variable_any settled;
-      std::unique_lock lock(mutex);
-      settled.wait_for(lock, dismissed, StopSettle, [] { return false; });
-      lock.unlock();
+      {
+        std::unique_lock lock(stopperWait_.Mutex);
+        if (stopperWait_.Changed.wait_for(lock, StopSettle,
+                                          [this] { return stopperWait_.Dismissed; })) {
+          return;
+        }
+      }
       try {
         handOver->Run([this] { StopEnded(); });
       } catch (const HandOverClosed&) {

@@ -12,9 +12,11 @@
 // gone never reads released memory.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -154,9 +156,18 @@ class TVisMain {
 
   enum class StopState : std::uint8_t { None, Stopping, Stopped };
   StopState stopState_ = StopState::None;
-  std::stop_source hurry_;  // a second early end while the task is being stopped
-  // Runs StopCommands; last, so that it is hurried and joined before anything else goes.
-  std::jthread stopper_;
+  std::stop_source hurry_;  // a second early end, or the behaviour going away, while stopping
+  // Dismisses the stopper's wait for the stopped task's end. A mutex and condition variable,
+  // not std::jthread's stop callbacks: MinGW's libstdc++ 12 makes a callback's removal wait on
+  // a semaphore that can miss its wake-up, and an early end then hung the program's end.
+  struct StopperWait {
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    bool Dismissed = false;
+  };
+  StopperWait stopperWait_;
+  // Runs StopCommands; hurried, dismissed and joined in the destructor.
+  std::thread stopper_;
 };
 
 }  // namespace velmora

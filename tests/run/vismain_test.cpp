@@ -503,10 +503,11 @@ TEST_F(VisMainFixture, AnEarlyEndStopsTheRunningTaskFirst) {
         const std::lock_guard guard(stops->Mutex);
         stops->Asks.push_back(ask);
       }
-      std::mutex mutex;
-      std::condition_variable_any hurried;
-      std::unique_lock lock(mutex);
-      hurried.wait(lock, hurry, [] { return false; });
+      // Looked at, not waited on with a stop callback: a callback's removal can hang in the
+      // MinGW build (see the stopper in TVisMain).
+      while (!hurry.stop_requested()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
       gate->Release();
     };
     file_ = std::make_unique<TempFile>(SlowThenNever);
