@@ -1,5 +1,7 @@
 #include "run/uvismain_worker.h"
 
+#include <functional>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -54,38 +56,113 @@ void TWorker::Synchronize(void (TWorker::*operation)()) {
   handOver_->Run([this, operation] { (this->*operation)(); });
 }
 
+namespace {
+
+std::string UnexpectedErrorText(const std::exception& error) {
+  const std::string what = error.what();
+  return what.empty() ? "Unexpected error" : "Unexpected error: " + what;
+}
+
+}  // namespace
+
 void TWorker::Walk() {
   const DocNode tasks = Doc ? Doc->ArrayMember("tasks") : DocNode();
   const std::size_t count = tasks.Count();
+  // The end event of the task before, still to be handed over: it goes with the next start.
+  EndEvent ended = nullptr;
   for (std::size_t index = 0; index < count; ++index) {
     const DocNode entry = tasks.Item(index);
     if (!entry.IsTask()) {
       continue;
     }
-    CurrentTask = entry;
     // Outside the task's own error handler: a failing start handler ends the walk.
-    Synchronize(&TWorker::DoTaskStart);
+    StartTask(entry, std::exchange(ended, nullptr));
     try {
       const std::string commandLine = CurrentTask.ReadText("command");
       LastOutput = runner_(commandLine);
-      Synchronize(&TWorker::DoTaskDone);
+      ended = &TWorker::DoTaskDone;
     } catch (const HandOverClosed&) {
       throw;  // the window is gone: the walk ends, this is no failure of the task
     } catch (const Exception& error) {
-      TaskFailed(error, error.Message());
+      RecordFailure(error, error.Message());
+      ended = &TWorker::DoTaskException;
     } catch (const std::exception& error) {
       // A fault below the runner (memory, a library) is this task's failure, not the run's end.
-      const std::string what = error.what();
-      TaskFailed(error, what.empty() ? "Unexpected error" : "Unexpected error: " + what);
+      RecordFailure(error, UnexpectedErrorText(error));
+      ended = &TWorker::DoTaskException;
     }
+  }
+  if (ended != nullptr) {
+    EndTask(ended);
   }
 }
 
-void TWorker::TaskFailed(const std::exception& error, std::string message) {
+void TWorker::StartTask(const DocNode& task, EndEvent ended) {
+  if (ended != nullptr) {
+    // One wake-up of the main thread for both events; the handlers run one after the other
+    // as two hand-overs would run them, each seeing its own task.
+    bool endRan = false;
+    const std::function<void()> both = [&] {
+      (this->*ended)();
+      endRan = true;
+      CurrentTask = task;
+      DoTaskStart();
+    };
+    if (ended != &TWorker::DoTaskDone) {
+      handOver_->Run(both);
+      return;
+    }
+    if (HandOverDone(both, endRan)) {
+      return;
+    }
+  }
+  CurrentTask = task;
+  Synchronize(&TWorker::DoTaskStart);
+}
+
+void TWorker::EndTask(EndEvent ended) {
+  if (ended != &TWorker::DoTaskDone) {
+    Synchronize(ended);
+    return;
+  }
+  bool doneRan = false;
+  HandOverDone(
+      [&] {
+        DoTaskDone();
+        doneRan = true;
+      },
+      doneRan);
+}
+
+bool TWorker::HandOverDone(const std::function<void()>& operation, const bool& doneRan) {
+  try {
+    handOver_->Run(operation);
+    return true;
+  } catch (const HandOverClosed&) {
+    throw;
+  } catch (const Exception& error) {
+    if (doneRan) {
+      throw;
+    }
+    TaskFailed(error, error.Message());
+  } catch (const std::exception& error) {
+    if (doneRan) {
+      throw;
+    }
+    TaskFailed(error, UnexpectedErrorText(error));
+  }
+  return false;
+}
+
+void TWorker::RecordFailure(const std::exception& error, std::string message) {
   LogCaughtException(error, "worker task");
   LastError = std::move(message);
   LastFailure = std::current_exception();
   LastOutput.clear();
+}
+
+void TWorker::TaskFailed(const std::exception& error, std::string message) {
+  RecordFailure(error, std::move(message));
   Synchronize(&TWorker::DoTaskException);
 }
 

@@ -1,6 +1,8 @@
 // TWorker: the background thread that walks the task document's "tasks" and runs each
 // task's command line, handing an event to the main thread before and after every task and
-// once at the end. It never touches a control: every event goes through an IHandOver.
+// once at the end; a task's end and the next task's start travel in one hand-over, so that
+// the main thread wakes once per task. It never touches a control: every event goes through
+// an IHandOver.
 //
 // Ownership: TWorker::Create makes a suspended worker owned by the caller; Start moves it
 // into a detached thread, which frees it when the body ends. The document is shared, so a
@@ -64,11 +66,24 @@ class TWorker {
   void DoTaskDone();
   void DoFinished();
   void DoTaskException();
+  using EndEvent = void (TWorker::*)();
+
   // Hands one of the Do* operations to the main thread; the event is tested there.
   void Synchronize(void (TWorker::*operation)());
   void Walk();
-  // Records a task's failure and hands DoTaskException over; called inside the handler
-  // that caught `error`.
+  // Makes `task` the current one and hands its start over, together with `ended`, the end
+  // event of the task before (none for the first).
+  void StartTask(const DocNode& task, EndEvent ended);
+  // Hands the end event of the last task over on its own.
+  void EndTask(EndEvent ended);
+  // Hands over `operation`, which begins with the done handler and sets `doneRan` once that
+  // has returned. An error of the done handler is its task's failure (false, with
+  // DoTaskException handed over); any later one, and HandOverClosed, is raised again.
+  bool HandOverDone(const std::function<void()>& operation, const bool& doneRan);
+  // Records a task's failure for the exception handler; called inside the handler that
+  // caught `error`.
+  void RecordFailure(const std::exception& error, std::string message);
+  // RecordFailure, then hands DoTaskException over.
   void TaskFailed(const std::exception& error, std::string message);
 
   std::shared_ptr<IHandOver> handOver_;

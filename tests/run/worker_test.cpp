@@ -43,6 +43,8 @@ struct Recorder {
   std::vector<std::string> Outputs;
   std::vector<std::string> Errors;
   std::vector<std::string> Commands;
+  // The current task's command as each end handler saw it.
+  std::vector<std::string> Ended;
   char FailOn = 0;      // the handler for this event raises
   int FailAtCount = 1;  // ... at its n-th call
   int Calls[128] = {};
@@ -54,10 +56,12 @@ struct Recorder {
     };
     worker.OnTaskDone = [this](TWorker& w) {
       Outputs.push_back(w.LastOutput);
+      Ended.push_back(w.CurrentTask.ReadText("command"));
       Record('D');
     };
     worker.OnTaskException = [this](TWorker& w) {
       Errors.push_back(w.LastError);
+      Ended.push_back(w.CurrentTask.ReadText("command"));
       EXPECT_EQ(w.LastOutput, "");
       Record('E');
     };
@@ -128,6 +132,49 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         WalkCase{"FinishedHandlerErrorIsDropped", Tasks({"a"}), 'F', 1, "SDF", true}),
     [](const auto& param) { return std::string(param.param.Name); });
+
+// Runs in place and writes '|' where each hand-over begins, so that a test sees which events
+// travel together.
+class MarkingHandOver : public IHandOver {
+ public:
+  explicit MarkingHandOver(std::string& events) : events_(events) {}
+  void Run(const std::function<void()>& operation) override {
+    events_ += '|';
+    operation();
+  }
+  void Close() override {}
+
+ private:
+  std::string& events_;
+};
+
+// A task's end travels with the next task's start, so the main thread wakes once per task; each
+// handler still sees its own task, and a failing done handler's exception event goes on its own.
+TEST(Worker, HandsATasksEndOverWithTheNextStart) {
+  struct Case {
+    std::vector<std::string> Commands;
+    char FailOn;
+    std::string Events;
+    std::vector<std::string> Ended;
+  };
+  const Case cases[] = {
+      {{"a", "fail:x", "b"}, 0, "|S|DS|ES|D|F", {"a", "fail:x", "b"}},
+      {{"a", "b"}, 'D', "|S|D|E|S|D|F", {"a", "a", "b"}},
+      {{"a"}, 0, "|S|D|F", {"a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Events);
+    Recorder recorder;
+    recorder.FailOn = c.FailOn;
+    auto worker = TWorker::Create(std::make_shared<MarkingHandOver>(recorder.Events), FakeRun);
+    recorder.Wire(*worker);
+    worker->Doc = Loaded(Tasks(c.Commands));
+    worker->Execute();
+    EXPECT_EQ(recorder.Events, c.Events);
+    EXPECT_EQ(recorder.Ended, c.Ended);
+    EXPECT_EQ(recorder.Commands, c.Commands);
+  }
+}
 
 TEST(Worker, KeepsOutputAndErrorAsTheWalkGoes) {
   auto worker = TWorker::Create(std::make_shared<DirectHandOver>(), FakeRun);
