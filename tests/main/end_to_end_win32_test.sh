@@ -42,6 +42,18 @@ run() {
   in_wine "$work/stdout" "$program" "$@"
 }
 
+# check_status WHAT EXPECTED ACTUAL [OUTPUT]: check, and on a wrong status the ends of the run's
+# output (OUTPUT, standard output by default) and standard error, to tell why.
+check_status() {
+  check "$@"
+  if [ "$2" != "$3" ]; then
+    echo "--- the end of its output:"
+    tail -c 2000 "${4:-$work/stdout}" 2>/dev/null || true
+    echo "--- the end of its standard error:"
+    tail -c 2000 "$work/stderr" 2>/dev/null || true
+  fi
+}
+
 # From a console: the program attaches to it. A console is a terminal, so each task's line is a
 # status line that the next one rewrites in place, and a failure ends it first.
 on_console() {
@@ -73,21 +85,21 @@ lines() {
 document "$(task a one 0),$(task b two 0),$(task c three 0)" >"$work/ok.json"
 status=0
 run --json="$dosWork\\ok.json" || status=$?
-check "all succeed: status" 0 "$status"
+check_status "all succeed: status" 0 "$status"
 check "all succeed: lines" "one two three" "$(lines)"
 
 rm -f "$work/out"
 document "$(task a one 0),$(task b two 3),$(task c three 0)" >"$work/fail.json"
 status=0
 run --json="$dosWork\\fail.json" || status=$?
-check "one fails: status" 1 "$status"
+check_status "one fails: status" 1 "$status"
 check "one fails: lines" "one two three" "$(lines)"
 
 rm -f "$work/out"
 printf '{"title":' >"$work/bad.json"
 status=0
 run --json="$dosWork\\bad.json" || status=$?
-check "bad document: status" 2 "$status"
+check_status "bad document: status" 2 "$status"
 check "bad document: one line naming it" 1 "$(grep -c '^velmora: .*bad.json' "$work/stderr" || true)"
 [ ! -e "$work/out" ] || { echo "FAIL: a task ran without a document"; failures=$((failures + 1)); }
 
@@ -105,7 +117,8 @@ line_ends() {
   if [ ! -s "$1" ]; then
     echo "no lines"
   elif [ "$(tail -c 2 "$1" | od -An -tx1 | tr -d ' \n')" != "0d0a" ]; then
-    echo "last line ends otherwise"
+    # With the file's end shown: a line that is not the program's own is told apart.
+    echo "last line ends otherwise: $(tail -c 80 "$1" | od -An -c | tr -s ' \n' ' ')"
   elif LC_ALL=C grep -q -v $'\r$' "$1"; then
     echo "LF alone: $(LC_ALL=C grep -c -v $'\r$' "$1") lines"
   else
@@ -117,7 +130,7 @@ line_ends() {
 # the task lines $3 and the failure's line in row $4.
 failing_console_run() {
   local where="$1" printed="$2" task_lines="$3" failure_row="$4" status="$5"
-  check "$where, one fails: status" 1 "$status"
+  check_status "$where, one fails: status" 1 "$status"
   check "$where, one fails: commands" "one two three" "$(lines)"
   check "$where, one fails: task lines" "$task_lines" "$(tr -d '\r' <"$printed" | grep '^\[')"
   check "$where, one fails: failure line" "EXCEPTION : System error, (OS Code 3):" \
@@ -141,7 +154,7 @@ check "console, one fails: line ends" "CR LF" "$(line_ends "$work/stdout")"
 
 status=0
 run --version || status=$?
-check "version: status" 0 "$status"
+check_status "version: status" 0 "$status"
 check "version: line ends" "CR LF" "$(line_ends "$work/stdout")"
 
 status=0
@@ -155,7 +168,7 @@ mkdir -p "$work/base/log"
 rm -f "$work/out"
 status=0
 run -l debug --console --kespbasedir="$dosWork\\base" --json="$dosWork\\ok.json" || status=$?
-check "logging: status" 0 "$status"
+check_status "logging: status" 0 "$status"
 check "logging: first line" "Logging to $dosWork\\base\\log\\" "$(head -n1 "$work/stdout" | tr -d '\r')"
 check "logging: line ends" "CR LF" "$(line_ends "$work/stdout")"
 logs=("$work"/base/log/*)
@@ -165,7 +178,7 @@ check "logging: the log file's line ends" "CR LF" "$(line_ends "${logs[0]}")"
 rm -f "$work/out"
 status=0
 run --console=log --json="$dosWork\\ok.json" || status=$?
-check "console log: status" 0 "$status"
+check_status "console log: status" 0 "$status"
 check "console log: commands" "one two three" "$(lines)"
 expected=""
 for entry in "1 a one" "2 b two" "3 c three"; do
@@ -195,7 +208,7 @@ check "from a console, one fails: last line" "[3/3] c" "$(tail -n1 "$work/screen
 rm -f "$work/out"
 status=0
 on_console --console "--json=$dosWork\\bad.json" || status=$?
-check "from a console, bad document: status" 2 "$status"
+check_status "from a console, bad document: status" 2 "$status" "$work/screen"
 check "from a console, bad document: its line on the console" 1 \
   "$(grep -c '^velmora: .*bad.json' "$work/screen" || true)"
 
@@ -203,7 +216,7 @@ check "from a console, bad document: its line on the console" 1 \
 document "$(task 'Café ✓' one 0)" >"$work/accents.json"
 status=0
 on_console --console "--json=$dosWork\\accents.json" || status=$?
-check "from a console, accents: status" 0 "$status"
+check_status "from a console, accents: status" 0 "$status" "$work/screen"
 check "from a console, accents: task line" "[1/1] Café ✓" "$(without_times "$work/screen")"
 
 # An argument outside ASCII reaches the program whole: the document's name goes from UTF-16 to
@@ -212,7 +225,7 @@ document "$(task a one 0)" >"$work/tâches ✓.json"
 rm -f "$work/out"
 status=0
 LC_ALL=C.UTF-8 run --console "--json=$dosWork\\tâches ✓.json" || status=$?
-check "a document named outside ASCII: status" 0 "$status"
+check_status "a document named outside ASCII: status" 0 "$status"
 check "a document named outside ASCII: its task ran" "one" "$(lines)"
 
 # An allowed close of the window while a task runs: the task's job is ended, cmd.exe and its
@@ -221,7 +234,7 @@ check "a document named outside ASCII: its task ran" "one" "$(lines)"
 # Needs the X server the tests run under, which both Wine programs share.
 if [ -n "${DISPLAY:-}" ]; then
   rm -f "$work/out" "$work/started" "$work/late"
-  printf '{"title":"Stop","description":"d","canclose":true,"tasks":[%s,%s]}' \
+  printf '{"title":"Stop while running","description":"d","canclose":true,"tasks":[%s,%s]}' \
     "$(printf '{"description":"slow","command":"cmd.exe /C \\"echo begun& echo x>%s\\\\started& ping -n 6 127.0.0.1 >nul& echo late>%s\\\\late\\""}' "$winwork" "$winwork")" \
     "$(task second two 0)" >"$work/stop.json"
   timeout 150 wine "$program" --json="$dosWork\\stop.json" --report="$dosWork\\report.json" \
@@ -229,11 +242,11 @@ if [ -n "${DISPLAY:-}" ]; then
   velmora=$!
   for _ in $(seq 300); do [ -e "$work/started" ] && break; sleep 0.1; done
   closed=0
-  timeout 60 wine "$close_window" || closed=$?
+  timeout 60 wine "$close_window" "Stop while running" || closed=$?
   status=0
   wait "$velmora" || status=$?
   check "closed while running: close sent" 0 "$closed"
-  check "closed while running: status" 1 "$status"
+  check_status "closed while running: status" 1 "$status"
   sleep 6
   check "closed while running: no later line" "no" "$([ -e "$work/late" ] && echo yes || echo no)"
   check "closed while running: no later task" "no" "$([ -e "$work/out" ] && echo yes || echo no)"

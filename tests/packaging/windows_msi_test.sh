@@ -101,8 +101,18 @@ run_in_wine() {
 
 # installed VERSION FILES: the package of VERSION made from FILES is the one product installed,
 # its files in place, and its folder once on PATH.
+# products_become VERSIONS: whether the products listed become VERSIONS within 10 s. Under load
+# one look has seen the list differ from the next one's, just after msiexec returned.
+products_become() {
+  local _
+  for _ in $(seq 20); do
+    [ "$(products)" = "$1" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
 installed() {
-  [ "$(products)" = "$1" ] || fail "installed products: '$(products)' instead of '$1'"
+  products_become "$1" || fail "installed products: '$(products)' instead of '$1'"
   local listing
   listing="$(ls "$folder" 2>&1 | tr '\n' ' ')" || true
   [ "$listing" = "README.md copyright.txt velmora.exe " ] || fail "the folder holds: $listing"
@@ -116,7 +126,7 @@ installed() {
 }
 # uninstalled: no product, no folder, no PATH entry of it, the other entries kept.
 uninstalled() {
-  [ -z "$(products)" ] || fail "still installed: '$(products)'"
+  products_become "" || fail "still installed: '$(products)'"
   [ ! -e "$folder" ] || fail "the folder is still there: $(ls "$folder" | tr '\n' ' ')"
   [ "$(path_entries_of_folder)" = 0 ] || fail "the system PATH still has the folder: '$(system_path)'"
   [ "$(other_path_entries)" = "$path_before" ] ||
