@@ -158,8 +158,16 @@ void VisMainForm::HoldPaintingForAFrame() {
   // Enabling again repaints what changed meanwhile.
   QTimer::singleShot(static_cast<int>(1000 / rate), this, [this] {
     paintingHeld_ = false;
+    ShowHeldCaption();
     setUpdatesEnabled(true);
   });
+}
+
+void VisMainForm::ShowHeldCaption() {
+  if (heldCaption_) {
+    ui_->LabelCurrentTask->SetFullText(*heldCaption_);
+    heldCaption_.reset();
+  }
 }
 
 void VisMainForm::showEvent(QShowEvent* event) {
@@ -169,6 +177,11 @@ void VisMainForm::showEvent(QShowEvent* event) {
     FitOnScreen();
     behaviour_->Show();
   }
+}
+
+void VisMainForm::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  ShowHeldCaption();
 }
 
 void VisMainForm::closeEvent(QCloseEvent* event) {
@@ -200,6 +213,12 @@ void VisMainForm::SetMainCaption(const std::string& text) {
 }
 
 void VisMainForm::SetCurrentTaskCaption(const std::string& text) {
+  // Eliding and laying out a caption that the next task replaces before the frame is shown was
+  // a good part of a short task's cost: while painting is held, only the last one is set.
+  if (paintingHeld_) {
+    heldCaption_ = text;
+    return;
+  }
   ui_->LabelCurrentTask->SetFullText(text);
 }
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ class VisMainForm : public QWidget, private IVisMainView {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -74,6 +76,8 @@ class VisMainForm : public QWidget, private IVisMainView {
   void ShowProgressTip();
   // Holds the window's painting back until the display's next frame, if it is not held yet.
   void HoldPaintingForAFrame();
+  // Gives the current task's label the caption kept back while painting was held.
+  void ShowHeldCaption();
 
   std::unique_ptr<Ui::VisMain> ui_;
   std::unique_ptr<LogView> log_;
@@ -81,6 +85,7 @@ class VisMainForm : public QWidget, private IVisMainView {
   std::unique_ptr<TVisMain> behaviour_;
   QTimer progressTipTimer_;
   bool paintingHeld_ = false;
+  std::optional<std::string> heldCaption_;
 };
 
 // The state of a key-down as the behaviour sees it. X11 reports the modifiers as they were

@@ -708,7 +708,7 @@ void VisMainFormTest::captionsShowTextsAsTheyAre() {
     QCOMPARE(label->textFormat(), Qt::PlainText);
   }
   QCOMPARE(ui.LabelMainCaption->text(), mainShown);
-  QCOMPARE(ui.LabelCurrentTask->text(), QStringLiteral("<u>task</u>"));
+  QTRY_COMPARE(ui.LabelCurrentTask->text(), QStringLiteral("<u>task</u>"));
   QCOMPARE(ToolTipShown(*ui.LabelMainCaption), toolTip);
   runner.Release();
   form.close();
