@@ -9,11 +9,30 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_checks.sh"
 
+# with_own_x COMMAND...: runs COMMAND with DISPLAY naming an X server of its own, started
+# before it and ended after it; the status is the command's. Not xvfb-run: its own clean-up has
+# failed now and then under load (its status 5 in place of the program's).
+with_own_x() {
+  local display_file server status=0
+  display_file="$(mktemp -p "$work")"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  server=$!
+  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+  if [ ! -s "$display_file" ]; then
+    kill "$server" 2>/dev/null || true
+    echo "end_to_end_test: Xvfb did not start" >&2
+    return 97
+  fi
+  DISPLAY=":$(head -n1 "$display_file")" "$@" || status=$?
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  return "$status"
+}
+
 run() {
   # Each run gets its own server and talks to it (whatever the tests around chose for Qt);
   # the window closes by itself.
-  QT_QPA_PLATFORM=xcb timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$program" "$@" \
-    >"$work/stdout" 2>"$work/stderr"
+  QT_QPA_PLATFORM=xcb with_own_x timeout 60 "$program" "$@" >"$work/stdout" 2>"$work/stderr"
 }
 
 task() {
@@ -77,7 +96,7 @@ check "logging: its catch refers to it" 1 \
 # its normal end instead of dying of a broken pipe.
 rm -f "$work/out"
 set +o pipefail
-QT_QPA_PLATFORM=xcb timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$program" \
+QT_QPA_PLATFORM=xcb with_own_x timeout 60 "$program" \
   --json="$work/fail.json" --loglevel=debug --kespbasedir="$work/base" 2>/dev/null |
   head -c 1 >/dev/null
 status="${PIPESTATUS[0]}"
@@ -135,14 +154,13 @@ check "unserved display: tasks ran" "one two three" "$(tr '\n' ' ' <"$work/out" 
 # it stays on top, and the log says why.
 rm -rf "$work/base/log" && mkdir -p "$work/base/log"
 status=0
-env -u QT_QPA_PLATFORM WAYLAND_DISPLAY=velmora-no-compositor timeout 60 \
-  xvfb-run -a -s "-screen 0 1024x768x24" "$program" --json="$work/ok.json" >"$work/stdout" \
-  2>"$work/stderr" || status=$?
+with_own_x env -u QT_QPA_PLATFORM WAYLAND_DISPLAY=velmora-no-compositor timeout 60 \
+  "$program" --json="$work/ok.json" >"$work/stdout" 2>"$work/stderr" || status=$?
 check "Wayland and X: status" 0 "$status"
 check "Wayland and X: a window, nothing printed" "" "$(cat "$work/stderr" "$work/stdout")"
-env -u QT_QPA_PLATFORM WAYLAND_DISPLAY=velmora-no-compositor timeout 60 \
-  xvfb-run -a -s "-screen 0 1024x768x24" "$program" --json="$work/ok.json" --loglevel=debug \
-  --kespbasedir="$work/base" >/dev/null 2>&1 || true
+with_own_x env -u QT_QPA_PLATFORM WAYLAND_DISPLAY=velmora-no-compositor timeout 60 \
+  "$program" --json="$work/ok.json" --loglevel=debug --kespbasedir="$work/base" >/dev/null \
+  2>&1 || true
 check "Wayland and X: logged" 1 \
   "$(grep -c 'the window starts on XWayland (xcb)' "$work"/base/log/*.log || true)"
 
