@@ -7,9 +7,9 @@
 #   console  velmora.exe --console --json=DOCUMENT
 #   window   velmora.exe --json=DOCUMENT, on an Xvfb of its own
 #   for /L   cmd.exe's own loop over the command: it captures nothing, a reference only
-# Each is a whole process started by `wine`, with one wine server kept for the run in a fresh
-# prefix. Prints the median wall time, the time per task and each figure's ratio to the floor
-# (target: at most 1.15 for the console and the window).
+# Each is a whole process started by `wine`, with one wine server and Wine's desktop kept for
+# the run in a fresh prefix. Prints the median wall time, the time per task and each figure's
+# ratio to the floor (target: at most 1.15 for the console and the window).
 # Usage: bench/per_task_windows.sh [TASKS] [RUNS] [PROGRAM]
 #        (defaults 200, 5 and the windows build's velmora.exe)
 set -euo pipefail
@@ -27,6 +27,17 @@ trap 'velmora_stop_wine; velmora_stop_xvfb; rm -rf "$work"' EXIT
 unset DISPLAY WAYLAND_DISPLAY
 velmora_start_xvfb
 velmora_wine_prefix "$build/per-task-wineprefix"
+
+# Wine's desktop (explorer.exe) runs while a process uses it and closes a moment after the last
+# one has gone. The floor and the quick program never use it, so during a floor run it closed,
+# and the velmora.exe run after it paid its start again: 0.5 to 10 s before the first task
+# (any process that uses the desktop does, `velmora.exe --version` too). An idle cmd.exe, which
+# uses it, holds it open for the whole run, so that no timed run pays that start.
+mkfifo "$work/hold"
+exec {hold}<>"$work/hold"
+wine cmd.exe /K <&"$hold" >/dev/null 2>&1 &
+holder=$!
+trap 'kill "$holder" 2>/dev/null || true; exec {hold}>&-; velmora_stop_wine; velmora_stop_xvfb; rm -rf "$work"' EXIT
 
 velmora="${3:-$build/src/main/velmora.exe}"
 floor="$build/bench/velmora_spawn_floor.exe"
@@ -58,7 +69,8 @@ timed() {
   end="$(date +%s%N)"
   if [ "$status" -ne 0 ]; then
     echo "per_task_windows: '$*' ended with $status:" >&2
-    grep -a -h -A2 'EXCEPTION\|velmora' "$work/last_output" "$work/last_error" | head -n 8 >&2
+    # No line found is no reason to end the whole benchmark.
+    grep -a -h -A2 'EXCEPTION\|velmora' "$work/last_output" "$work/last_error" | head -n 8 >&2 || true
     return 0
   fi
   awk -v ns="$((end - start))" 'BEGIN { printf "%.3f\n", ns / 1e9 }' >>"$file"

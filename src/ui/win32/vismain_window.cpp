@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "base/errors.h"
@@ -47,6 +48,18 @@ int ScreenDpi() {
     ReleaseDC(nullptr, screen);
   }
   return dpi > 0 ? dpi : DesignDpi;
+}
+
+// One frame of the screen's refresh, in milliseconds; 60 frames a second when the screen does
+// not tell.
+UINT ScreenFrameMs() {
+  HDC screen = GetDC(nullptr);
+  const int rate = screen != nullptr ? GetDeviceCaps(screen, VREFRESH) : 0;
+  if (screen != nullptr) {
+    ReleaseDC(nullptr, screen);
+  }
+  const auto frame = static_cast<UINT>(1000 / (rate > 1 ? rate : 60));
+  return frame < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : frame;
 }
 
 // The design's pixels at 96 dots per inch scaled to `dpi`.
@@ -117,6 +130,7 @@ VisMainWindow::VisMainWindow(std::vector<std::string> arguments, CommandRunner r
                              CommandStopper stopper) {
   const WindowClass& windowClass = VisMainClass();
   dpi_ = dpi.value_or(ScreenDpi());
+  frameMs_ = ScreenFrameMs();
   const ScreenRect place = OpeningPlace(dpi_);
   // The design-time caption, cleared by FormCreate.
   window_ = windowClass.Create(*this, WS_EX_TOPMOST, L"VisMain", WindowStyle, place.Left, place.Top,
@@ -284,8 +298,20 @@ LRESULT VisMainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, L
       }
       return 0;
     case HandOverMessage:
+      // Short commands change the label and the bar hundreds of times a second, and under Wine
+      // each change is drawn at once: only the last values of a frame are set.
+      HoldControlsForAFrame();
       behaviour_->RunHandOver();
+      if (!behaviour_->Times()) {
+        // No task runs any more: what was held shows now.
+        ShowHeldControls();
+      }
       return 0;
+    case WM_SHOWWINDOW:
+      if (wParam == FALSE) {
+        ShowHeldControls();
+      }
+      break;
     case StopMessage:
       if (stopAnswer_) {
         stopAnswer_();
@@ -296,11 +322,43 @@ LRESULT VisMainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, L
         ShowProgressTip();
         return 0;
       }
+      if (wParam == FrameTimer) {
+        ShowHeldControls();
+        return 0;
+      }
       break;
     default:
       break;
   }
   return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void VisMainWindow::HoldControlsForAFrame() {
+  if (controlsHeld_ || !IsWindowVisible(window_)) {
+    return;
+  }
+  controlsHeld_ = SetTimer(window_, FrameTimer, frameMs_, nullptr) != 0;
+}
+
+void VisMainWindow::ShowHeldControls() {
+  if (controlsHeld_) {
+    KillTimer(window_, FrameTimer);
+    controlsHeld_ = false;
+  }
+  if (window_ == nullptr) {
+    // The controls went with the window.
+    heldCaption_.reset();
+    heldPosition_.reset();
+    return;
+  }
+  if (heldCaption_) {
+    SetWindowTextW(controls_.CurrentTask, LabelText(*heldCaption_).c_str());
+    heldCaption_.reset();
+  }
+  if (heldPosition_) {
+    SendMessageW(controls_.Progress, PBM_SETPOS, static_cast<WPARAM>(*heldPosition_), 0);
+    heldPosition_.reset();
+  }
 }
 
 void VisMainWindow::SetCaption(const std::string& text) {
@@ -312,6 +370,10 @@ void VisMainWindow::SetMainCaption(const std::string& text) {
 }
 
 void VisMainWindow::SetCurrentTaskCaption(const std::string& text) {
+  if (controlsHeld_) {
+    heldCaption_ = text;
+    return;
+  }
   SetWindowTextW(controls_.CurrentTask, LabelText(text).c_str());
 }
 
@@ -346,14 +408,24 @@ void VisMainWindow::SetProgressMax(int value) {
 }
 
 void VisMainWindow::SetProgressPosition(int value) {
+  if (controlsHeld_) {
+    // Within the range, as the bar would keep it.
+    heldPosition_ =
+        progressMin_ <= progressMax_ ? std::clamp(value, progressMin_, progressMax_) : value;
+    return;
+  }
   SendMessageW(controls_.Progress, PBM_SETPOS, static_cast<WPARAM>(value), 0);
 }
 
 int VisMainWindow::ProgressPosition() const {
+  if (heldPosition_) {
+    return *heldPosition_;
+  }
   return static_cast<int>(SendMessageW(controls_.Progress, PBM_GETPOS, 0, 0));
 }
 
 void VisMainWindow::RequestClose() {
+  ShowHeldControls();
   // Posted: a close asked for during creation or from inside a handler runs once the message
   // loop is back.
   if (window_ != nullptr) {
@@ -366,6 +438,7 @@ void VisMainWindow::Pause(int milliseconds) {
 }
 
 void VisMainWindow::EndProgram() {
+  ShowHeldControls();
   PostQuitMessage(0);
 }
 

@@ -51,6 +51,8 @@ class VisMainWindow : private IVisMainView, private IWindowMessages {
   static constexpr UINT StopMessage = WM_APP + 2;
   // Renews the progress bar's tooltip while a task runs.
   static constexpr UINT_PTR ProgressTipTimer = 1;
+  // Ends the display frame for which the current task's label and the bar are held.
+  static constexpr UINT_PTR FrameTimer = 2;
 
   struct Controls {
     HWND MainCaption = nullptr;
@@ -93,6 +95,11 @@ class VisMainWindow : private IVisMainView, private IWindowMessages {
   // The progress bar's tooltip text for the task that runs ("Task N of M, elapsed ...").
   void ShowProgressTip();
   void Layout();
+  // Holds the current task's label and the bar's position back until the display's next
+  // frame, if they are not held yet and the window shows.
+  void HoldControlsForAFrame();
+  // Gives the label and the bar the last values held back.
+  void ShowHeldControls();
 
   void SetCaption(const std::string& text) override;
   void SetMainCaption(const std::string& text) override;
@@ -120,6 +127,10 @@ class VisMainWindow : private IVisMainView, private IWindowMessages {
   int dpi_ = 96;
   int progressMin_ = 0;
   int progressMax_ = 100;
+  UINT frameMs_ = USER_TIMER_MINIMUM;
+  bool controlsHeld_ = false;
+  std::optional<std::string> heldCaption_;
+  std::optional<int> heldPosition_;
   bool ownerDestroying_ = false;
   std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> font_;
   std::unique_ptr<EditLogView> log_;

@@ -213,8 +213,9 @@ TEST_F(FormFixture, AScreenReaderFindsTheNamesAndTheProgress) {
 
   form.Show();
   ASSERT_TRUE(PumpUntil([&] { return waiting.load(); }));
+  // The label and the bar show a task's values within the display frame it started in.
+  ASSERT_TRUE(PumpUntil([&] { return ValueOf(ClientObject(controls.Progress)) == L"2 of 3"; }));
   // The object read again, and the one already held, both follow the bar.
-  EXPECT_EQ(ValueOf(ClientObject(controls.Progress)), L"2 of 3");
   EXPECT_EQ(ValueOf(progress), L"2 of 3");
   // What is not ours is the standard object's.
   ComOwner<IAccessible> standard;
@@ -243,6 +244,61 @@ TEST_F(FormFixture, AScreenReaderFindsTheNamesAndTheProgress) {
   // A client may hold the object after the window has gone.
   EXPECT_EQ(NameOf(progress), L"Progress");
   EXPECT_NE(ValueOf(progress), L"0 of 0");
+}
+
+// Counts the texts set on a control.
+LRESULT CALLBACK CountTextsSet(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                               UINT_PTR /*id*/, DWORD_PTR count) {
+  if (message == WM_SETTEXT) {
+    ++*reinterpret_cast<int*>(count);
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// Tasks that end at once come faster than the display shows them: the label is set at most
+// once a frame, yet every task is numbered in the log, and when the run ends the label and the
+// bar show the last task at once, to the eye and to a screen reader.
+TEST_F(FormFixture, QuickTasksSetTheLabelOnceAFrameAndTheEndShowsTheLastTask) {
+  constexpr int Tasks = 200;
+  std::string document = R"({"title":"Quick","description":"Main","canclose":true,"tasks":[)";
+  for (int i = 1; i <= Tasks; ++i) {
+    document += (i > 1 ? "," : "") + std::string(R"({"description":"task )") + std::to_string(i) +
+                R"(","command":"c"})";
+  }
+  std::atomic<int> finished{0};
+  VisMainWindow form(
+      Arguments(document + "]}"),
+      [&finished](const std::string& command) {
+        ++finished;
+        return command;
+      },
+      errorBox_, errors_);
+  const VisMainWindow::Controls& controls = form.ControlWindows();
+  int textsSet = 0;
+  ASSERT_TRUE(SetWindowSubclass(controls.CurrentTask, CountTextsSet, 1,
+                                reinterpret_cast<DWORD_PTR>(&textsSet)));
+  form.Show();
+  // With the log showing the window stays open at the end.
+  HoldKeys({VK_SHIFT, VK_CONTROL});
+  SendMessageW(form.Window(), WM_KEYDOWN, VK_CONTROL, 0);
+  HoldKeys({});
+  // Until the last task's end has come through, not a frame more.
+  ASSERT_TRUE(PumpUntil([&] { return finished == Tasks && !form.Behaviour().Times(); }));
+  EXPECT_EQ(TextOf(controls.CurrentTask), L"task 200");
+  EXPECT_EQ(SendMessageW(controls.Progress, PBM_GETPOS, 0, 0), Tasks);
+  EXPECT_EQ(ValueOf(ClientObject(controls.Progress)), L"200 of 200");
+  EXPECT_EQ(NameOf(ClientObject(controls.CurrentTask)), L"task 200");
+  EXPECT_GT(textsSet, 0);
+  EXPECT_LT(textsSet, Tasks);
+  ASSERT_TRUE(PumpUntil([&] { return !form.Log().Pending(); }));
+  const std::wstring log = TextOf(controls.Log);
+  for (const wchar_t* line :
+       {L"TASK 1 : task 1\r\n", L"TASK 137 : task 137\r\n", L"TASK 200 : task 200\r\n"}) {
+    EXPECT_NE(log.find(line), std::wstring::npos) << line;
+  }
+  RemoveWindowSubclass(controls.CurrentTask, CountTextsSet, 1);
+  SendMessageW(form.Window(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(form.Exists());
 }
 
 TEST_F(FormFixture, RefusesToCloseWhileTasksRunThenClosesItself) {
