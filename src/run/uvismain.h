@@ -85,6 +85,8 @@ class TVisMain {
   void Interrupt();
   // Whether an early end is stopping the running task.
   bool Stopping() const { return stopState_ == StopState::Stopping; }
+  // Whether a task has started and its end has not come yet.
+  bool TaskRunning() const { return taskRunning_; }
   // A request to end from outside (SIGTERM, SIGHUP): the hand-over is closed so that no
   // further task starts, the program ends, and its exit status is 128 + `signalNumber`.
   // Stopping the command that runs is the caller's part.

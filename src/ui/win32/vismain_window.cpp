@@ -302,7 +302,7 @@ LRESULT VisMainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, L
       // each change is drawn at once: only the last values of a frame are set.
       HoldControlsForAFrame();
       behaviour_->RunHandOver();
-      if (!behaviour_->Times()) {
+      if (!behaviour_->TaskRunning() || behaviour_->Stopping()) {
         // No task runs any more: what was held shows now.
         ShowHeldControls();
       }
