@@ -1,6 +1,5 @@
 #include "run/uvismain_worker.h"
 
-#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -93,60 +92,41 @@ void TWorker::Walk() {
     }
   }
   if (ended != nullptr) {
-    EndTask(ended);
+    HandOverEnd(ended, nullptr);
   }
 }
 
 void TWorker::StartTask(const DocNode& task, EndEvent ended) {
-  if (ended != nullptr) {
-    // One wake-up of the main thread for both events; the handlers run one after the other
-    // as two hand-overs would run them, each seeing its own task.
-    bool endRan = false;
-    const std::function<void()> both = [&] {
-      (this->*ended)();
-      endRan = true;
-      CurrentTask = task;
-      DoTaskStart();
-    };
-    if (ended != &TWorker::DoTaskDone) {
-      handOver_->Run(both);
-      return;
-    }
-    if (HandOverDone(both, endRan)) {
-      return;
-    }
+  if (ended != nullptr && HandOverEnd(ended, &task)) {
+    return;
   }
   CurrentTask = task;
   Synchronize(&TWorker::DoTaskStart);
 }
 
-void TWorker::EndTask(EndEvent ended) {
-  if (ended != &TWorker::DoTaskDone) {
-    Synchronize(ended);
-    return;
-  }
-  bool doneRan = false;
-  HandOverDone(
-      [&] {
-        DoTaskDone();
-        doneRan = true;
-      },
-      doneRan);
-}
-
-bool TWorker::HandOverDone(const std::function<void()>& operation, const bool& doneRan) {
+bool TWorker::HandOverEnd(EndEvent ended, const DocNode* next) {
+  // One wake-up of the main thread for both events; the handlers run one after the other as
+  // two hand-overs would run them, each seeing its own task.
+  bool endRan = false;
   try {
-    handOver_->Run(operation);
+    handOver_->Run([&] {
+      (this->*ended)();
+      endRan = true;
+      if (next != nullptr) {
+        CurrentTask = *next;
+        DoTaskStart();
+      }
+    });
     return true;
   } catch (const HandOverClosed&) {
     throw;
   } catch (const Exception& error) {
-    if (doneRan) {
+    if (endRan || ended != &TWorker::DoTaskDone) {
       throw;
     }
     TaskFailed(error, error.Message());
   } catch (const std::exception& error) {
-    if (doneRan) {
+    if (endRan || ended != &TWorker::DoTaskDone) {
       throw;
     }
     TaskFailed(error, UnexpectedErrorText(error));

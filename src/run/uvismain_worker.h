@@ -74,12 +74,11 @@ class TWorker {
   // Makes `task` the current one and hands its start over, together with `ended`, the end
   // event of the task before (none for the first).
   void StartTask(const DocNode& task, EndEvent ended);
-  // Hands the end event of the last task over on its own.
-  void EndTask(EndEvent ended);
-  // Hands over `operation`, which begins with the done handler and sets `doneRan` once that
-  // has returned. An error of the done handler is its task's failure (false, with
-  // DoTaskException handed over); any later one, and HandOverClosed, is raised again.
-  bool HandOverDone(const std::function<void()>& operation, const bool& doneRan);
+  // Hands `ended` over, followed in the same hand-over by the start of `next` when there is
+  // one. A failing done handler is its task's failure: DoTaskException is handed over and the
+  // result is false, the start still to be made. Any other error, and HandOverClosed, is
+  // raised again.
+  bool HandOverEnd(EndEvent ended, const DocNode* next);
   // Records a task's failure for the exception handler; called inside the handler that
   // caught `error`.
   void RecordFailure(const std::exception& error, std::string message);

@@ -9,25 +9,19 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/end_to_end_checks.sh"
 
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
+
 # with_own_x COMMAND...: runs COMMAND with DISPLAY naming an X server of its own, started
 # before it and ended after it; the status is the command's. Not xvfb-run: its own clean-up has
-# failed now and then under load (its status 5 in place of the program's).
-with_own_x() {
-  local display_file server status=0
-  display_file="$(mktemp -p "$work")"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-  server=$!
-  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
-  if [ ! -s "$display_file" ]; then
-    kill "$server" 2>/dev/null || true
-    echo "end_to_end_test: Xvfb did not start" >&2
-    return 97
-  fi
-  DISPLAY=":$(head -n1 "$display_file")" "$@" || status=$?
-  kill "$server" 2>/dev/null || true
-  wait "$server" 2>/dev/null || true
-  return "$status"
-}
+# failed now and then under load (its status 5 in place of the program's). In a subshell, so
+# that the server's DISPLAY stays with this command.
+with_own_x() (
+  velmora_start_xvfb 1024x768x24 || exit 97
+  status=0
+  "$@" || status=$?
+  velmora_stop_xvfb
+  exit "$status"
+)
 
 run() {
   # Each run gets its own server and talks to it (whatever the tests around chose for Qt);
