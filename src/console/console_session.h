@@ -1,8 +1,16 @@
-// The run without a window, apart from its event loop: TVisMain over a ConsoleView, with the
-// loop's own wake-up. Each window implementation drives one in its message loop
-// (ui/qt/console_run.h, ui/win32/console_loop.h).
+// The run without a window, apart from its event loop: TVisMain over a ConsoleView. Each
+// window implementation drives one in its message loop (ui/qt/console_run.h,
+// ui/win32/console_loop.h).
+//
+// There are no controls here that belong to the loop's thread, so the worker's events run on
+// the worker itself (a LockedHandOver), under a lock that the session also takes around all
+// that the loop's thread runs here: its own calls, the view's posted operations and ticks.
+// They still run one at a time, but the worker never waits for the loop to wake up, which is
+// most of what a hand-over to another thread costs.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -11,6 +19,7 @@
 
 #include "console/console_mode.h"
 #include "console/console_view.h"
+#include "run/locked_hand_over.h"
 #include "run/uvismain.h"
 #include "system/output_sink.h"
 
@@ -28,30 +37,52 @@ ConsoleOutput StandardConsoleOutput();
 
 class ConsoleSession {
  public:
-  // Runs FormCreate. `wakeMainThread` may be called from any thread and must make `loop`'s
-  // thread call RunHandOver(). `loop` and `errorOutput` must outlive the session.
+  // Runs FormCreate. The session is used on `loop`'s thread; `loop` and `errorOutput` must
+  // outlive it.
   ConsoleSession(ConsoleMode mode, std::vector<std::string> arguments, CommandRunner runner,
-                 std::ostream& errorOutput, IConsoleLoop& loop,
-                 std::function<void()> wakeMainThread, ConsoleOutput output,
+                 std::ostream& errorOutput, IConsoleLoop& loop, ConsoleOutput output,
                  CommandStopper stopper = {});
+  ~ConsoleSession();
   ConsoleSession(const ConsoleSession&) = delete;
   ConsoleSession& operator=(const ConsoleSession&) = delete;
 
-  // FormShow: the run begins once the loop turns.
-  void Show() { behaviour_->Show(); }
-  void RunHandOver() { behaviour_->RunHandOver(); }
-  // Once the loop has ended: ends a status line left open and gives the exit status.
+  // FormShow: the run begins at once, on the worker.
+  void Show();
+  // Once the loop has ended: no event of the worker's runs any more, a status line left open
+  // is ended, and the result is the exit status.
   int Finish();
 
+  // Read after Finish, when nothing else uses them.
   const TVisMain& Behaviour() const { return *behaviour_; }
+  const ConsoleView& View() const { return view_; }
 
   // The process's stop signals, answered as TVisMain says; an interrupt that begins to stop
   // the running task says so in one line on the error output.
   void Interrupt();
-  void Terminate(int signalNumber) { behaviour_->Terminate(signalNumber); }
+  void Terminate(int signalNumber);
 
  private:
+  // The loop as the view sees it: what runs on the loop's thread holds the session's lock, and
+  // a ticker started from the worker starts on the loop's thread.
+  class SerialLoop final : public IConsoleLoop {
+   public:
+    SerialLoop(IConsoleLoop& loop, LockedHandOver& handOver) : loop_(loop), handOver_(handOver) {}
+    void Post(std::function<void()> operation) override;
+    void Quit() override { loop_.Quit(); }
+    void StartTicker(std::chrono::milliseconds period, std::function<void()> tick) override;
+    // On the loop's thread.
+    void StopTicker() override;
+
+   private:
+    IConsoleLoop& loop_;
+    LockedHandOver& handOver_;
+    // Tells a ticker's start still on its way that a later start or stop came after it.
+    std::atomic<unsigned> tickers_{0};
+  };
+
   std::ostream& errorOutput_;
+  std::shared_ptr<LockedHandOver> handOver_ = std::make_shared<LockedHandOver>();
+  SerialLoop loop_;
   ConsoleView view_;
   ConsoleErrorBox errorBox_;
   std::unique_ptr<TVisMain> behaviour_;

@@ -30,8 +30,8 @@ int ClampToInt(std::size_t value) {
 }
 
 VisMainParts Checked(VisMainParts parts) {
-  if (parts.View == nullptr || parts.ErrorBox == nullptr || !parts.WakeMainThread ||
-      !parts.Runner || parts.ErrorOutput == nullptr) {
+  if (parts.View == nullptr || parts.ErrorBox == nullptr ||
+      (!parts.WakeMainThread && !parts.HandOver) || !parts.Runner || parts.ErrorOutput == nullptr) {
     throw Exception("TVisMain needs every one of its parts");
   }
   return parts;
@@ -42,7 +42,8 @@ VisMainParts Checked(VisMainParts parts) {
 TVisMain::TVisMain(VisMainParts parts)
     : parts_(Checked(std::move(parts))),
       view_(*parts_.View),
-      handOver_(std::make_shared<QueuedHandOver>(parts_.WakeMainThread)) {}
+      queued_(parts_.HandOver ? nullptr : std::make_shared<QueuedHandOver>(parts_.WakeMainThread)),
+      handOver_(parts_.HandOver ? parts_.HandOver : queued_) {}
 
 TVisMain::~TVisMain() {
   handOver_->Close();
@@ -58,7 +59,9 @@ TVisMain::~TVisMain() {
 }
 
 void TVisMain::RunHandOver() {
-  handOver_->RunPending();
+  if (queued_) {
+    queued_->RunPending();
+  }
 }
 
 void TVisMain::FormCreate() {

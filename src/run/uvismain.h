@@ -4,9 +4,10 @@
 // thread.
 //
 // The worker reaches the main thread through a QueuedHandOver that this class owns: the view
-// supplies only the wake-up and calls RunHandOver when woken. The hand-over is closed as soon
-// as a close is allowed, on Terminate and in the destructor, so a worker still running after
-// the window has gone never reaches it.
+// supplies only the wake-up and calls RunHandOver when woken. A caller that serialises the
+// worker's events itself (a console run, with a LockedHandOver) gives its own hand-over
+// instead. The hand-over is closed as soon as a close is allowed, on Terminate and in the
+// destructor, so a worker still running after the window has gone never reaches it.
 //
 // The document is shared with the worker so that a worker still running after the window is
 // gone never reads released memory.
@@ -37,12 +38,13 @@
 
 namespace velmora {
 
-// How the behaviour gets its parts; every member must be set.
+// How the behaviour gets its parts; every member must be set unless it says otherwise.
 struct VisMainParts {
   IVisMainView* View = nullptr;
   IErrorBox* ErrorBox = nullptr;
   // Asks the main thread to call RunHandOver soon (for instance by a queued call); called from
   // any thread, never after the hand-over has closed, so its receiver may go with TVisMain.
+  // Not used, and may be empty, when HandOver is given.
   std::function<void()> WakeMainThread;
   CommandRunner Runner;
   std::vector<std::string> Arguments;   // the process's arguments, [0] the program
@@ -52,6 +54,9 @@ struct VisMainParts {
   CommandStopper StopCommands;
   // The clock of the elapsed time and the estimate. Optional: the steady clock by default.
   SteadyClockNow Clock;
+  // Optional: the hand-over the worker's events take instead of one through WakeMainThread.
+  // Its receiver makes them run one at a time with everything else it calls here.
+  std::shared_ptr<IHandOver> HandOver;
 };
 
 // The current-task label while an early end stops the running task.
@@ -92,7 +97,8 @@ class TVisMain {
   // Stopping the command that runs is the caller's part.
   void Terminate(int signalNumber);
 
-  // Main thread, when WakeMainThread has asked for it: runs the worker's waiting events.
+  // Main thread, when WakeMainThread has asked for it: runs the worker's waiting events. Does
+  // nothing with a hand-over given in the parts.
   void RunHandOver();
 
   // The program's exit status once the window has closed (base/exit_status.h).
@@ -126,7 +132,8 @@ class TVisMain {
 
   VisMainParts parts_;
   IVisMainView& view_;
-  std::shared_ptr<QueuedHandOver> handOver_;
+  std::shared_ptr<QueuedHandOver> queued_;  // unless the parts give the hand-over
+  std::shared_ptr<IHandOver> handOver_;
   std::shared_ptr<TaskDocument> doc_;
   bool mayClose_ = true;
   bool demoMode_ = false;

@@ -1,6 +1,7 @@
-// The console view under the real window behaviour and worker, with the worker's events
-// pumped on this thread: the lines of both modes, the status line on a terminal, a reader
-// that goes away, and the runs that end before any task.
+// The console view in the console session, under the real window behaviour and worker, with
+// the loop's posted operations pumped on this thread: the lines of both modes, the status line
+// on a terminal, a reader that goes away, the runs that end before any task, and which thread
+// runs what.
 #include "console/console_view.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +15,14 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/errors.h"
 #include "base/exit_status.h"
 #include "base/utf8_text.h"
+#include "console/console_session.h"
 #include "run/main_thread_queue.h"
-#include "run/uvismain.h"
 #include "support/scratch_folder.h"
 #include "support/terminal_screen.h"
 
@@ -33,9 +35,13 @@ class StringSink : public OutputSink {
     if (broken) {
       throw EOSError("the reader has gone", 32);
     }
+    if (written.empty()) {
+      firstWriter = std::this_thread::get_id();
+    }
     written += text;
   }
   std::string written;
+  std::thread::id firstWriter;
   bool broken = false;
 };
 
@@ -48,6 +54,7 @@ class QueueLoop : public IConsoleLoop {
   }
   // Ticks come when the test calls tick.
   void StartTicker(std::chrono::milliseconds period, std::function<void()> ticker) override {
+    tickerStartedOn = std::this_thread::get_id();
     tickPeriod = period;
     tick = std::move(ticker);
   }
@@ -55,6 +62,7 @@ class QueueLoop : public IConsoleLoop {
   bool quit = false;
   std::chrono::milliseconds tickPeriod{0};
   std::function<void()> tick;
+  std::thread::id tickerStartedOn;
 
  private:
   test::MainThreadQueue& queue_;
@@ -71,7 +79,7 @@ std::string FakeRun(const std::string& commandLine) {
   return "ok";
 }
 
-// TVisMain over a console view on a string, its worker's events pumped on this thread.
+// The console session on a string, its loop's posted operations pumped on this thread.
 class ConsoleHarness {
  public:
   ConsoleHarness() = default;
@@ -81,44 +89,29 @@ class ConsoleHarness {
   // Runs `json` as the task document until the view ends the loop; the exit status.
   int Run(const std::string& json, ConsoleMode mode, bool terminal = false, int width = 80) {
     std::ofstream(file_.Path(), std::ios::binary) << json;
-
-    view_ = std::make_unique<ConsoleView>(mode, sink, terminal, width, loop_);
-    view_->SetCloseQuery([this] { return visMain_->FormCloseQuery(); });
-    VisMainParts parts;
-    parts.View = view_.get();
-    parts.ErrorBox = &errorBox_;
-    parts.WakeMainThread = queue_.WakeFor([this] {
-      if (visMain_) {
-        visMain_->RunHandOver();
-      }
-    });
-    parts.Runner = [this](const std::string& commandLine) {
-      ++commandsRun;
-      return FakeRun(commandLine);
-    };
-    parts.Arguments = {"velmora", "--json=" + file_.Path().string()};
-    parts.ErrorOutput = &errors;
-    visMain_ = std::make_unique<TVisMain>(std::move(parts));
-    visMain_->FormCreate();
-    visMain_->Show();
-    EXPECT_TRUE(queue_.PumpUntil([this] { return loop_.quit; }));
-    view_->EndStatusLine();
-    return visMain_->ExitStatus();
+    session_ = std::make_unique<ConsoleSession>(
+        mode, std::vector<std::string>{"velmora", "--json=" + file_.Path().string()},
+        [this](const std::string& commandLine) {
+          ++commandsRun;
+          return FakeRun(commandLine);
+        },
+        errors, loop, ConsoleOutput{.Sink = sink, .Terminal = terminal, .Width = width});
+    session_->Show();
+    EXPECT_TRUE(queue.PumpUntil([this] { return loop.quit; }));
+    return session_->Finish();
   }
 
-  const ConsoleView& View() const { return *view_; }
+  const ConsoleView& View() const { return session_->View(); }
 
+  test::MainThreadQueue queue;
+  QueueLoop loop{queue};
   std::shared_ptr<StringSink> sink = std::make_shared<StringSink>();
   std::ostringstream errors;
   std::atomic<int> commandsRun{0};
 
  private:
-  test::MainThreadQueue queue_;
-  QueueLoop loop_{queue_};
-  ConsoleErrorBox errorBox_;
   test::ScratchPath file_{"velmora_console", ".json"};
-  std::unique_ptr<ConsoleView> view_;
-  std::unique_ptr<TVisMain> visMain_;
+  std::unique_ptr<ConsoleSession> session_;
 };
 
 // A passed-over item, a failure, an output that only looks like a failure, and a description
@@ -178,7 +171,7 @@ TEST(ConsoleView, LogModePrintsTheLinesOfTheLogArea) {
 // Each task's line replaces the one before; a failure keeps its task's line above it; no line
 // reaches the last two columns, so none wraps; the run ends on a line end.
 TEST(ConsoleView, OnATerminalTheTaskLineIsRewrittenInPlace) {
-  const int width = 24;
+  const int width = 50;
   ConsoleHarness run;
   EXPECT_EQ(run.Run(R"({"title":"t","description":"d","canclose":false,"tasks":[
     {"description":"a","command":"x"},{"description":"b","command":"fail:boom"},
@@ -187,7 +180,8 @@ TEST(ConsoleView, OnATerminalTheTaskLineIsRewrittenInPlace) {
                     ConsoleMode::Progress, true, width),
             FailedExitStatus);
   EXPECT_EQ(test::TerminalScreen(run.sink->written),
-            (std::vector<std::string>{"[2/4] b", "EXCEPTION : boom", "[4/4] été à la plage,…"}));
+            (std::vector<std::string>{"[2/4] [##........]  25%  0:00  ~?:??  b", "EXCEPTION : boom",
+                                      "[4/4] [#######...]  75%  0:00  ~?:??  été à la …"}));
   EXPECT_EQ(run.sink->written.back(), '\n');
 }
 
@@ -312,6 +306,24 @@ TEST(ConsoleViewText, FitToColumnsCutsBetweenCharacters) {
   for (const Case& c : cases) {
     EXPECT_EQ(FitToColumns(c.Text, c.Columns), c.Fitted) << c.Text << " " << c.Columns;
   }
+}
+
+// The worker's events run on the worker, with no turn of the loop between a task's end and the
+// next start; the ticker it asks for starts on the loop's thread, where it then ticks.
+TEST(ConsoleSession, TheWorkersEventsRunOnTheWorkerAndTheTickerOnTheLoop) {
+  ConsoleHarness run;
+  EXPECT_EQ(run.Run(R"({"title":"t","description":"d","canclose":false,"tasks":[
+    {"description":"a","command":"x"},{"description":"b","command":"x"}]})",
+                    ConsoleMode::Progress, true),
+            SucceededExitStatus);
+  EXPECT_EQ(run.commandsRun, 2);
+  EXPECT_NE(run.sink->firstWriter, std::thread::id());
+  EXPECT_NE(run.sink->firstWriter, std::this_thread::get_id());
+  EXPECT_EQ(run.loop.tickerStartedOn, std::this_thread::get_id());
+  ASSERT_TRUE(run.loop.tick);
+  run.loop.tick();
+  EXPECT_EQ(test::TerminalScreen(run.sink->written).back(),
+            "[2/2] [#####.....]  50%  0:00  ~?:??  b");
 }
 
 TEST(ConsoleView, AReaderThatGoesAwayStopsTheOutputNotTheRun) {

@@ -571,6 +571,7 @@ TEST(VisMainLifetime, WindowReleasedWhileATaskRuns) {
                                                       {"velmora", "--json=" + file.Path()},
                                                       &errors,
                                                       {},
+                                                      {},
                                                       {}});
     visMain->FormCreate();
     visMain->Show();

@@ -8,7 +8,7 @@
 namespace velmora {
 
 void ConsoleRun::Loop::Post(std::function<void()> operation) {
-  QTimer::singleShot(0, &context_, std::move(operation));
+  QMetaObject::invokeMethod(&context_, std::move(operation), Qt::QueuedConnection);
 }
 
 void ConsoleRun::Loop::StartTicker(std::chrono::milliseconds period, std::function<void()> tick) {
@@ -23,24 +23,17 @@ void ConsoleRun::Loop::StopTicker() {
 }
 
 void ConsoleRun::Loop::Quit() {
-  QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 }
 
-// The wake-up is a call by name, as the window's: the event is made inside Qt, and the
-// operation itself travels under the hand-over's own lock.
 ConsoleRun::ConsoleRun(ConsoleMode mode, std::vector<std::string> arguments, CommandRunner runner,
                        std::ostream& errorOutput, CommandStopper stopper)
     : loop_(*this),
-      session_(
-          mode, std::move(arguments), std::move(runner), errorOutput, loop_,
-          [this] { QMetaObject::invokeMethod(this, "RunHandOver", Qt::QueuedConnection); },
-          StandardConsoleOutput(), std::move(stopper)) {}
+      session_(mode, std::move(arguments), std::move(runner), errorOutput, loop_,
+               StandardConsoleOutput(), std::move(stopper)) {}
 
 ConsoleRun::~ConsoleRun() = default;
-
-void ConsoleRun::RunHandOver() {
-  session_.RunHandOver();
-}
 
 int ConsoleRun::Exec() {
   session_.Show();

@@ -1,9 +1,8 @@
 // The run without a window (ConsoleSession) in the event loop of the Qt application object (a
-// QCoreApplication, or the application that could not open a display), woken as the window
-// is. The close of the window becomes the end of the loop.
+// QCoreApplication, or the application that could not open a display). The close of the
+// window becomes the end of the loop.
 #pragma once
 
-#include <QMetaObject>
 #include <QObject>
 #include <QTimer>
 #include <ostream>
@@ -17,9 +16,8 @@
 
 namespace velmora {
 
+// A QObject only as the context that posted operations and ticks run in.
 class ConsoleRun : public QObject {
-  Q_OBJECT
-
  public:
   // Runs FormCreate. An application object must exist; `errorOutput` must outlive the run.
   ConsoleRun(ConsoleMode mode, std::vector<std::string> arguments, CommandRunner runner,
@@ -37,10 +35,8 @@ class ConsoleRun : public QObject {
   void Interrupt() { session_.Interrupt(); }
   void Terminate(int signalNumber) { session_.Terminate(signalNumber); }
 
- private slots:
-  void RunHandOver();
-
  private:
+  // Posts from any thread; the ticker is started and stopped on the loop's thread.
   class Loop : public IConsoleLoop {
    public:
     explicit Loop(QObject& context) : context_(context) {}

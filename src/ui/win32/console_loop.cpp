@@ -9,9 +9,8 @@ namespace {
 
 constexpr wchar_t ClassName[] = L"VelmoraConsoleLoop";
 constexpr UINT PostedMessage = WM_APP + 1;
-constexpr UINT WakeMessage = WM_APP + 2;
-constexpr UINT StopMessage = WM_APP + 3;
-constexpr UINT QuitMessage = WM_APP + 4;
+constexpr UINT StopMessage = WM_APP + 2;
+constexpr UINT QuitMessage = WM_APP + 3;
 constexpr UINT_PTR TickerId = 1;
 
 // Registered with the first loop, for the rest of the program.
@@ -84,11 +83,6 @@ void ConsoleLoop::StopTicker() {
   }
 }
 
-std::function<void()> ConsoleLoop::WakeUp() const {
-  HWND window = window_;
-  return [window] { PostMessageW(window, WakeMessage, 0, 0); };
-}
-
 void ConsoleLoop::WatchSignals(const SignalWatch& watch, std::function<void()> answer) {
   stopAnswer_ = std::move(answer);
   signalWake_ = SignalWake::For(watch, window_, StopMessage);
@@ -111,11 +105,6 @@ LRESULT ConsoleLoop::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
   switch (message) {
     case PostedMessage:
       RunPosted();
-      return 0;
-    case WakeMessage:
-      if (wakeAnswer_) {
-        wakeAnswer_();
-      }
       return 0;
     case StopMessage:
       if (stopAnswer_) {

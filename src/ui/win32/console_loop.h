@@ -1,6 +1,6 @@
 // The run without a window's event loop on Windows: the thread's message loop, reached
-// through a message-only window (HWND_MESSAGE) that the posted operations, the hand-over's
-// wake-up, the stop signals and the quit are messages to. Windows build only.
+// through a message-only window (HWND_MESSAGE) that the posted operations, the stop signals
+// and the quit are messages to. Windows build only.
 #pragma once
 
 #include <windows.h>
@@ -34,13 +34,10 @@ class ConsoleLoop final : public IConsoleLoop, private IWindowMessages {
   // From any thread. Raises EOSError when the message cannot be posted.
   void Post(std::function<void()> operation) override;
   void Quit() override;
-  // A timer of the message-only window.
+  // A timer of the message-only window; on the loop's thread.
   void StartTicker(std::chrono::milliseconds period, std::function<void()> tick) override;
   void StopTicker() override;
 
-  // A wake-up for any thread: the loop calls OnWake's answer when it gets it.
-  std::function<void()> WakeUp() const;
-  void OnWake(std::function<void()> answer) { wakeAnswer_ = std::move(answer); }
   // Calls `answer` on the loop's thread whenever the watch's handle is set.
   void WatchSignals(const SignalWatch& watch, std::function<void()> answer);
 
@@ -54,7 +51,6 @@ class ConsoleLoop final : public IConsoleLoop, private IWindowMessages {
   HWND window_ = nullptr;
   std::mutex lock_;
   std::deque<std::function<void()>> posted_;
-  std::function<void()> wakeAnswer_;
   std::function<void()> stopAnswer_;
   std::function<void()> tick_;
   std::unique_ptr<SignalWake> signalWake_;

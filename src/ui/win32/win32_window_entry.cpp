@@ -42,9 +42,8 @@ int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
   // that wants one has attached to it by now) and no command has started yet.
   MakeSharedChildConsole();
   ConsoleLoop& loop = *made;
-  ConsoleSession session(mode, ProcessArguments(), RunTaskCommand, std::cerr, loop, loop.WakeUp(),
+  ConsoleSession session(mode, ProcessArguments(), RunTaskCommand, std::cerr, loop,
                          StandardConsoleOutput(), StopTaskCommands);
-  loop.OnWake([&session] { session.RunHandOver(); });
   SignalWatch& watch = start.Signals();
   loop.WatchSignals(watch, [&watch, &session] { AnswerSignals(watch, session); });
   session.Show();

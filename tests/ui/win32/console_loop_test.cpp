@@ -1,5 +1,5 @@
-// The console run's message loop: what is posted to it, the hand-over's wake-up and the stop
-// signals' event all reach the loop's own thread, in order, and Quit ends it.
+// The console run's message loop: what is posted to it and the stop signals' event reach the
+// loop's own thread, in order, and Quit ends it.
 #include "ui/win32/console_loop.h"
 
 #include <gtest/gtest.h>
@@ -31,25 +31,21 @@ TEST(ConsoleLoop, RunsPostedOperationsInOrderAndQuitEndsItAfterThem) {
   EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
 }
 
-TEST(ConsoleLoop, WakeUpAndStopEventReachTheLoopThread) {
+TEST(ConsoleLoop, AStopEventReachesTheLoopThread) {
   ConsoleLoop loop;
   SignalWatch watch;
   ASSERT_NE(watch.ReadyHandle(), NullHandle);
   const DWORD loopThread = GetCurrentThreadId();
   std::vector<std::string> seen;
-  loop.OnWake([&] {
-    seen.push_back(GetCurrentThreadId() == loopThread ? "wake" : "wake, elsewhere");
-    // As a console control event does.
-    SetEvent(reinterpret_cast<HANDLE>(watch.ReadyHandle()));
-  });
   loop.WatchSignals(watch, [&] {
     seen.push_back(GetCurrentThreadId() == loopThread ? "stop" : "stop, elsewhere");
     loop.Quit();
   });
-  std::thread worker(loop.WakeUp());
-  worker.join();
+  // As a console control event does, on a thread of its own.
+  std::thread signaller([&watch] { SetEvent(reinterpret_cast<HANDLE>(watch.ReadyHandle())); });
+  signaller.join();
   loop.Run();
-  EXPECT_EQ(seen, (std::vector<std::string>{"wake", "stop"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"stop"}));
 }
 
 }  // namespace

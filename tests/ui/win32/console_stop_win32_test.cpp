@@ -46,9 +46,8 @@ TEST(ConsoleStop, AnAllowedInterruptEndsTheRunningTasksJob) {
   ConsoleLoop loop;
   std::ostringstream errors;
   ConsoleSession session(ConsoleMode::Progress, {"velmora", "--json=" + document}, RunTaskCommand,
-                         errors, loop, loop.WakeUp(),
-                         ConsoleOutput{.Sink = std::make_shared<NoOutput>()}, StopTaskCommands);
-  loop.OnWake([&session] { session.RunHandOver(); });
+                         errors, loop, ConsoleOutput{.Sink = std::make_shared<NoOutput>()},
+                         StopTaskCommands);
   const auto marked = [&dir](const char* name) {
     return std::filesystem::exists(std::filesystem::path(dir) / name);
   };
