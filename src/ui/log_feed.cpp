@@ -11,7 +11,11 @@ void LogFeed::Clear() {
 }
 
 void LogFeed::AppendLine(std::string text) {
-  if (slices_.Append(std::move(text))) {
+  const bool whole = slices_.Append(std::move(text));
+  if (held_) {
+    return;
+  }
+  if (whole) {
     Start(std::chrono::milliseconds(0));
   } else if (!timerRunning_) {
     Start(GatherDelay);
@@ -25,8 +29,24 @@ void LogFeed::Flush() {
   Stop();
 }
 
+void LogFeed::SetHeld(bool held) {
+  if (held == held_) {
+    return;
+  }
+  held_ = held;
+  if (held) {
+    Stop();
+  } else if (slices_.Pending()) {
+    Start(std::chrono::milliseconds(0));
+  }
+}
+
 void LogFeed::Tick() {
   timerRunning_ = false;
+  // A turn that was on its way when the feed was held.
+  if (held_) {
+    return;
+  }
   const auto start = std::chrono::steady_clock::now();
   while (slices_.Pending()) {
     MoveOneSlice(slices_);

@@ -8,6 +8,10 @@
 // them. A line of a slice or more has nothing to wait for. Each turn of the timer moves slices
 // until nothing waits or TickBudget is spent, so that the event loop runs between turns, and
 // starts the timer again at once while lines still wait.
+//
+// A view whose control is hidden holds the feed: lines then only wait, since an editor lays
+// out every insertion whether it is shown or not, and for short tasks that layout was most of
+// what a task cost the window. Released, what waits goes in as above, within the budget.
 #pragma once
 
 #include <chrono>
@@ -33,8 +37,11 @@ class LogFeed {
   void AppendLine(std::string text);
   // Whether lines still wait to be shown.
   bool Pending() const { return slices_.Pending(); }
-  // Shows everything still waiting, at once.
+  // Shows everything still waiting, at once, held or not.
   void Flush();
+  // Held, lines wait until released; releasing starts moving them at once.
+  void SetHeld(bool held);
+  bool Held() const { return held_; }
 
  protected:
   // `sliceBytes`: the most input one slice takes.
@@ -58,6 +65,7 @@ class LogFeed {
 
   LogSlices slices_;
   bool timerRunning_ = false;
+  bool held_ = false;
 };
 
 }  // namespace velmora

@@ -100,6 +100,33 @@ TEST(LogFeed, ATurnThatSpendsItsBudgetLeavesTheRestToTheNextTurnAtOnce) {
   EXPECT_FALSE(view.running);
 }
 
+// A held feed moves nothing, not even on a turn already on its way, until it is released or
+// flushed; released, it moves what waits at once.
+TEST(LogFeed, AHeldFeedMovesNothingUntilReleasedOrFlushed) {
+  RecordingView view(8);
+  view.AppendLine("early");
+  EXPECT_TRUE(view.running);
+  view.SetHeld(true);
+  EXPECT_FALSE(view.running);
+  view.AppendLine("held");
+  view.AppendLine(std::string(8, 'x'));
+  EXPECT_EQ(view.starts.size(), 1U);
+  view.Tick();
+  EXPECT_EQ(view.moves, 0);
+  EXPECT_TRUE(view.Pending());
+
+  view.SetHeld(false);
+  EXPECT_EQ(view.starts.back(), AtOnce);
+  view.Fire();
+  EXPECT_EQ(view.shown, "early\nheld\nxxxxxxxx");
+
+  view.SetHeld(true);
+  view.AppendLine("flushed");
+  view.Flush();
+  EXPECT_EQ(view.shown, "early\nheld\nxxxxxxxx\nflushed");
+  EXPECT_TRUE(view.Held());
+}
+
 TEST(LogFeed, FlushAndClearStopTheTimerAndClearEmptiesTheControl) {
   RecordingView view;
   view.AppendLine("a");

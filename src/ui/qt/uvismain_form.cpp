@@ -88,6 +88,7 @@ VisMainForm::VisMainForm(std::vector<std::string> arguments, CommandRunner runne
                  Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
   log_ = std::make_unique<LogView>(ui_->MemoLog);
+  log_->SetHeld(!ui_->MemoLog->isVisibleTo(this));
   logMenu_ = std::make_unique<LogSaveMenu>(ui_->MemoLog, *log_);
   VisMainParts parts;
   parts.View = this;
@@ -236,6 +237,7 @@ bool VisMainForm::LogVisible() const {
 
 void VisMainForm::SetLogVisible(bool visible) {
   ui_->MemoLog->setVisible(visible);
+  log_->SetHeld(!visible);
 }
 
 void VisMainForm::SetProgressMin(int value) {

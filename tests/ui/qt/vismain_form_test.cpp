@@ -265,6 +265,7 @@ class VisMainFormTest : public QObject {
   void screenReaderFindsNamesAndTheProgress();
   void progressTipTellsElapsedAndLeft();
   void logShowingKeepsTheWindowOpen();
+  void aHiddenLogAreaHoldsItsLinesUntilShown();
   void chord_data();
   void chord();
   void shiftPressedWhileHoldingCtrlToggles();
@@ -489,6 +490,24 @@ void VisMainFormTest::logShowingKeepsTheWindowOpen() {
   QTRY_VERIFY(form.Behaviour().MayClose());
   QTest::qWait(50);
   QVERIFY(form.isVisible());
+  QVERIFY(form.close());
+}
+
+// Hidden, the log area lays nothing out: its lines wait until it is shown, then go in.
+void VisMainFormTest::aHiddenLogAreaHoldsItsLinesUntilShown() {
+  HeldRunner runner;
+  DocumentFile file(Document(false, R"({"description":"a","command":"wait"})"));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  QTRY_VERIFY(runner.Waiting());
+  QTest::qWait(3 * static_cast<int>(LogFeed::GatherDelay.count()));
+  QVERIFY(form.Log().Pending());
+  QCOMPARE(Text(form), QString());
+  KeyDown(form, Qt::Key_L, Qt::ShiftModifier | Qt::ControlModifier);
+  QTRY_VERIFY(!form.Log().Pending());
+  QCOMPARE(Text(form), QStringLiteral("===================\nTASK 1 : a\nCOMMAND : wait"));
+  runner.Release();
+  QTRY_VERIFY(form.Behaviour().MayClose());
   QVERIFY(form.close());
 }
 
