@@ -8,12 +8,28 @@
 namespace velmora {
 
 void ConsoleRun::Loop::Post(std::function<void()> operation) {
-  QMetaObject::invokeMethod(&context_, std::move(operation), Qt::QueuedConnection);
+  {
+    const std::lock_guard lock(mutex_);
+    posted_.push_back(std::move(operation));
+  }
+  QMetaObject::invokeMethod(&run_, "RunPosted", Qt::QueuedConnection);
+}
+
+void ConsoleRun::Loop::RunPosted() {
+  // One call per operation; each runs what is there, so a later call may find nothing.
+  std::deque<std::function<void()>> operations;
+  {
+    const std::lock_guard lock(mutex_);
+    operations.swap(posted_);
+  }
+  for (std::function<void()>& operation : operations) {
+    operation();
+  }
 }
 
 void ConsoleRun::Loop::StartTicker(std::chrono::milliseconds period, std::function<void()> tick) {
   StopTicker();
-  tick_ = QObject::connect(&ticker_, &QTimer::timeout, &context_, std::move(tick));
+  tick_ = QObject::connect(&ticker_, &QTimer::timeout, &run_, std::move(tick));
   ticker_.start(period);
 }
 
@@ -23,8 +39,7 @@ void ConsoleRun::Loop::StopTicker() {
 }
 
 void ConsoleRun::Loop::Quit() {
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
 }
 
 ConsoleRun::ConsoleRun(ConsoleMode mode, std::vector<std::string> arguments, CommandRunner runner,

@@ -5,6 +5,9 @@
 
 #include <QObject>
 #include <QTimer>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,8 +19,9 @@
 
 namespace velmora {
 
-// A QObject only as the context that posted operations and ticks run in.
 class ConsoleRun : public QObject {
+  Q_OBJECT
+
  public:
   // Runs FormCreate. An application object must exist; `errorOutput` must outlive the run.
   ConsoleRun(ConsoleMode mode, std::vector<std::string> arguments, CommandRunner runner,
@@ -35,18 +39,28 @@ class ConsoleRun : public QObject {
   void Interrupt() { session_.Interrupt(); }
   void Terminate(int signalNumber) { session_.Terminate(signalNumber); }
 
+ private slots:
+  void RunPosted() { loop_.RunPosted(); }
+
  private:
-  // Posts from any thread; the ticker is started and stopped on the loop's thread.
+  // Posts from any thread. A posted operation waits in a queue of the loop's own, under its
+  // lock, and only a call by name of RunPosted goes through Qt's event queue: what the
+  // operation holds then never relies on Qt's locks, which the thread sanitizer cannot see.
+  // The ticker is started and stopped on the loop's thread.
   class Loop : public IConsoleLoop {
    public:
-    explicit Loop(QObject& context) : context_(context) {}
+    explicit Loop(ConsoleRun& run) : run_(run) {}
     void Post(std::function<void()> operation) override;
     void Quit() override;
     void StartTicker(std::chrono::milliseconds period, std::function<void()> tick) override;
     void StopTicker() override;
+    // On the loop's thread: runs what has been posted, in order.
+    void RunPosted();
 
    private:
-    QObject& context_;
+    ConsoleRun& run_;
+    std::mutex mutex_;
+    std::deque<std::function<void()>> posted_;
     QTimer ticker_;
     QMetaObject::Connection tick_;
   };
