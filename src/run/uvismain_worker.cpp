@@ -57,7 +57,13 @@ void TWorker::Synchronize(void (TWorker::*operation)()) {
 
 namespace {
 
-std::string UnexpectedErrorText(const std::exception& error) {
+// A task's failure as the log shows it: the message of one of the program's own errors; any
+// other fault below the runner (memory, a library) is the task's failure too, not the run's
+// end, and says so.
+std::string FailureText(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const Exception*>(&error)) {
+    return own->Message();
+  }
   const std::string what = error.what();
   return what.empty() ? "Unexpected error" : "Unexpected error: " + what;
 }
@@ -82,12 +88,8 @@ void TWorker::Walk() {
       ended = &TWorker::DoTaskDone;
     } catch (const HandOverClosed&) {
       throw;  // the window is gone: the walk ends, this is no failure of the task
-    } catch (const Exception& error) {
-      RecordFailure(error, error.Message());
-      ended = &TWorker::DoTaskException;
     } catch (const std::exception& error) {
-      // A fault below the runner (memory, a library) is this task's failure, not the run's end.
-      RecordFailure(error, UnexpectedErrorText(error));
+      RecordFailure(error, FailureText(error));
       ended = &TWorker::DoTaskException;
     }
   }
@@ -120,16 +122,11 @@ bool TWorker::HandOverEnd(EndEvent ended, const DocNode* next) {
     return true;
   } catch (const HandOverClosed&) {
     throw;
-  } catch (const Exception& error) {
-    if (endRan || ended != &TWorker::DoTaskDone) {
-      throw;
-    }
-    TaskFailed(error, error.Message());
   } catch (const std::exception& error) {
     if (endRan || ended != &TWorker::DoTaskDone) {
       throw;
     }
-    TaskFailed(error, UnexpectedErrorText(error));
+    TaskFailed(error, FailureText(error));
   }
   return false;
 }

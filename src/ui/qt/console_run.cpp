@@ -8,23 +8,8 @@
 namespace velmora {
 
 void ConsoleRun::Loop::Post(std::function<void()> operation) {
-  {
-    const std::lock_guard lock(mutex_);
-    posted_.push_back(std::move(operation));
-  }
-  QMetaObject::invokeMethod(&run_, "RunPosted", Qt::QueuedConnection);
-}
-
-void ConsoleRun::Loop::RunPosted() {
-  // One call per operation; each runs what is there, so a later call may find nothing.
-  std::deque<std::function<void()>> operations;
-  {
-    const std::lock_guard lock(mutex_);
-    operations.swap(posted_);
-  }
-  for (std::function<void()>& operation : operations) {
-    operation();
-  }
+  posted_.Post(std::move(operation),
+               [this] { QMetaObject::invokeMethod(&run_, "RunPosted", Qt::QueuedConnection); });
 }
 
 void ConsoleRun::Loop::StartTicker(std::chrono::milliseconds period, std::function<void()> tick) {

@@ -5,9 +5,7 @@
 
 #include <QObject>
 #include <QTimer>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "console/console_mode.h"
 #include "console/console_session.h"
 #include "console/console_view.h"
+#include "console/posted_operations.h"
 #include "run/uvismain.h"
 
 namespace velmora {
@@ -43,9 +42,8 @@ class ConsoleRun : public QObject {
   void RunPosted() { loop_.RunPosted(); }
 
  private:
-  // Posts from any thread. A posted operation waits in a queue of the loop's own, under its
-  // lock, and only a call by name of RunPosted goes through Qt's event queue: what the
-  // operation holds then never relies on Qt's locks, which the thread sanitizer cannot see.
+  // Posts from any thread: only a call by name of RunPosted goes through Qt's event queue,
+  // since Qt's locks, which would carry a functor, are out of the thread sanitizer's sight.
   // The ticker is started and stopped on the loop's thread.
   class Loop : public IConsoleLoop {
    public:
@@ -54,13 +52,11 @@ class ConsoleRun : public QObject {
     void Quit() override;
     void StartTicker(std::chrono::milliseconds period, std::function<void()> tick) override;
     void StopTicker() override;
-    // On the loop's thread: runs what has been posted, in order.
-    void RunPosted();
+    void RunPosted() { posted_.RunAll(); }
 
    private:
     ConsoleRun& run_;
-    std::mutex mutex_;
-    std::deque<std::function<void()>> posted_;
+    PostedOperations posted_;
     QTimer ticker_;
     QMetaObject::Connection tick_;
   };

@@ -51,14 +51,7 @@ ConsoleLoop::~ConsoleLoop() {
 }
 
 void ConsoleLoop::Post(std::function<void()> operation) {
-  const std::lock_guard<std::mutex> guard(lock_);
-  posted_.push_back(std::move(operation));
-  try {
-    PostOrRaise(window_, PostedMessage);
-  } catch (...) {
-    posted_.pop_back();
-    throw;
-  }
+  posted_.Post(std::move(operation), [this] { PostOrRaise(window_, PostedMessage); });
 }
 
 void ConsoleLoop::Quit() {
@@ -88,23 +81,10 @@ void ConsoleLoop::WatchSignals(const SignalWatch& watch, std::function<void()> a
   signalWake_ = SignalWake::For(watch, window_, StopMessage);
 }
 
-void ConsoleLoop::RunPosted() {
-  // One posted message per operation, but a message that could not be posted leaves none for
-  // its operation: each message runs what is there, and one that finds nothing does nothing.
-  std::deque<std::function<void()>> operations;
-  {
-    const std::lock_guard<std::mutex> guard(lock_);
-    operations.swap(posted_);
-  }
-  for (std::function<void()>& operation : operations) {
-    operation();
-  }
-}
-
 LRESULT ConsoleLoop::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case PostedMessage:
-      RunPosted();
+      posted_.RunAll();
       return 0;
     case StopMessage:
       if (stopAnswer_) {

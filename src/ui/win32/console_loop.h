@@ -6,13 +6,12 @@
 #include <windows.h>
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <utility>
 
 #include "console/console_view.h"
+#include "console/posted_operations.h"
 #include "startup/signal_watch.h"
 #include "ui/win32/signal_wake.h"
 #include "ui/win32/window_class.h"
@@ -46,11 +45,9 @@ class ConsoleLoop final : public IConsoleLoop, private IWindowMessages {
 
  private:
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
-  void RunPosted();
 
   HWND window_ = nullptr;
-  std::mutex lock_;
-  std::deque<std::function<void()>> posted_;
+  PostedOperations posted_;
   std::function<void()> stopAnswer_;
   std::function<void()> tick_;
   std::unique_ptr<SignalWake> signalWake_;

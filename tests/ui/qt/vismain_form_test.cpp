@@ -265,7 +265,6 @@ class VisMainFormTest : public QObject {
   void screenReaderFindsNamesAndTheProgress();
   void progressTipTellsElapsedAndLeft();
   void logShowingKeepsTheWindowOpen();
-  void aHiddenLogAreaHoldsItsLinesUntilShown();
   void chord_data();
   void chord();
   void shiftPressedWhileHoldingCtrlToggles();
@@ -478,23 +477,9 @@ void VisMainFormTest::progressTipTellsElapsedAndLeft() {
   }
 }
 
+// Hidden, the log area lays nothing out: its lines wait until it is shown, then go in; shown,
+// it keeps the window open after the run.
 void VisMainFormTest::logShowingKeepsTheWindowOpen() {
-  HeldRunner runner;
-  DocumentFile file(Document(false, R"({"description":"a","command":"wait"})"));
-  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
-  form.show();
-  QTRY_VERIFY(runner.Waiting());
-  KeyDown(form, Qt::Key_L, Qt::ShiftModifier | Qt::ControlModifier);
-  QVERIFY(form.Controls().MemoLog->isVisible());
-  runner.Release();
-  QTRY_VERIFY(form.Behaviour().MayClose());
-  QTest::qWait(50);
-  QVERIFY(form.isVisible());
-  QVERIFY(form.close());
-}
-
-// Hidden, the log area lays nothing out: its lines wait until it is shown, then go in.
-void VisMainFormTest::aHiddenLogAreaHoldsItsLinesUntilShown() {
   HeldRunner runner;
   DocumentFile file(Document(false, R"({"description":"a","command":"wait"})"));
   VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
@@ -504,10 +489,13 @@ void VisMainFormTest::aHiddenLogAreaHoldsItsLinesUntilShown() {
   QVERIFY(form.Log().Pending());
   QCOMPARE(Text(form), QString());
   KeyDown(form, Qt::Key_L, Qt::ShiftModifier | Qt::ControlModifier);
+  QVERIFY(form.Controls().MemoLog->isVisible());
   QTRY_VERIFY(!form.Log().Pending());
   QCOMPARE(Text(form), QStringLiteral("===================\nTASK 1 : a\nCOMMAND : wait"));
   runner.Release();
   QTRY_VERIFY(form.Behaviour().MayClose());
+  QTest::qWait(50);
+  QVERIFY(form.isVisible());
   QVERIFY(form.close());
 }
 

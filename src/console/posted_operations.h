@@ -1,0 +1,28 @@
+// The operations posted to a console loop, waiting for its thread. Each loop announces a post
+// with a message of its own (a Qt call by name, a Win32 window message) and runs what waits
+// when that message comes. The operations travel under this queue's lock, never inside the
+// message, so they do not rely on the toolkit's own locking.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace velmora {
+
+class PostedOperations {
+ public:
+  // From any thread: queues `operation` and calls `announce` under the lock, so that messages
+  // come in the order of their operations. When `announce` raises, the operation is taken off
+  // again and the error goes on.
+  void Post(std::function<void()> operation, const std::function<void()>& announce);
+  // On the loop's thread: runs what waits, in order. A message whose post failed leaves none
+  // for its operation, so each runs everything there, and one that finds nothing does nothing.
+  void RunAll();
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::function<void()>> waiting_;
+};
+
+}  // namespace velmora
