@@ -744,7 +744,8 @@ void VisMainFormTest::longTextsAreElidedToTheDesignedWindow() {
   VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
   form.show();
   QTRY_VERIFY(runner.Waiting());
-  QApplication::processEvents();
+  // The running task's caption is set when the window's first held frame ends.
+  QTRY_VERIFY(!form.Controls().LabelCurrentTask->text().isEmpty());
   QCOMPARE(form.size(), QSize(541, 187));
   QVERIFY(form.minimumSizeHint().width() < 541);
   QCOMPARE(form.Controls().ProgressBarMain->geometry(), QRect(5, 70, 531, 20));
