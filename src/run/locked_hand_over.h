@@ -4,6 +4,9 @@
 // run at once, as with QueuedHandOver, but no thread is woken and none waits for a wake-up,
 // which is most of a hand-over's cost.
 //
+// The lock is recursive: the receiver's code may come back into itself from a nested event
+// loop (an error box) while it holds it.
+//
 // Close refuses every later Run; a caller waiting for the lock meanwhile is refused once it
 // gets it, without running its operation. Close is called with the lock held, or by the
 // running operation itself, so no operation runs when it returns.
@@ -24,10 +27,10 @@ class LockedHandOver final : public IHandOver {
   bool IsClosed() const { return closed_.load(); }
 
   // The receiver's hold on its own code; no operation runs while it is held.
-  [[nodiscard]] std::unique_lock<std::mutex> Lock() { return std::unique_lock(mutex_); }
+  [[nodiscard]] std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock(mutex_); }
 
  private:
-  std::mutex mutex_;
+  std::recursive_mutex mutex_;
   // Atomic only so that a second Close, from a receiver that no longer holds the lock, is no
   // race; Run reads it under the lock.
   std::atomic<bool> closed_{false};

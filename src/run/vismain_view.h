@@ -8,8 +8,11 @@
 
 namespace velmora {
 
-// What the behaviour needs from its form. Every call comes on the main thread, from inside
-// TVisMain's own calls (its Form* events, Show, Interrupt, Terminate, RunHandOver).
+// What the behaviour needs from its form. Every call comes from inside TVisMain's own calls
+// (its Form* events, Show, Interrupt, Terminate, the worker's events), one at a time: on the
+// main thread, or, where the hand-over is a LockedHandOver, the worker's events on the worker
+// while the form's lock is held. A form whose toolkit draws only on the main thread then keeps
+// what they ask for until that thread draws it.
 class IVisMainView {
  public:
   virtual ~IVisMainView() = default;
@@ -29,7 +32,7 @@ class IVisMainView {
   // during FormCreate and from inside the worker's events and Interrupt, so the close may not
   // re-enter TVisMain before the loop is back.
   virtual void RequestClose() = 0;
-  // Blocks the main thread.
+  // Blocks the thread the call comes on.
   virtual void Pause(int milliseconds) = 0;
   // Ends the application's message loop (the error box's choice to end the program, a
   // termination). Must be queued as well: it comes from inside Show and Terminate and must not

@@ -21,6 +21,10 @@ TEST(LockedHandOver, RunsInTheCallerOnlyWhileTheReceiverDoesNotHoldItsLock) {
   std::atomic<bool> ran = false;
   std::thread::id ranOn;
   auto held = handOver.Lock();
+  {
+    // The receiver may come back into its own code (from a nested event loop).
+    const auto again = handOver.Lock();
+  }
   auto caller = std::async(std::launch::async, [&] {
     handOver.Run([&] {
       ranOn = std::this_thread::get_id();

@@ -6,8 +6,9 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
+#include <chrono>
+#include <optional>
 #include <utility>
 
 #include "run/uvismain.h"
@@ -87,46 +88,113 @@ VisMainForm::VisMainForm(std::vector<std::string> arguments, CommandRunner runne
   setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                  Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
+  logVisible_ = ui_->MemoLog->isVisibleTo(this);
   log_ = std::make_unique<LogView>(ui_->MemoLog);
-  log_->SetHeld(!ui_->MemoLog->isVisibleTo(this));
+  log_->SetHeld(!logVisible_);
   logMenu_ = std::make_unique<LogSaveMenu>(ui_->MemoLog, *log_);
+  frameTimer_.setSingleShot(true);
+  connect(&frameTimer_, &QTimer::timeout, this, &VisMainForm::FrameEnded);
   VisMainParts parts;
   parts.View = this;
   parts.ErrorBox = &errorBox;
-  // A call by name: the event is made inside Qt, and the operation itself travels under the
-  // hand-over's own lock.
-  parts.WakeMainThread = [this] {
-    QMetaObject::invokeMethod(this, "RunHandOver", Qt::QueuedConnection);
-  };
   parts.Runner = std::move(runner);
   parts.Arguments = std::move(arguments);
   parts.ErrorOutput = &errorOutput;
   parts.StopCommands = std::move(stopper);
+  parts.HandOver = handOver_;
   behaviour_ = std::make_unique<TVisMain>(std::move(parts));
-  behaviour_->FormCreate();
+  {
+    const auto held = handOver_->Lock();
+    behaviour_->FormCreate();
+  }
   connect(&progressTipTimer_, &QTimer::timeout, this, &VisMainForm::ShowProgressTip);
   progressTipTimer_.start(ProgressTipPeriodMs);
 }
 
-VisMainForm::~VisMainForm() = default;
+VisMainForm::~VisMainForm() {
+  {
+    // Waits for a worker's event that runs; none runs after this.
+    const auto held = handOver_->Lock();
+    handOver_->Close();
+  }
+  // Without the lock: the behaviour's early-end thread, joined here, may be waiting for it,
+  // only to be refused.
+  behaviour_.reset();
+}
 
 int VisMainForm::ExitStatus() const {
+  const auto held = handOver_->Lock();
   return behaviour_->ExitStatus();
 }
 
 void VisMainForm::Interrupt() {
+  const auto held = handOver_->Lock();
   behaviour_->Interrupt();
 }
 
 void VisMainForm::Terminate(int signalNumber) {
+  const auto held = handOver_->Lock();
   behaviour_->Terminate(signalNumber);
 }
 
-void VisMainForm::RunHandOver() {
+template <typename Change>
+void VisMainForm::Record(Change&& change) {
+  if (std::this_thread::get_id() == windowThread_) {
+    changes_.Record(std::forward<Change>(change));
+    Draw(changes_.Take());
+  } else if (changes_.RecordAndAsk(std::forward<Change>(change))) {
+    // A call by name: the event is made inside Qt, and the changes travel under the queue's
+    // own lock.
+    QMetaObject::invokeMethod(this, "TakeWorkerChanges", Qt::QueuedConnection);
+  }
+}
+
+void VisMainForm::TakeWorkerChanges() {
+  Draw(changes_.Take());
   // Short commands change the labels, the bar and the log area hundreds of times a second:
-  // painting each change would hold up the next hand-over for more than the display shows.
-  HoldPaintingForAFrame();
-  behaviour_->RunHandOver();
+  // what they change meanwhile is drawn when the display's frame ends.
+  const QScreen* display = screen();
+  const qreal rate = display != nullptr && display->refreshRate() > 1 ? display->refreshRate() : 60;
+  frameTimer_.start(static_cast<int>(1000 / rate));
+}
+
+void VisMainForm::FrameEnded() {
+  if (std::optional<ViewChanges> changes = changes_.TakeOrRelease()) {
+    Draw(std::move(*changes));
+    frameTimer_.start();
+  }
+}
+
+void VisMainForm::Draw(ViewChanges changes) {
+  if (changes.Caption) {
+    setWindowTitle(CaptionText(*changes.Caption));
+  }
+  if (changes.MainCaption) {
+    ui_->LabelMainCaption->SetFullText(*changes.MainCaption);
+  }
+  if (changes.CurrentTaskCaption) {
+    ui_->LabelCurrentTask->SetFullText(*changes.CurrentTaskCaption);
+  }
+  if (changes.ProgressMin) {
+    ui_->ProgressBarMain->setMinimum(*changes.ProgressMin);
+  }
+  if (changes.ProgressMax) {
+    ui_->ProgressBarMain->setMaximum(*changes.ProgressMax);
+  }
+  if (changes.ProgressPosition) {
+    ui_->ProgressBarMain->setValue(*changes.ProgressPosition);
+  }
+  if (changes.LogCleared) {
+    log_->Clear();
+  }
+  for (std::string& line : changes.LogLines) {
+    log_->AppendLine(std::move(line));
+  }
+  if (changes.CloseRequested) {
+    // Queued: a close asked for during creation or from inside a handler runs once the event
+    // loop is back, when the window is the main window.
+    QTimer::singleShot(0, this, [this] { close(); });
+  }
 }
 
 void VisMainForm::FitOnScreen() {
@@ -148,44 +216,18 @@ void VisMainForm::FitOnScreen() {
   move(placed.Left, placed.Top);
 }
 
-void VisMainForm::HoldPaintingForAFrame() {
-  if (paintingHeld_ || !isVisible()) {
-    return;
-  }
-  const QScreen* display = screen();
-  const qreal rate = display != nullptr && display->refreshRate() > 1 ? display->refreshRate() : 60;
-  paintingHeld_ = true;
-  setUpdatesEnabled(false);
-  // Enabling again repaints what changed meanwhile.
-  QTimer::singleShot(static_cast<int>(1000 / rate), this, [this] {
-    paintingHeld_ = false;
-    ShowHeldCaption();
-    setUpdatesEnabled(true);
-  });
-}
-
-void VisMainForm::ShowHeldCaption() {
-  if (heldCaption_) {
-    ui_->LabelCurrentTask->SetFullText(*heldCaption_);
-    heldCaption_.reset();
-  }
-}
-
 void VisMainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!event->spontaneous()) {
     // The frame is known once the window has one.
     FitOnScreen();
+    const auto held = handOver_->Lock();
     behaviour_->Show();
   }
 }
 
-void VisMainForm::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  ShowHeldCaption();
-}
-
 void VisMainForm::closeEvent(QCloseEvent* event) {
+  const auto held = handOver_->Lock();
   if (!behaviour_->FormCloseQuery()) {
     event->ignore();
     return;
@@ -200,65 +242,71 @@ void VisMainForm::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
     return;
   }
-  behaviour_->FormKeyDown(
-      ShiftStateOf(event->key(), event->modifiers(), QGuiApplication::mouseButtons()));
+  {
+    const auto held = handOver_->Lock();
+    behaviour_->FormKeyDown(
+        ShiftStateOf(event->key(), event->modifiers(), QGuiApplication::mouseButtons()));
+  }
   event->accept();
 }
 
 void VisMainForm::SetCaption(const std::string& text) {
-  setWindowTitle(CaptionText(text));
+  Record([&text](ViewChanges& changes) { changes.Caption = text; });
 }
 
 void VisMainForm::SetMainCaption(const std::string& text) {
-  ui_->LabelMainCaption->SetFullText(text);
+  Record([&text](ViewChanges& changes) { changes.MainCaption = text; });
 }
 
 void VisMainForm::SetCurrentTaskCaption(const std::string& text) {
-  // Eliding and laying out a caption that the next task replaces before the frame is shown was
-  // a good part of a short task's cost: while painting is held, only the last one is set.
-  if (paintingHeld_) {
-    heldCaption_ = text;
-    return;
-  }
-  ui_->LabelCurrentTask->SetFullText(text);
+  Record([&text](ViewChanges& changes) { changes.CurrentTaskCaption = text; });
 }
 
 void VisMainForm::ClearLog() {
-  log_->Clear();
+  Record([](ViewChanges& changes) { changes.ClearLog(); });
 }
 
 void VisMainForm::AppendLog(std::string text) {
-  log_->AppendLine(std::move(text));
+  Record([&text](ViewChanges& changes) { changes.LogLines.push_back(std::move(text)); });
 }
 
 bool VisMainForm::LogVisible() const {
-  return ui_->MemoLog->isVisibleTo(this);
+  return logVisible_;
 }
 
 void VisMainForm::SetLogVisible(bool visible) {
+  // Only the window's own keys come here; what waits goes in first.
+  Draw(changes_.Take());
+  logVisible_ = visible;
   ui_->MemoLog->setVisible(visible);
   log_->SetHeld(!visible);
 }
 
 void VisMainForm::SetProgressMin(int value) {
-  ui_->ProgressBarMain->setMinimum(value);
+  Record([value](ViewChanges& changes) { changes.ProgressMin = value; });
 }
 
 void VisMainForm::SetProgressMax(int value) {
-  ui_->ProgressBarMain->setMaximum(value);
+  Record([value](ViewChanges& changes) { changes.ProgressMax = value; });
 }
 
 void VisMainForm::SetProgressPosition(int value) {
-  ui_->ProgressBarMain->setValue(value);
+  // The behaviour keeps the position within the range it set.
+  progressPosition_ = value;
+  Record([value](ViewChanges& changes) { changes.ProgressPosition = value; });
 }
 
 int VisMainForm::ProgressPosition() const {
-  return ui_->ProgressBarMain->value();
+  return progressPosition_;
 }
 
 void VisMainForm::ShowProgressTip() {
   // Between tasks and after the last the tooltip keeps the last task's text.
-  const std::optional<RunTimes> times = behaviour_ ? behaviour_->Times() : std::nullopt;
+  std::optional<RunTimes> times;
+  {
+    const auto held = handOver_->Lock();
+    times = behaviour_ ? behaviour_->Times() : std::nullopt;
+  }
   if (!times) {
     return;
   }
@@ -269,13 +317,12 @@ void VisMainForm::ShowProgressTip() {
 }
 
 void VisMainForm::RequestClose() {
-  // Queued: a close asked for during creation or from inside a handler runs once the event
-  // loop is back, when the window is the main window.
-  QTimer::singleShot(0, this, [this] { close(); });
+  Record([](ViewChanges& changes) { changes.CloseRequested = true; });
 }
 
 void VisMainForm::Pause(int milliseconds) {
-  QThread::msleep(static_cast<unsigned long>(milliseconds));
+  // On the worker, during its events: the window goes on drawing meanwhile.
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 void VisMainForm::EndProgram() {

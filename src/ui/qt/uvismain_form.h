@@ -1,22 +1,26 @@
 // The Qt form of the progress window: it draws what TVisMain asks for and forwards the
 // window's events to it. The layout comes from uvismain.ui.
 //
-// The worker reaches this form only through TVisMain's hand-over, which wakes the form with a
-// queued call.
+// The worker's events run on the worker, under a LockedHandOver whose lock the form takes
+// around every call of its own into TVisMain. What they ask of the view is recorded in a
+// ViewChangeQueue and drawn on the window's thread at most once a frame: nothing wakes that
+// thread for each task, and the worker waits for no wake-up.
 #pragma once
 
 #include <QTimer>
 #include <QWidget>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run/command_runner.h"
+#include "run/locked_hand_over.h"
 #include "run/vismain_view.h"
 #include "ui/qt/log_save.h"
 #include "ui/qt/log_view.h"
+#include "ui/view_changes.h"
 
 namespace Ui {
 class VisMain;
@@ -37,6 +41,7 @@ class VisMainForm : public QWidget, private IVisMainView {
   VisMainForm(const VisMainForm&) = delete;
   VisMainForm& operator=(const VisMainForm&) = delete;
 
+  // Once the run has ended: the worker's events change it until then.
   const TVisMain& Behaviour() const { return *behaviour_; }
   int ExitStatus() const;
   LogView& Log() { return *log_; }
@@ -48,12 +53,13 @@ class VisMainForm : public QWidget, private IVisMainView {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private slots:
-  void RunHandOver();
+  // A change from another thread has asked for the window's thread.
+  void TakeWorkerChanges();
+  void FrameEnded();
 
  private:
   // Moves the window (its frame) wholly inside the available geometry of its screen.
@@ -74,18 +80,24 @@ class VisMainForm : public QWidget, private IVisMainView {
   void EndProgram() override;
   // The progress bar's tooltip and accessible description while a task runs.
   void ShowProgressTip();
-  // Holds the window's painting back until the display's next frame, if it is not held yet.
-  void HoldPaintingForAFrame();
-  // Gives the current task's label the caption kept back while painting was held.
-  void ShowHeldCaption();
+  // Records a change of the view; on the window's thread it is drawn at once, with what waits.
+  template <typename Change>
+  void Record(Change&& change);
+  void Draw(ViewChanges changes);
 
   std::unique_ptr<Ui::VisMain> ui_;
   std::unique_ptr<LogView> log_;
   std::unique_ptr<LogSaveMenu> logMenu_;
+  const std::thread::id windowThread_ = std::this_thread::get_id();
+  ViewChangeQueue changes_;
+  // Runs while a frame drawn from the worker's changes lasts; the next ones wait for its end.
+  QTimer frameTimer_;
+  // What the behaviour reads back, kept here since the worker may not read the widgets.
+  int progressPosition_ = 0;
+  bool logVisible_ = false;
+  std::shared_ptr<LockedHandOver> handOver_ = std::make_shared<LockedHandOver>();
   std::unique_ptr<TVisMain> behaviour_;
   QTimer progressTipTimer_;
-  bool paintingHeld_ = false;
-  std::optional<std::string> heldCaption_;
 };
 
 // The state of a key-down as the behaviour sees it. X11 reports the modifiers as they were

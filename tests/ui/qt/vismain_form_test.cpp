@@ -26,6 +26,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -261,6 +262,7 @@ class VisMainFormTest : public QObject {
   void designMatchesTheForm();
   void windowLiesWhollyOnItsScreen();
   void runShowsEveryTaskAndClosesItself();
+  void quickTasksAreDrawnOnceAFrame();
   void closeRefusedWhileTasksRun();
   void screenReaderFindsNamesAndTheProgress();
   void progressTipTellsElapsedAndLeft();
@@ -389,6 +391,52 @@ void VisMainFormTest::runShowsEveryTaskAndClosesItself() {
   QVERIFY(errorBox_.messages.empty());
 }
 
+// The worker's events run on the worker; what they change is drawn on the window's thread,
+// which is woken at most once a frame however many tasks end meanwhile, and the last of each
+// change is what shows.
+void VisMainFormTest::quickTasksAreDrawnOnceAFrame() {
+  class CallCounter : public QObject {
+   public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      calls += event->type() == QEvent::MetaCall ? 1 : 0;
+      return QObject::eventFilter(watched, event);
+    }
+    int calls = 0;
+  };
+  constexpr int Tasks = 2000;
+  std::string tasks;
+  for (int i = 1; i <= Tasks; ++i) {
+    tasks += (i == 1 ? "" : ",") + std::string(R"({"description":"task )") + std::to_string(i) +
+             R"(","command":"c"})";
+  }
+  HeldRunner runner;
+  DocumentFile file(Document(false, tasks));
+  VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  CallCounter counter;
+  form.installEventFilter(&counter);
+  const auto start = std::chrono::steady_clock::now();
+  form.show();
+  QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 60'000);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const QScreen* screen = form.screen();
+  const double frameMs =
+      1000 / (screen != nullptr && screen->refreshRate() > 1 ? screen->refreshRate() : 60);
+  // A frame's timer may fire up to 5% early; one call more for the close.
+  const double frames =
+      std::chrono::duration<double, std::milli>(elapsed).count() / (0.95 * frameMs);
+  QVERIFY2(counter.calls <= frames + 2,
+           qPrintable(QStringLiteral("%1 calls in %2 frames").arg(counter.calls).arg(frames)));
+  QVERIFY(counter.calls < Tasks / 4);
+  const Ui::VisMain& ui = form.Controls();
+  QCOMPARE(ui.ProgressBarMain->value(), Tasks);
+  QCOMPARE(ui.LabelCurrentTask->text(), QStringLiteral("task 2000"));
+  form.Log().Flush();
+  QVERIFY(
+      Text(form).endsWith(QStringLiteral("TASK 2000 : task 2000\nCOMMAND : c\nDone.\n"
+                                         "With result command:\noutput of c\nsecond line")));
+  QCOMPARE(form.ExitStatus(), SucceededExitStatus);
+}
+
 void VisMainFormTest::closeRefusedWhileTasksRun() {
   HeldRunner runner;
   DocumentFile file(Document(false, R"({"description":"a","command":"wait"})"));
@@ -416,7 +464,7 @@ void VisMainFormTest::screenReaderFindsNamesAndTheProgress() {
 
   form.show();
   QTRY_VERIFY(runner.Waiting());
-  QCOMPARE(bar->text(QAccessible::Value), QStringLiteral("2 of 3"));
+  QTRY_COMPARE(bar->text(QAccessible::Value), QStringLiteral("2 of 3"));
   QAccessibleValueInterface* value = bar->valueInterface();
   QVERIFY(value != nullptr);
   QCOMPARE(value->currentValue().toInt(), 2);
@@ -493,7 +541,8 @@ void VisMainFormTest::logShowingKeepsTheWindowOpen() {
   QTRY_VERIFY(!form.Log().Pending());
   QCOMPARE(Text(form), QStringLiteral("===================\nTASK 1 : a\nCOMMAND : wait"));
   runner.Release();
-  QTRY_VERIFY(form.Behaviour().MayClose());
+  // The walk's end follows the task's at once.
+  QTRY_VERIFY(Text(form).endsWith(QStringLiteral("output of wait\nsecond line")));
   QTest::qWait(50);
   QVERIFY(form.isVisible());
   QVERIFY(form.close());
@@ -526,8 +575,11 @@ void VisMainFormTest::chord() {
   DocumentFile file(Document(true, R"({"description":"a","command":"wait"})"));
   VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
   form.show();
-  form.Controls().MemoLog->setVisible(shownBefore);
   form.setFocus();
+  if (shownBefore) {
+    KeyDown(form, Qt::Key_L, Qt::ShiftModifier | Qt::ControlModifier);
+  }
+  QCOMPARE(form.Controls().MemoLog->isVisible(), shownBefore);
   KeyDown(form, key, Qt::KeyboardModifiers(modifiers));
   QCOMPARE(form.Controls().MemoLog->isVisible(), shownAfter);
   runner.Release();
@@ -929,6 +981,8 @@ void VisMainFormTest::formLogMenuKeepsQtEntriesAndSaves() {
   VisMainForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
   form.show();
   QTRY_VERIFY(runner.Waiting());
+  // The task's lines are drawn with its caption; the extra line goes after them.
+  QTRY_COMPARE(form.Controls().LabelCurrentTask->text(), QStringLiteral("a"));
   QPlainTextEdit* memo = form.Controls().MemoLog;
   memo->show();
   form.Log().AppendLine("extra line");

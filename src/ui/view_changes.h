@@ -1,0 +1,80 @@
+// What the behaviour asks of a window, gathered until the window's thread draws it. The
+// worker's events run on the worker (under the hand-over's lock), where no widget may be
+// touched: their calls to the view are recorded here, and the window's thread takes them and
+// draws them at most once a frame. A task of a short command then costs the window no wake-up
+// of its own, and a thousand captions set within a frame are one caption drawn.
+//
+// The window's thread records its own calls too and draws them at once, with whatever waited,
+// so that everything is drawn in the order it was asked for.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+// The latest of each setting, and the log lines in their order.
+struct ViewChanges {
+  std::optional<std::string> Caption;
+  std::optional<std::string> MainCaption;
+  std::optional<std::string> CurrentTaskCaption;
+  std::optional<int> ProgressMin;
+  std::optional<int> ProgressMax;
+  std::optional<int> ProgressPosition;
+  // The log area is emptied before LogLines go in.
+  bool LogCleared = false;
+  std::vector<std::string> LogLines;
+  // Drawn after everything else.
+  bool CloseRequested = false;
+
+  bool Empty() const {
+    return !Caption && !MainCaption && !CurrentTaskCaption && !ProgressMin && !ProgressMax &&
+           !ProgressPosition && !LogCleared && LogLines.empty() && !CloseRequested;
+  }
+  void ClearLog() {
+    LogCleared = true;
+    LogLines.clear();
+  }
+};
+
+class ViewChangeQueue {
+ public:
+  // Records a change from the window's thread, which takes it at once.
+  template <typename Change>
+  void Record(Change&& change) {
+    const std::lock_guard lock(mutex_);
+    std::forward<Change>(change)(changes_);
+  }
+  // Records a change from another thread. True when the window's thread must be woken to take
+  // it: it has not been asked since a TakeOrRelease last found nothing.
+  template <typename Change>
+  [[nodiscard]] bool RecordAndAsk(Change&& change) {
+    const std::lock_guard lock(mutex_);
+    std::forward<Change>(change)(changes_);
+    return !std::exchange(asked_, true);
+  }
+  // Takes what was recorded; the window's thread stays asked (drawing a frame, say).
+  ViewChanges Take() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(changes_, {});
+  }
+  // Takes what was recorded, or, when nothing was, lets the next RecordAndAsk ask again.
+  std::optional<ViewChanges> TakeOrRelease() {
+    const std::lock_guard lock(mutex_);
+    if (changes_.Empty()) {
+      asked_ = false;
+      return std::nullopt;
+    }
+    return std::exchange(changes_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  ViewChanges changes_;
+  bool asked_ = false;
+};
+
+}  // namespace velmora
