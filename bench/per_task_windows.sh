@@ -27,6 +27,13 @@ trap 'velmora_stop_wine; velmora_stop_xvfb; rm -rf "$work"' EXIT
 unset DISPLAY WAYLAND_DISPLAY
 velmora_start_xvfb
 velmora_wine_prefix "$build/per-task-wineprefix"
+# Xvfb has no window manager, and Wine's X11 driver waits up to 2 s at a managed window's
+# close for one to withdraw it: 10 ms a task at 200 tasks, which neither Windows nor a desktop
+# with a manager has. The bench's prefix tells Wine that no manager places its windows (its
+# setting for a display without one), so that the window's figure is the program's;
+# VELMORA_WINE_MANAGED=Y measures with the wait.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "${VELMORA_WINE_MANAGED:-N}" /f \
+  >/dev/null 2>&1
 
 # Wine's desktop (explorer.exe) runs while a process uses it and closes a moment after the last
 # one has gone. The floor and the quick program never use it, so during a floor run it closed,

@@ -140,22 +140,31 @@ VisMainWindow::VisMainWindow(std::vector<std::string> arguments, CommandRunner r
   Layout();
   log_ = std::make_unique<EditLogView>(controls_.Log);
   logMenu_ = std::make_unique<LogSaveMenu>(controls_.Log, *log_);
-  HWND window = window_;
   VisMainParts parts;
   parts.View = this;
   parts.ErrorBox = &errorBox;
-  parts.WakeMainThread = [window] { PostMessageW(window, HandOverMessage, 0, 0); };
   parts.Runner = std::move(runner);
   parts.Arguments = std::move(arguments);
   parts.ErrorOutput = &errorOutput;
   parts.StopCommands = std::move(stopper);
+  parts.HandOver = handOver_;
   behaviour_ = std::make_unique<TVisMain>(std::move(parts));
-  behaviour_->FormCreate();
+  {
+    const auto held = handOver_->Lock();
+    behaviour_->FormCreate();
+  }
   // Ends with the window.
   SetTimer(window_, ProgressTipTimer, ProgressTipPeriodMs, nullptr);
 }
 
 VisMainWindow::~VisMainWindow() {
+  {
+    // Waits for a worker's event that runs; none runs after this. The behaviour goes after
+    // the window, without the lock: its early-end thread, joined then, may be waiting for it,
+    // only to be refused.
+    const auto held = handOver_->Lock();
+    handOver_->Close();
+  }
   signalWake_.reset();
   logMenu_.reset();
   log_.reset();
@@ -231,12 +240,16 @@ void VisMainWindow::MakeProgressTip() {
 }
 
 void VisMainWindow::ShowProgressTip() {
-  // Between tasks and after the last the tooltip keeps the last task's text.
-  const std::optional<RunTimes> times = behaviour_ ? behaviour_->Times() : std::nullopt;
-  if (!times) {
-    return;
+  std::wstring text;
+  {
+    const auto held = handOver_->Lock();
+    // Between tasks and after the last the tooltip keeps the last task's text.
+    const std::optional<RunTimes> times = behaviour_ ? behaviour_->Times() : std::nullopt;
+    if (!times) {
+      return;
+    }
+    text = WideFromUtf8(ProgressTipText(progressPosition_, progressMax_, *times));
   }
-  std::wstring text = WideFromUtf8(ProgressTipText(ProgressPosition(), progressMax_, *times));
   TTTOOLINFOW tool{};
   tool.cbSize = TTTOOLINFOW_V2_SIZE;
   tool.hwnd = window_;
@@ -261,7 +274,28 @@ void VisMainWindow::Layout() {
 void VisMainWindow::Show() {
   ShowWindow(window_, SW_SHOWNORMAL);
   UpdateWindow(window_);
+  const auto held = handOver_->Lock();
   behaviour_->Show();
+}
+
+int VisMainWindow::ExitStatus() const {
+  const auto held = handOver_->Lock();
+  return behaviour_->ExitStatus();
+}
+
+RunOutcome VisMainWindow::Outcome() const {
+  const auto held = handOver_->Lock();
+  return behaviour_->Outcome();
+}
+
+void VisMainWindow::Interrupt() {
+  const auto held = handOver_->Lock();
+  behaviour_->Interrupt();
+}
+
+void VisMainWindow::Terminate(int signalNumber) {
+  const auto held = handOver_->Lock();
+  behaviour_->Terminate(signalNumber);
 }
 
 void VisMainWindow::WatchSignals(const SignalWatch& watch, std::function<void()> answer) {
@@ -279,39 +313,32 @@ LRESULT VisMainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, L
       Layout();
       return 0;
     case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      const auto held = handOver_->Lock();
       behaviour_->FormKeyDown(ShiftStateOf(HeldKeysNow()));
-      return 0;
-    case WM_SYSKEYDOWN:
       // Alt+F4 and the system menu's keys keep working.
-      behaviour_->FormKeyDown(ShiftStateOf(HeldKeysNow()));
+      if (message == WM_KEYDOWN) {
+        return 0;
+      }
       break;
-    case WM_CLOSE:
+    }
+    case WM_CLOSE: {
+      const auto held = handOver_->Lock();
       if (!behaviour_ || !behaviour_->FormCloseQuery()) {
         return 0;
       }
       DestroyWindow(window_);
       return 0;
+    }
     case WM_DESTROY:
       window_ = nullptr;
       if (!ownerDestroying_) {
         PostQuitMessage(0);
       }
       return 0;
-    case HandOverMessage:
-      // Short commands change the label and the bar hundreds of times a second, and under Wine
-      // each change is drawn at once: only the last values of a frame are set.
-      HoldControlsForAFrame();
-      behaviour_->RunHandOver();
-      if (!behaviour_->TaskRunning() || behaviour_->Stopping()) {
-        // No task runs any more: what was held shows now.
-        ShowHeldControls();
-      }
+    case ChangesMessage:
+      TakeWorkerChanges();
       return 0;
-    case WM_SHOWWINDOW:
-      if (wParam == FALSE) {
-        ShowHeldControls();
-      }
-      break;
     case StopMessage:
       if (stopAnswer_) {
         stopAnswer_();
@@ -323,7 +350,7 @@ LRESULT VisMainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, L
         return 0;
       }
       if (wParam == FrameTimer) {
-        ShowHeldControls();
+        FrameEnded();
         return 0;
       }
       break;
@@ -333,63 +360,100 @@ LRESULT VisMainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, L
   return DefWindowProcW(window_, message, wParam, lParam);
 }
 
-void VisMainWindow::HoldControlsForAFrame() {
-  if (controlsHeld_ || !IsWindowVisible(window_)) {
-    return;
+template <typename Change>
+void VisMainWindow::Record(Change&& change) {
+  if (std::this_thread::get_id() == windowThread_) {
+    changes_.Record(std::forward<Change>(change));
+    Draw(changes_.Take());
+  } else if (changes_.RecordAndAsk(std::forward<Change>(change)) && window_ != nullptr) {
+    PostMessageW(window_, ChangesMessage, 0, 0);
   }
-  controlsHeld_ = SetTimer(window_, FrameTimer, frameMs_, nullptr) != 0;
 }
 
-void VisMainWindow::ShowHeldControls() {
-  if (controlsHeld_) {
-    KillTimer(window_, FrameTimer);
-    controlsHeld_ = false;
+void VisMainWindow::TakeWorkerChanges() {
+  Draw(changes_.Take());
+  // Short commands change the label, the bar and the log hundreds of times a second, and under
+  // Wine each change is drawn at once: what they change meanwhile is drawn when the frame ends.
+  if (SetTimer(window_, FrameTimer, frameMs_, nullptr) == 0) {
+    // No frames: every change asks again.
+    FrameEnded();
   }
-  if (window_ == nullptr) {
-    // The controls went with the window.
-    heldCaption_.reset();
-    heldPosition_.reset();
+}
+
+void VisMainWindow::FrameEnded() {
+  if (std::optional<ViewChanges> changes = changes_.TakeOrRelease()) {
+    Draw(std::move(*changes));
     return;
   }
-  if (heldCaption_) {
-    SetWindowTextW(controls_.CurrentTask, LabelText(*heldCaption_).c_str());
-    heldCaption_.reset();
+  KillTimer(window_, FrameTimer);
+}
+
+void VisMainWindow::Draw(ViewChanges changes) {
+  if (window_ == nullptr) {
+    // The controls went with the window.
+    return;
   }
-  if (heldPosition_) {
-    SendMessageW(controls_.Progress, PBM_SETPOS, static_cast<WPARAM>(*heldPosition_), 0);
-    heldPosition_.reset();
+  if (changes.Caption) {
+    SetWindowTextW(window_, WideFromUtf8(*changes.Caption).c_str());
+  }
+  if (changes.MainCaption) {
+    SetWindowTextW(controls_.MainCaption, LabelText(*changes.MainCaption).c_str());
+  }
+  if (changes.CurrentTaskCaption) {
+    SetWindowTextW(controls_.CurrentTask, LabelText(*changes.CurrentTaskCaption).c_str());
+  }
+  if (changes.ProgressMin || changes.ProgressMax) {
+    const auto drawn = [this](WPARAM low) {
+      return static_cast<int>(SendMessageW(controls_.Progress, PBM_GETRANGE, low, 0));
+    };
+    SendMessageW(controls_.Progress, PBM_SETRANGE32,
+                 static_cast<WPARAM>(changes.ProgressMin.value_or(drawn(TRUE))),
+                 changes.ProgressMax.value_or(drawn(FALSE)));
+  }
+  if (changes.ProgressPosition) {
+    SendMessageW(controls_.Progress, PBM_SETPOS, static_cast<WPARAM>(*changes.ProgressPosition), 0);
+  }
+  if (changes.LogCleared) {
+    log_->Clear();
+  }
+  for (std::string& line : changes.LogLines) {
+    log_->AppendLine(std::move(line));
+  }
+  if (changes.CloseRequested) {
+    // Posted: a close asked for during creation or from inside a handler runs once the message
+    // loop is back.
+    PostMessageW(window_, WM_CLOSE, 0, 0);
   }
 }
 
 void VisMainWindow::SetCaption(const std::string& text) {
-  SetWindowTextW(window_, WideFromUtf8(text).c_str());
+  Record([&text](ViewChanges& changes) { changes.Caption = text; });
 }
 
 void VisMainWindow::SetMainCaption(const std::string& text) {
-  SetWindowTextW(controls_.MainCaption, LabelText(text).c_str());
+  Record([&text](ViewChanges& changes) { changes.MainCaption = text; });
 }
 
 void VisMainWindow::SetCurrentTaskCaption(const std::string& text) {
-  if (controlsHeld_) {
-    heldCaption_ = text;
-    return;
-  }
-  SetWindowTextW(controls_.CurrentTask, LabelText(text).c_str());
+  Record([&text](ViewChanges& changes) { changes.CurrentTaskCaption = text; });
 }
 
 void VisMainWindow::ClearLog() {
-  log_->Clear();
+  Record([](ViewChanges& changes) { changes.ClearLog(); });
 }
 
 void VisMainWindow::AppendLog(std::string text) {
-  log_->AppendLine(std::move(text));
+  Record([&text](ViewChanges& changes) { changes.LogLines.push_back(std::move(text)); });
 }
 
 bool VisMainWindow::LogVisible() const {
-  return (GetWindowLongPtrW(controls_.Log, GWL_STYLE) & WS_VISIBLE) != 0;
+  return logVisible_;
 }
 
 void VisMainWindow::SetLogVisible(bool visible) {
+  // Only the window's own keys come here; what waits goes in first.
+  Draw(changes_.Take());
+  logVisible_ = visible;
   if (!visible && GetFocus() == controls_.Log) {
     // Key-downs come to the window again, not to a hidden control.
     SetFocus(window_);
@@ -399,46 +463,37 @@ void VisMainWindow::SetLogVisible(bool visible) {
 
 void VisMainWindow::SetProgressMin(int value) {
   progressMin_ = value;
-  SendMessageW(controls_.Progress, PBM_SETRANGE32, static_cast<WPARAM>(progressMin_), progressMax_);
+  Record([value](ViewChanges& changes) { changes.ProgressMin = value; });
 }
 
 void VisMainWindow::SetProgressMax(int value) {
   progressMax_ = value;
-  SendMessageW(controls_.Progress, PBM_SETRANGE32, static_cast<WPARAM>(progressMin_), progressMax_);
+  Record([value](ViewChanges& changes) { changes.ProgressMax = value; });
 }
 
 void VisMainWindow::SetProgressPosition(int value) {
-  if (controlsHeld_) {
-    // Within the range, as the bar would keep it.
-    heldPosition_ =
-        progressMin_ <= progressMax_ ? std::clamp(value, progressMin_, progressMax_) : value;
-    return;
-  }
-  SendMessageW(controls_.Progress, PBM_SETPOS, static_cast<WPARAM>(value), 0);
+  // Within the range, as the bar keeps it.
+  progressPosition_ =
+      progressMin_ <= progressMax_ ? std::clamp(value, progressMin_, progressMax_) : value;
+  Record([value](ViewChanges& changes) { changes.ProgressPosition = value; });
 }
 
 int VisMainWindow::ProgressPosition() const {
-  if (heldPosition_) {
-    return *heldPosition_;
-  }
-  return static_cast<int>(SendMessageW(controls_.Progress, PBM_GETPOS, 0, 0));
+  return progressPosition_;
 }
 
 void VisMainWindow::RequestClose() {
-  ShowHeldControls();
-  // Posted: a close asked for during creation or from inside a handler runs once the message
-  // loop is back.
-  if (window_ != nullptr) {
-    PostMessageW(window_, WM_CLOSE, 0, 0);
-  }
+  Record([](ViewChanges& changes) { changes.CloseRequested = true; });
 }
 
 void VisMainWindow::Pause(int milliseconds) {
+  // On the worker, during its events: the window goes on drawing meanwhile.
   Sleep(static_cast<DWORD>(milliseconds));
 }
 
 void VisMainWindow::EndProgram() {
-  ShowHeldControls();
+  // From the window's thread only (a show's error box, a termination), whose loop it ends.
+  Draw(changes_.Take());
   PostQuitMessage(0);
 }
 

@@ -3,9 +3,14 @@
 //
 // The layout is the form resource's (two labels, a progress bar and a multi-line edit control,
 // hidden at start), in pixels at 96 dots per inch scaled to the screen's; the window stays on
-// top, is sizeable and has no minimise button. The worker reaches it only through TVisMain's
-// hand-over, whose wake-up posts HandOverMessage; TVisMain closes it as soon as a close is
-// allowed and when it goes, so a worker still running afterwards never touches the window.
+// top, is sizeable and has no minimise button.
+//
+// The worker's events run on the worker, under a LockedHandOver whose lock the window takes
+// around every call of its own into TVisMain; TVisMain closes it as soon as a close is allowed
+// and the window when it goes, so a worker still running afterwards never reaches the window.
+// The controls belong to the window's thread: what the worker's events ask of the view is
+// recorded in a ViewChangeQueue, whose first change posts ChangesMessage, and drawn there at
+// most once a display frame.
 #pragma once
 
 #include <windows.h>
@@ -15,10 +20,13 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "run/locked_hand_over.h"
 #include "run/uvismain.h"
 #include "startup/signal_watch.h"
+#include "ui/view_changes.h"
 #include "ui/win32/accessible_control.h"
 #include "ui/win32/com_owner.h"
 #include "ui/win32/edit_log_view.h"
@@ -47,11 +55,12 @@ FormLayout LayoutFor(int dpi, int clientWidth, int clientHeight);
 
 class VisMainWindow : private IVisMainView, private IWindowMessages {
  public:
-  static constexpr UINT HandOverMessage = WM_APP + 1;
+  // Changes from another thread wait in the queue.
+  static constexpr UINT ChangesMessage = WM_APP + 1;
   static constexpr UINT StopMessage = WM_APP + 2;
   // Renews the progress bar's tooltip while a task runs.
   static constexpr UINT_PTR ProgressTipTimer = 1;
-  // Ends the display frame for which the current task's label and the bar are held.
+  // Ends a display frame drawn from the worker's changes; the next ones wait for it.
   static constexpr UINT_PTR FrameTimer = 2;
 
   struct Controls {
@@ -80,10 +89,12 @@ class VisMainWindow : private IVisMainView, private IWindowMessages {
   HWND Window() const { return window_; }
   const Controls& ControlWindows() const { return controls_; }
   EditLogView& Log() { return *log_; }
+  // Once the run has ended: the worker's events change it until then.
   const TVisMain& Behaviour() const { return *behaviour_; }
-  int ExitStatus() const { return behaviour_->ExitStatus(); }
-  void Interrupt() { behaviour_->Interrupt(); }
-  void Terminate(int signalNumber) { behaviour_->Terminate(signalNumber); }
+  int ExitStatus() const;
+  RunOutcome Outcome() const;
+  void Interrupt();
+  void Terminate(int signalNumber);
 
   // Calls `answer` on this window's thread whenever the watch's handle is set.
   void WatchSignals(const SignalWatch& watch, std::function<void()> answer);
@@ -95,11 +106,14 @@ class VisMainWindow : private IVisMainView, private IWindowMessages {
   // The progress bar's tooltip text for the task that runs ("Task N of M, elapsed ...").
   void ShowProgressTip();
   void Layout();
-  // Holds the current task's label and the bar's position back until the display's next
-  // frame, if they are not held yet and the window shows.
-  void HoldControlsForAFrame();
-  // Gives the label and the bar the last values held back.
-  void ShowHeldControls();
+  // Records a change of the view; on the window's thread it is drawn at once, with what waits.
+  template <typename Change>
+  void Record(Change&& change);
+  void Draw(ViewChanges changes);
+  // ChangesMessage: draws what waits and starts a frame.
+  void TakeWorkerChanges();
+  // FrameTimer: draws what came during the frame, or ends the frames when nothing did.
+  void FrameEnded();
 
   void SetCaption(const std::string& text) override;
   void SetMainCaption(const std::string& text) override;
@@ -125,18 +139,21 @@ class VisMainWindow : private IVisMainView, private IWindowMessages {
   HWND window_ = nullptr;
   Controls controls_;
   int dpi_ = 96;
+  // What the behaviour set and reads back, kept here since the worker may not ask the controls.
   int progressMin_ = 0;
   int progressMax_ = 100;
+  int progressPosition_ = 0;
+  bool logVisible_ = false;
   UINT frameMs_ = USER_TIMER_MINIMUM;
-  bool controlsHeld_ = false;
-  std::optional<std::string> heldCaption_;
-  std::optional<int> heldPosition_;
+  const std::thread::id windowThread_ = std::this_thread::get_id();
+  ViewChangeQueue changes_;
   bool ownerDestroying_ = false;
   std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> font_;
   std::unique_ptr<EditLogView> log_;
   std::unique_ptr<LogSaveMenu> logMenu_;
   std::unique_ptr<AccessibleControl> progressAccessible_;
   std::unique_ptr<AccessibleControl> logAccessible_;
+  std::shared_ptr<LockedHandOver> handOver_ = std::make_shared<LockedHandOver>();
   std::unique_ptr<TVisMain> behaviour_;
   std::function<void()> stopAnswer_;
   std::unique_ptr<SignalWake> signalWake_;
