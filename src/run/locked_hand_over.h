@@ -28,6 +28,10 @@ class LockedHandOver final : public IHandOver {
 
   // The receiver's hold on its own code; no operation runs while it is held.
   [[nodiscard]] std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock(mutex_); }
+  // The same hold if it can be had at once; one that owns nothing while an operation runs.
+  [[nodiscard]] std::unique_lock<std::recursive_mutex> TryLock() {
+    return std::unique_lock(mutex_, std::try_to_lock);
+  }
 
  private:
   std::recursive_mutex mutex_;

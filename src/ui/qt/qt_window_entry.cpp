@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QSocketNotifier>
 #include <iostream>
 #include <memory>
@@ -28,6 +30,14 @@
 
 namespace velmora {
 namespace {
+
+// The application's icon, read as the PNG it is: a reader left to find the format loads and
+// asks every image format plugin first (three libraries and libjpeg, at every start).
+QIcon WindowIcon() {
+  QImageReader reader(QStringLiteral(":/velmora/velmora.png"), "png");
+  reader.setAutoDetectImageFormat(false);
+  return QIcon(QPixmap::fromImage(reader.read()));
+}
 
 // The stop signals answered on the event loop. A signal that came during the start-up waits
 // in the pipe and is answered at the loop's first turn.
@@ -108,7 +118,7 @@ int RunWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
     }
     return fallBack("cannot open the window: " + cause);
   }
-  application.setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.png")));
+  application.setWindowIcon(WindowIcon());
 
   MessageErrorBox errorBox;
   VisMainForm visMain(processArguments, RunTaskCommand, errorBox, std::cerr, StopTaskCommands);

@@ -304,7 +304,12 @@ void VisMainForm::ShowProgressTip() {
   // Between tasks and after the last the tooltip keeps the last task's text.
   std::optional<RunTimes> times;
   {
-    const auto held = handOver_->Lock();
+    // A tick that finds a worker's event running (a demonstration's pause after a task) leaves
+    // the tooltip to the next one rather than hold the window up.
+    const auto held = handOver_->TryLock();
+    if (!held.owns_lock()) {
+      return;
+    }
     times = behaviour_ ? behaviour_->Times() : std::nullopt;
   }
   if (!times) {
@@ -321,7 +326,8 @@ void VisMainForm::RequestClose() {
 }
 
 void VisMainForm::Pause(int milliseconds) {
-  // On the worker, during its events: the window goes on drawing meanwhile.
+  // On the worker, during its events: the window goes on drawing meanwhile, and its own calls
+  // into the behaviour wait for the pause's end.
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

@@ -242,7 +242,12 @@ void VisMainWindow::MakeProgressTip() {
 void VisMainWindow::ShowProgressTip() {
   std::wstring text;
   {
-    const auto held = handOver_->Lock();
+    // A tick that finds a worker's event running (a demonstration's pause after a task) leaves
+    // the tooltip to the next one rather than hold the window up.
+    const auto held = handOver_->TryLock();
+    if (!held.owns_lock()) {
+      return;
+    }
     // Between tasks and after the last the tooltip keeps the last task's text.
     const std::optional<RunTimes> times = behaviour_ ? behaviour_->Times() : std::nullopt;
     if (!times) {
@@ -487,7 +492,8 @@ void VisMainWindow::RequestClose() {
 }
 
 void VisMainWindow::Pause(int milliseconds) {
-  // On the worker, during its events: the window goes on drawing meanwhile.
+  // On the worker, during its events: the window goes on drawing meanwhile, and its own calls
+  // into the behaviour wait for the pause's end.
   Sleep(static_cast<DWORD>(milliseconds));
 }
 

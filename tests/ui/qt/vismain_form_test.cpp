@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -36,6 +37,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "base/errors.h"
@@ -263,6 +265,7 @@ class VisMainFormTest : public QObject {
   void windowLiesWhollyOnItsScreen();
   void runShowsEveryTaskAndClosesItself();
   void quickTasksAreDrawnOnceAFrame();
+  void demonstrationPausesHoldNoTurnOfTheWindow();
   void closeRefusedWhileTasksRun();
   void screenReaderFindsNamesAndTheProgress();
   void progressTipTellsElapsedAndLeft();
@@ -435,6 +438,29 @@ void VisMainFormTest::quickTasksAreDrawnOnceAFrame() {
       Text(form).endsWith(QStringLiteral("TASK 2000 : task 2000\nCOMMAND : c\nDone.\n"
                                          "With result command:\noutput of c\nsecond line")));
   QCOMPARE(form.ExitStatus(), SucceededExitStatus);
+}
+
+// A demonstration pauses a second on the worker after each task, holding the behaviour; the
+// window's loop keeps turning meanwhile, its tooltip's tick included.
+void VisMainFormTest::demonstrationPausesHoldNoTurnOfTheWindow() {
+  VisMainForm form(
+      {"velmora", "demo"},
+      [](const std::string& command) {
+        // The first pause then covers the tooltip's first tick.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        return command;
+      },
+      errorBox_, errors_);
+  QElapsedTimer sinceTurn;
+  qint64 longest = 0;
+  QTimer turns;
+  connect(&turns, &QTimer::timeout, [&] { longest = std::max(longest, sinceTurn.restart()); });
+  form.show();
+  sinceTurn.start();
+  turns.start(20);
+  QTest::qWait(1800);
+  QVERIFY2(longest < 400, qPrintable(QStringLiteral("the loop stood for %1 ms").arg(longest)));
+  QVERIFY(form.Controls().LabelCurrentTask->text().size() > 0);
 }
 
 void VisMainFormTest::closeRefusedWhileTasksRun() {
