@@ -4,8 +4,9 @@
 # (bench/spawn_floor: posix_spawn with the three streams on pipes, both outputs read to their
 # end, waitpid) and a shell loop capturing each output (`out=$(/bin/true)`). Runs interleaved,
 # the median wall time of RUNS runs of each; the peak resident size (GNU time) of the median
-# runs' largest. Prints the time per task of each run kind, each ratio against its target, and
-# whether the per-task time of the largest N stays within 1.1x of the smallest one's.
+# runs' largest. Prints the time per task of each run kind, each ratio against its target (the
+# median of the rounds' ratios, since the machine's speed drifts between rounds), and whether
+# the per-task time of the largest N stays within 1.1x of the smallest one's.
 #
 # Usage: bench/task_cost_program.sh [PROGRAM] [RUNS] [N...]
 #        (default build/release/src/main/velmora, 7 runs, N 100 1000 10000; the floor is
@@ -60,6 +61,14 @@ summary() {
     END { printf "%.6f %d\n", t[int((NR + 1) / 2)] / 1e6, m }'
 }
 
+# paired NAME BASE N: the median of the ratios of NAME's runs to BASE's, round by round. A
+# round's runs follow each other, so a drift of the machine's speed between rounds (tens of per
+# cent on a shared VM) cancels out of these, where it stays in the ratio of two medians.
+paired() {
+  paste -d' ' "$work/$1.$3" "$work/$2.$3" | awk '{ print $1 / $3 }' | sort -g |
+    awk '{ r[NR] = $1 } END { printf "%.6f\n", r[int((NR + 1) / 2)] }'
+}
+
 for n in "${counts[@]}"; do
   document "$n" >"$work/tasks.$n.json"
 done
@@ -75,7 +84,8 @@ for ((r = 1; r <= runs; r++)); do
   done
 done
 
-echo "tasks of /bin/true, median of $runs runs (wall time), runs interleaved"
+echo "tasks of /bin/true, median of $runs runs (wall time), runs interleaved; each ratio is the"
+echo "median of the rounds' ratios, the ratio of the medians beside it"
 for n in "${counts[@]}"; do
   read -r f fm < <(summary "$work/floor.$n")
   read -r s sm < <(summary "$work/shell.$n")
@@ -83,12 +93,15 @@ for n in "${counts[@]}"; do
   read -r o om < <(summary "$work/offscreen.$n")
   read -r x xm < <(summary "$work/xvfb.$n")
   awk -v n="$n" -v f="$f" -v s="$s" -v c="$c" -v o="$o" -v x="$x" -v fm="$fm" -v sm="$sm" \
-    -v cm="$cm" -v om="$om" -v xm="$xm" 'function line(name, t, m) {
+    -v cm="$cm" -v om="$om" -v xm="$xm" \
+    -v cf="$(paired console floor "$n")" -v cs="$(paired console shell "$n")" \
+    -v of="$(paired offscreen floor "$n")" -v os="$(paired offscreen shell "$n")" \
+    -v xf="$(paired xvfb floor "$n")" -v xs="$(paired xvfb shell "$n")" 'function line(name, t, m) {
       printf "  %-22s %8.3f s %8.1f us per task  peak %6.1f MiB\n", name, t, t * 1e6 / n, m / 1024
     }
-    function ratio(name, t, base, baseName, target) {
-      printf "  %-22s %5.2fx %-6s (target <= %.2fx) %s\n", name, t / base, baseName, target,
-        t / base <= target ? "ok" : "MISSED"
+    function ratio(name, r, t, base, baseName, target) {
+      printf "  %-22s %5.2fx %-6s (target <= %.2fx) %-6s medians %5.2fx\n", name, r, baseName,
+        target, r <= target ? "ok" : "MISSED", t / base
     }
     BEGIN {
       printf "%d tasks\n", n
@@ -97,12 +110,12 @@ for n in "${counts[@]}"; do
       line("velmora --console", c, cm)
       line("window, offscreen", o, om)
       line("window, Xvfb", x, xm)
-      ratio("console", c, f, "floor", 1.10)
-      ratio("console", c, s, "sh", 0.90)
-      ratio("window, offscreen", o, f, "floor", 1.15)
-      ratio("window, offscreen", o, s, "sh", 0.95)
-      ratio("window, Xvfb", x, f, "floor", 1.15)
-      ratio("window, Xvfb", x, s, "sh", 0.95)
+      ratio("console", cf, c, f, "floor", 1.10)
+      ratio("console", cs, c, s, "sh", 0.90)
+      ratio("window, offscreen", of, o, f, "floor", 1.15)
+      ratio("window, offscreen", os, o, s, "sh", 0.95)
+      ratio("window, Xvfb", xf, x, f, "floor", 1.15)
+      ratio("window, Xvfb", xs, x, s, "sh", 0.95)
     }'
 done
 

@@ -3,11 +3,11 @@
 // through IVisMainView (run/vismain_view.h); the worker's four events arrive here one at a time
 // with everything else, through the hand-over.
 //
-// The worker reaches the main thread through a QueuedHandOver that this class owns: the view
-// supplies only the wake-up and calls RunHandOver when woken. A caller that serialises the
-// worker's events itself (a console run or the Qt window, with a LockedHandOver) gives its own
-// hand-over instead. The hand-over is closed as soon as a close is allowed, on Terminate and in the
-// destructor, so a worker still running after the window has gone never reaches it.
+// A caller that serialises the worker's events itself (the console runs and the windows, with
+// a LockedHandOver) gives the hand-over. Without one, the worker reaches the main thread through
+// a QueuedHandOver that this class owns: the caller supplies only the wake-up and calls
+// RunHandOver when woken. The hand-over is closed as soon as a close is allowed, on Terminate and
+// in the destructor, so a worker still running after the window has gone never reaches it.
 //
 // The document is shared with the worker so that a worker still running after the window is
 // gone never reads released memory.
