@@ -37,8 +37,13 @@ enum class ChildEnd { Read, Write };
 bool CreatePipe(PipeEnds& ends, ChildEnd childEnd) noexcept;
 
 // When the pipe operations of one thread give up: never until Set, then at the moment set
-// (the earliest, when set more than once). Set may be called from any thread.
-// Errors: the constructor throws EOSError when the platform's part cannot be made.
+// (the earliest, when set more than once). Set may be called from any thread once Watch has
+// returned, and before that from the thread that calls Watch.
+//
+// A pipe call blocked on another thread learns of a later Set through the platform's part,
+// which Watch makes; the thread that starts the pipe thread calls it first. Until then Set only
+// records the moment, which a pipe call that starts afterwards sees: a short command whose
+// outputs the caller drains itself makes no such part.
 class PipeDeadline {
  public:
   using Clock = std::chrono::steady_clock;
@@ -51,6 +56,9 @@ class PipeDeadline {
   PipeDeadline& operator=(const PipeDeadline&) = delete;
   ~PipeDeadline();
 
+  // Makes the platform's part, once; throws EOSError when it cannot be made. Called before the
+  // thread whose pipe calls watch the deadline starts, on the thread that starts it.
+  void Watch();
   void Set(Clock::time_point deadline) noexcept;
   // Nothing until Set has been called.
   std::optional<Clock::time_point> Get() const noexcept {

@@ -23,8 +23,9 @@ int Fd(NativeHandle handle) {
 
 }  // namespace
 
-// An eventfd that becomes readable at the first Set and stays so: a poll that waits for the
-// pipe also waits for it, and returns when a deadline is set.
+// An eventfd that becomes readable at the first Set after Watch and stays so: a poll that waits
+// for the pipe also waits for it, and returns when a deadline is set. Without Watch it is
+// NullHandle, which poll passes over.
 struct PipeDeadline::Notice {
   UniqueHandle Event;
 };
@@ -72,18 +73,30 @@ bool CreatePipe(PipeEnds& ends, ChildEnd /*childEnd*/) noexcept {
 
 const std::size_t PipeReadSize = 4096;
 
-PipeDeadline::PipeDeadline() : notice_(std::make_unique<Notice>()) {
+PipeDeadline::PipeDeadline() : notice_(std::make_unique<Notice>()) {}
+
+PipeDeadline::~PipeDeadline() = default;
+
+void PipeDeadline::Watch() {
+  if (notice_->Event.Valid()) {
+    return;
+  }
   const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (fd < 0) {
     ThrowOSError(static_cast<std::uint32_t>(errno));
   }
   notice_->Event.Reset(fd);
+  // A Set before the watch has only been recorded: the descriptor must be ready as well.
+  if (const auto until = Get()) {
+    Set(*until);
+  }
 }
-
-PipeDeadline::~PipeDeadline() = default;
 
 void PipeDeadline::Set(Clock::time_point deadline) noexcept {
   Lower(deadline);
+  if (!notice_->Event.Valid()) {
+    return;
+  }
   // The counter is never read back, so the descriptor stays ready for every later wait.
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t written = write(Fd(notice_->Event.Get()), &one, sizeof one);

@@ -58,6 +58,9 @@ PipeDeadline::PipeDeadline() : notice_(std::make_unique<Notice>()) {}
 
 PipeDeadline::~PipeDeadline() = default;
 
+// A blocked ReadFile is broken off by its waiter (BreakOffPipeCall): nothing to make.
+void PipeDeadline::Watch() {}
+
 void PipeDeadline::Set(Clock::time_point deadline) noexcept {
   Lower(deadline);
 }

@@ -147,6 +147,7 @@ std::thread PipeThreadPool::StartThread(std::function<void()> run) {
 }
 
 PipeBody PipeThreadPool::Start(std::function<void()> body, PipeDeadline& deadline) {
+  deadline.Watch();
   auto job = std::make_shared<PipeJob>();
   job->Body = std::move(body);
   job->Deadline = &deadline;

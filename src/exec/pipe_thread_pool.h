@@ -68,8 +68,9 @@ class PipeThreadPool {
   static PipeThreadPool& Shared();
 
   // Runs `body` on a pool thread, or on a thread of its own when none can be started. Its pipe
-  // calls watch `deadline`, which must outlive the body's end. Throws the std::system_error of
-  // the thread of its own when that cannot be started either; std::bad_alloc.
+  // calls watch `deadline` (made to be watched here), which must outlive the body's end. Throws
+  // the std::system_error of the thread of its own when that cannot be started either; the
+  // deadline's EOSError when it cannot be watched; std::bad_alloc.
   PipeBody Start(std::function<void()> body, PipeDeadline& deadline);
 
  private:
