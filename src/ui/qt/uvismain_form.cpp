@@ -7,7 +7,6 @@
 #include <QMetaObject>
 #include <QScreen>
 #include <QTimer>
-#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -88,9 +87,8 @@ VisMainForm::VisMainForm(std::vector<std::string> arguments, CommandRunner runne
   setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                  Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  logVisible_ = ui_->MemoLog->isVisibleTo(this);
   log_ = std::make_unique<LogView>(ui_->MemoLog);
-  log_->SetHeld(!logVisible_);
+  log_->SetHeld(!LogVisible());
   logMenu_ = std::make_unique<LogSaveMenu>(ui_->MemoLog, *log_);
   frameTimer_.setSingleShot(true);
   connect(&frameTimer_, &QTimer::timeout, this, &VisMainForm::FrameEnded);
@@ -137,20 +135,14 @@ void VisMainForm::Terminate(int signalNumber) {
   behaviour_->Terminate(signalNumber);
 }
 
-template <typename Change>
-void VisMainForm::Record(Change&& change) {
-  if (std::this_thread::get_id() == windowThread_) {
-    changes_.Record(std::forward<Change>(change));
-    Draw(changes_.Take());
-  } else if (changes_.RecordAndAsk(std::forward<Change>(change))) {
-    // A call by name: the event is made inside Qt, and the changes travel under the queue's
-    // own lock.
-    QMetaObject::invokeMethod(this, "TakeWorkerChanges", Qt::QueuedConnection);
-  }
+void VisMainForm::AskForChanges() {
+  // A call by name: the event is made inside Qt, and the changes travel under the queue's own
+  // lock.
+  QMetaObject::invokeMethod(this, "TakeWorkerChanges", Qt::QueuedConnection);
 }
 
 void VisMainForm::TakeWorkerChanges() {
-  Draw(changes_.Take());
+  DrawAsked();
   // Short commands change the labels, the bar and the log area hundreds of times a second:
   // what they change meanwhile is drawn when the display's frame ends.
   const QScreen* display = screen();
@@ -159,8 +151,7 @@ void VisMainForm::TakeWorkerChanges() {
 }
 
 void VisMainForm::FrameEnded() {
-  if (std::optional<ViewChanges> changes = changes_.TakeOrRelease()) {
-    Draw(std::move(*changes));
+  if (DrawFrameEnd()) {
     frameTimer_.start();
   }
 }
@@ -250,54 +241,9 @@ void VisMainForm::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
-void VisMainForm::SetCaption(const std::string& text) {
-  Record([&text](ViewChanges& changes) { changes.Caption = text; });
-}
-
-void VisMainForm::SetMainCaption(const std::string& text) {
-  Record([&text](ViewChanges& changes) { changes.MainCaption = text; });
-}
-
-void VisMainForm::SetCurrentTaskCaption(const std::string& text) {
-  Record([&text](ViewChanges& changes) { changes.CurrentTaskCaption = text; });
-}
-
-void VisMainForm::ClearLog() {
-  Record([](ViewChanges& changes) { changes.ClearLog(); });
-}
-
-void VisMainForm::AppendLog(std::string text) {
-  Record([&text](ViewChanges& changes) { changes.LogLines.push_back(std::move(text)); });
-}
-
-bool VisMainForm::LogVisible() const {
-  return logVisible_;
-}
-
-void VisMainForm::SetLogVisible(bool visible) {
-  // Only the window's own keys come here; what waits goes in first.
-  Draw(changes_.Take());
-  logVisible_ = visible;
+void VisMainForm::ShowLog(bool visible) {
   ui_->MemoLog->setVisible(visible);
   log_->SetHeld(!visible);
-}
-
-void VisMainForm::SetProgressMin(int value) {
-  Record([value](ViewChanges& changes) { changes.ProgressMin = value; });
-}
-
-void VisMainForm::SetProgressMax(int value) {
-  Record([value](ViewChanges& changes) { changes.ProgressMax = value; });
-}
-
-void VisMainForm::SetProgressPosition(int value) {
-  // The behaviour keeps the position within the range it set.
-  progressPosition_ = value;
-  Record([value](ViewChanges& changes) { changes.ProgressPosition = value; });
-}
-
-int VisMainForm::ProgressPosition() const {
-  return progressPosition_;
 }
 
 void VisMainForm::ShowProgressTip() {
@@ -319,16 +265,6 @@ void VisMainForm::ShowProgressTip() {
       ProgressTipText(ui_->ProgressBarMain->value(), ui_->ProgressBarMain->maximum(), *times));
   ui_->ProgressBarMain->setToolTip(text);
   ui_->ProgressBarMain->setAccessibleDescription(text);
-}
-
-void VisMainForm::RequestClose() {
-  Record([](ViewChanges& changes) { changes.CloseRequested = true; });
-}
-
-void VisMainForm::Pause(int milliseconds) {
-  // On the worker, during its events: the window goes on drawing meanwhile, and its own calls
-  // into the behaviour wait for the pause's end.
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 void VisMainForm::EndProgram() {

@@ -2,9 +2,9 @@
 // window's events to it. The layout comes from uvismain.ui.
 //
 // The worker's events run on the worker, under a LockedHandOver whose lock the form takes
-// around every call of its own into TVisMain. What they ask of the view is recorded in a
-// ViewChangeQueue and drawn on the window's thread at most once a frame: nothing wakes that
-// thread for each task, and the worker waits for no wake-up.
+// around every call of its own into TVisMain. What they ask of the view is recorded by its
+// QueuedView and drawn on the window's thread at most once a frame: nothing wakes that thread
+// for each task, and the worker waits for no wake-up.
 #pragma once
 
 #include <QTimer>
@@ -12,7 +12,6 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "run/command_runner.h"
@@ -20,7 +19,7 @@
 #include "run/vismain_view.h"
 #include "ui/qt/log_save.h"
 #include "ui/qt/log_view.h"
-#include "ui/view_changes.h"
+#include "ui/queued_view.h"
 
 namespace Ui {
 class VisMain;
@@ -30,7 +29,7 @@ namespace velmora {
 
 class TVisMain;
 
-class VisMainForm : public QWidget, private IVisMainView {
+class VisMainForm : public QWidget, private QueuedView {
   Q_OBJECT
 
  public:
@@ -64,37 +63,18 @@ class VisMainForm : public QWidget, private IVisMainView {
  private:
   // Moves the window (its frame) wholly inside the available geometry of its screen.
   void FitOnScreen();
-  void SetCaption(const std::string& text) override;
-  void SetMainCaption(const std::string& text) override;
-  void SetCurrentTaskCaption(const std::string& text) override;
-  void ClearLog() override;
-  void AppendLog(std::string text) override;
-  bool LogVisible() const override;
-  void SetLogVisible(bool visible) override;
-  void SetProgressMin(int value) override;
-  void SetProgressMax(int value) override;
-  void SetProgressPosition(int value) override;
-  int ProgressPosition() const override;
-  void RequestClose() override;
-  void Pause(int milliseconds) override;
+  void Draw(ViewChanges changes) override;
+  void AskForChanges() override;
+  void ShowLog(bool visible) override;
   void EndProgram() override;
   // The progress bar's tooltip and accessible description while a task runs.
   void ShowProgressTip();
-  // Records a change of the view; on the window's thread it is drawn at once, with what waits.
-  template <typename Change>
-  void Record(Change&& change);
-  void Draw(ViewChanges changes);
 
   std::unique_ptr<Ui::VisMain> ui_;
   std::unique_ptr<LogView> log_;
   std::unique_ptr<LogSaveMenu> logMenu_;
-  const std::thread::id windowThread_ = std::this_thread::get_id();
-  ViewChangeQueue changes_;
   // Runs while a frame drawn from the worker's changes lasts; the next ones wait for its end.
   QTimer frameTimer_;
-  // What the behaviour reads back, kept here since the worker may not read the widgets.
-  int progressPosition_ = 0;
-  bool logVisible_ = false;
   std::shared_ptr<LockedHandOver> handOver_ = std::make_shared<LockedHandOver>();
   std::unique_ptr<TVisMain> behaviour_;
   QTimer progressTipTimer_;

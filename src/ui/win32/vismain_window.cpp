@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <utility>
 
 #include "base/errors.h"
@@ -253,7 +252,7 @@ void VisMainWindow::ShowProgressTip() {
     if (!times) {
       return;
     }
-    text = WideFromUtf8(ProgressTipText(progressPosition_, progressMax_, *times));
+    text = WideFromUtf8(ProgressTipText(ProgressPosition(), ProgressMaximum(), *times));
   }
   TTTOOLINFOW tool{};
   tool.cbSize = TTTOOLINFOW_V2_SIZE;
@@ -365,18 +364,14 @@ LRESULT VisMainWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, L
   return DefWindowProcW(window_, message, wParam, lParam);
 }
 
-template <typename Change>
-void VisMainWindow::Record(Change&& change) {
-  if (std::this_thread::get_id() == windowThread_) {
-    changes_.Record(std::forward<Change>(change));
-    Draw(changes_.Take());
-  } else if (changes_.RecordAndAsk(std::forward<Change>(change)) && window_ != nullptr) {
+void VisMainWindow::AskForChanges() {
+  if (window_ != nullptr) {
     PostMessageW(window_, ChangesMessage, 0, 0);
   }
 }
 
 void VisMainWindow::TakeWorkerChanges() {
-  Draw(changes_.Take());
+  DrawAsked();
   // Short commands change the label, the bar and the log hundreds of times a second, and under
   // Wine each change is drawn at once: what they change meanwhile is drawn when the frame ends.
   if (SetTimer(window_, FrameTimer, frameMs_, nullptr) == 0) {
@@ -386,11 +381,9 @@ void VisMainWindow::TakeWorkerChanges() {
 }
 
 void VisMainWindow::FrameEnded() {
-  if (std::optional<ViewChanges> changes = changes_.TakeOrRelease()) {
-    Draw(std::move(*changes));
-    return;
+  if (!DrawFrameEnd()) {
+    KillTimer(window_, FrameTimer);
   }
-  KillTimer(window_, FrameTimer);
 }
 
 void VisMainWindow::Draw(ViewChanges changes) {
@@ -431,34 +424,7 @@ void VisMainWindow::Draw(ViewChanges changes) {
   }
 }
 
-void VisMainWindow::SetCaption(const std::string& text) {
-  Record([&text](ViewChanges& changes) { changes.Caption = text; });
-}
-
-void VisMainWindow::SetMainCaption(const std::string& text) {
-  Record([&text](ViewChanges& changes) { changes.MainCaption = text; });
-}
-
-void VisMainWindow::SetCurrentTaskCaption(const std::string& text) {
-  Record([&text](ViewChanges& changes) { changes.CurrentTaskCaption = text; });
-}
-
-void VisMainWindow::ClearLog() {
-  Record([](ViewChanges& changes) { changes.ClearLog(); });
-}
-
-void VisMainWindow::AppendLog(std::string text) {
-  Record([&text](ViewChanges& changes) { changes.LogLines.push_back(std::move(text)); });
-}
-
-bool VisMainWindow::LogVisible() const {
-  return logVisible_;
-}
-
-void VisMainWindow::SetLogVisible(bool visible) {
-  // Only the window's own keys come here; what waits goes in first.
-  Draw(changes_.Take());
-  logVisible_ = visible;
+void VisMainWindow::ShowLog(bool visible) {
   if (!visible && GetFocus() == controls_.Log) {
     // Key-downs come to the window again, not to a hidden control.
     SetFocus(window_);
@@ -466,40 +432,9 @@ void VisMainWindow::SetLogVisible(bool visible) {
   ShowWindow(controls_.Log, visible ? SW_SHOW : SW_HIDE);
 }
 
-void VisMainWindow::SetProgressMin(int value) {
-  progressMin_ = value;
-  Record([value](ViewChanges& changes) { changes.ProgressMin = value; });
-}
-
-void VisMainWindow::SetProgressMax(int value) {
-  progressMax_ = value;
-  Record([value](ViewChanges& changes) { changes.ProgressMax = value; });
-}
-
-void VisMainWindow::SetProgressPosition(int value) {
-  // Within the range, as the bar keeps it.
-  progressPosition_ =
-      progressMin_ <= progressMax_ ? std::clamp(value, progressMin_, progressMax_) : value;
-  Record([value](ViewChanges& changes) { changes.ProgressPosition = value; });
-}
-
-int VisMainWindow::ProgressPosition() const {
-  return progressPosition_;
-}
-
-void VisMainWindow::RequestClose() {
-  Record([](ViewChanges& changes) { changes.CloseRequested = true; });
-}
-
-void VisMainWindow::Pause(int milliseconds) {
-  // On the worker, during its events: the window goes on drawing meanwhile, and its own calls
-  // into the behaviour wait for the pause's end.
-  Sleep(static_cast<DWORD>(milliseconds));
-}
-
 void VisMainWindow::EndProgram() {
   // From the window's thread only (a show's error box, a termination), whose loop it ends.
-  Draw(changes_.Take());
+  DrawAsked();
   PostQuitMessage(0);
 }
 

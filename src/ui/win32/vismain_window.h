@@ -9,8 +9,8 @@
 // around every call of its own into TVisMain; TVisMain closes it as soon as a close is allowed
 // and the window when it goes, so a worker still running afterwards never reaches the window.
 // The controls belong to the window's thread: what the worker's events ask of the view is
-// recorded in a ViewChangeQueue, whose first change posts ChangesMessage, and drawn there at
-// most once a display frame.
+// recorded by its QueuedView, whose first change posts ChangesMessage, and drawn there at most
+// once a display frame.
 #pragma once
 
 #include <windows.h>
@@ -20,13 +20,12 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "run/locked_hand_over.h"
 #include "run/uvismain.h"
 #include "startup/signal_watch.h"
-#include "ui/view_changes.h"
+#include "ui/queued_view.h"
 #include "ui/win32/accessible_control.h"
 #include "ui/win32/com_owner.h"
 #include "ui/win32/edit_log_view.h"
@@ -53,7 +52,7 @@ struct FormLayout {
 // bottom margin; a client area too small for a control leaves it with no width or height.
 FormLayout LayoutFor(int dpi, int clientWidth, int clientHeight);
 
-class VisMainWindow : private IVisMainView, private IWindowMessages {
+class VisMainWindow : private QueuedView, private IWindowMessages {
  public:
   // Changes from another thread wait in the queue.
   static constexpr UINT ChangesMessage = WM_APP + 1;
@@ -106,28 +105,14 @@ class VisMainWindow : private IVisMainView, private IWindowMessages {
   // The progress bar's tooltip text for the task that runs ("Task N of M, elapsed ...").
   void ShowProgressTip();
   void Layout();
-  // Records a change of the view; on the window's thread it is drawn at once, with what waits.
-  template <typename Change>
-  void Record(Change&& change);
-  void Draw(ViewChanges changes);
   // ChangesMessage: draws what waits and starts a frame.
   void TakeWorkerChanges();
   // FrameTimer: draws what came during the frame, or ends the frames when nothing did.
   void FrameEnded();
 
-  void SetCaption(const std::string& text) override;
-  void SetMainCaption(const std::string& text) override;
-  void SetCurrentTaskCaption(const std::string& text) override;
-  void ClearLog() override;
-  void AppendLog(std::string text) override;
-  bool LogVisible() const override;
-  void SetLogVisible(bool visible) override;
-  void SetProgressMin(int value) override;
-  void SetProgressMax(int value) override;
-  void SetProgressPosition(int value) override;
-  int ProgressPosition() const override;
-  void RequestClose() override;
-  void Pause(int milliseconds) override;
+  void Draw(ViewChanges changes) override;
+  void AskForChanges() override;
+  void ShowLog(bool visible) override;
   void EndProgram() override;
 
   struct FontDeleter {
@@ -139,14 +124,7 @@ class VisMainWindow : private IVisMainView, private IWindowMessages {
   HWND window_ = nullptr;
   Controls controls_;
   int dpi_ = 96;
-  // What the behaviour set and reads back, kept here since the worker may not ask the controls.
-  int progressMin_ = 0;
-  int progressMax_ = 100;
-  int progressPosition_ = 0;
-  bool logVisible_ = false;
   UINT frameMs_ = USER_TIMER_MINIMUM;
-  const std::thread::id windowThread_ = std::this_thread::get_id();
-  ViewChangeQueue changes_;
   bool ownerDestroying_ = false;
   std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> font_;
   std::unique_ptr<EditLogView> log_;

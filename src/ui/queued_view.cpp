@@ -1,0 +1,69 @@
+#include "ui/queued_view.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+namespace velmora {
+
+void QueuedView::SetCaption(const std::string& text) {
+  Record([&text](ViewChanges& changes) { changes.Caption = text; });
+}
+
+void QueuedView::SetMainCaption(const std::string& text) {
+  Record([&text](ViewChanges& changes) { changes.MainCaption = text; });
+}
+
+void QueuedView::SetCurrentTaskCaption(const std::string& text) {
+  Record([&text](ViewChanges& changes) { changes.CurrentTaskCaption = text; });
+}
+
+void QueuedView::ClearLog() {
+  Record([](ViewChanges& changes) { changes.ClearLog(); });
+}
+
+void QueuedView::AppendLog(std::string text) {
+  Record([&text](ViewChanges& changes) { changes.LogLines.push_back(std::move(text)); });
+}
+
+void QueuedView::SetLogVisible(bool visible) {
+  DrawAsked();
+  logVisible_ = visible;
+  ShowLog(visible);
+}
+
+void QueuedView::SetProgressMin(int value) {
+  progressMin_ = value;
+  Record([value](ViewChanges& changes) { changes.ProgressMin = value; });
+}
+
+void QueuedView::SetProgressMax(int value) {
+  progressMax_ = value;
+  Record([value](ViewChanges& changes) { changes.ProgressMax = value; });
+}
+
+void QueuedView::SetProgressPosition(int value) {
+  // Within the range, as a bar keeps it.
+  progressPosition_ =
+      progressMin_ <= progressMax_ ? std::clamp(value, progressMin_, progressMax_) : value;
+  Record([value](ViewChanges& changes) { changes.ProgressPosition = value; });
+}
+
+void QueuedView::RequestClose() {
+  Record([](ViewChanges& changes) { changes.CloseRequested = true; });
+}
+
+void QueuedView::Pause(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+bool QueuedView::DrawFrameEnd() {
+  std::optional<ViewChanges> changes = changes_.TakeOrRelease();
+  if (!changes) {
+    return false;
+  }
+  Draw(std::move(*changes));
+  return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,78 @@
+// A window's side of IVisMainView over a ViewChangeQueue (ui/view_changes.h), shared by the
+// windows: each setter is recorded, and drawn at once when it comes on the window's thread, or
+// left for that thread when it comes from the worker, whose first change asks for it. What the
+// behaviour reads back (the bar's position, whether the log area shows) is kept here, since
+// the worker may not read the controls.
+//
+// A window draws the changes (Draw), asks its thread from another (AskForChanges, for
+// instance by a posted message), shows or hides its log area (ShowLog) and ends its loop
+// (EndProgram). Its thread calls DrawAsked when asked, then DrawFrameEnd once a display frame
+// until that finds nothing.
+#pragma once
+
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "run/vismain_view.h"
+#include "ui/view_changes.h"
+
+namespace velmora {
+
+class QueuedView : public IVisMainView {
+ public:
+  void SetCaption(const std::string& text) override;
+  void SetMainCaption(const std::string& text) override;
+  void SetCurrentTaskCaption(const std::string& text) override;
+  void ClearLog() override;
+  void AppendLog(std::string text) override;
+  bool LogVisible() const override { return logVisible_; }
+  // Only the window's own keys come here: what waits is drawn first.
+  void SetLogVisible(bool visible) override;
+  void SetProgressMin(int value) override;
+  void SetProgressMax(int value) override;
+  void SetProgressPosition(int value) override;
+  int ProgressPosition() const override { return progressPosition_; }
+  void RequestClose() override;
+  // On the worker, during its events: the window goes on drawing meanwhile, and its own calls
+  // into the behaviour wait for the pause's end.
+  void Pause(int milliseconds) override;
+
+ protected:
+  // Made on the window's thread; the log area is hidden at first.
+  QueuedView() = default;
+
+  // The window's thread, asked: draws what waits.
+  void DrawAsked() { Draw(changes_.Take()); }
+  // The window's thread, at a frame's end: draws what came during the frame; false when
+  // nothing did, and the next change asks again.
+  bool DrawFrameEnd();
+  // The range the behaviour set last.
+  int ProgressMaximum() const { return progressMax_; }
+
+ private:
+  // Draws `changes` on the window's thread.
+  virtual void Draw(ViewChanges changes) = 0;
+  // From another thread: asks the window's thread to call DrawAsked soon.
+  virtual void AskForChanges() = 0;
+  virtual void ShowLog(bool visible) = 0;
+
+  template <typename Change>
+  void Record(Change&& change) {
+    if (std::this_thread::get_id() == windowThread_) {
+      changes_.Record(std::forward<Change>(change));
+      Draw(changes_.Take());
+    } else if (changes_.RecordAndAsk(std::forward<Change>(change))) {
+      AskForChanges();
+    }
+  }
+
+  const std::thread::id windowThread_ = std::this_thread::get_id();
+  ViewChangeQueue changes_;
+  int progressMin_ = 0;
+  int progressMax_ = 100;
+  int progressPosition_ = 0;
+  bool logVisible_ = false;
+};
+
+}  // namespace velmora
