@@ -49,12 +49,16 @@ class ViewChangeQueue {
     std::forward<Change>(change)(changes_);
   }
   // Records a change from another thread. True when the window's thread must be woken to take
-  // it: it has not been asked since a TakeOrRelease last found nothing.
+  // it: it has not been asked since a TakeOrRelease last found nothing, or the change asks for
+  // the close, which never waits for a frame's end (the run is over, and a frame would only
+  // keep the process up to a display frame longer).
   template <typename Change>
   [[nodiscard]] bool RecordAndAsk(Change&& change) {
     const std::lock_guard lock(mutex_);
+    const bool closeWaited = changes_.CloseRequested;
     std::forward<Change>(change)(changes_);
-    return !std::exchange(asked_, true);
+    const bool closeCame = changes_.CloseRequested && !closeWaited;
+    return !std::exchange(asked_, true) || closeCame;
   }
   // Takes what was recorded; the window's thread stays asked (drawing a frame, say).
   ViewChanges Take() {

@@ -33,6 +33,22 @@ TEST(ViewChangeQueue, AsksOnceUntilATurnFindsNothing) {
   EXPECT_TRUE(queue.RecordAndAsk(position(7)));
 }
 
+// A close asks for the window's thread even while a frame is being drawn, once.
+TEST(ViewChangeQueue, AClosePassesTheFrame) {
+  ViewChangeQueue queue;
+  const auto close = [](ViewChanges& changes) { changes.CloseRequested = true; };
+  const auto position = [](ViewChanges& changes) { changes.ProgressPosition = 1; };
+  EXPECT_TRUE(queue.RecordAndAsk(position));
+  EXPECT_TRUE(queue.RecordAndAsk(close));
+  EXPECT_FALSE(queue.RecordAndAsk(position));
+  EXPECT_FALSE(queue.RecordAndAsk(close));
+  ViewChanges taken = queue.Take();
+  EXPECT_TRUE(taken.CloseRequested);
+  // The window's thread is still asked (a frame is pending), but a new close asks again.
+  EXPECT_FALSE(queue.RecordAndAsk(position));
+  EXPECT_TRUE(queue.RecordAndAsk(close));
+}
+
 // The last of each setting is kept; the log's lines keep their order, and a clear drops the
 // lines before it.
 TEST(ViewChangeQueue, KeepsTheLastSettingAndTheLinesSinceTheLastClear) {
