@@ -22,4 +22,20 @@ std::string ProgressTipText(int step, int maximum, const RunTimes& times) {
   return text;
 }
 
+std::optional<std::string> ProgressTipAtTick(LockedHandOver& handOver, const TVisMain* behaviour,
+                                             int step, int maximum) {
+  std::optional<RunTimes> times;
+  {
+    const auto held = handOver.TryLock();
+    if (!held.owns_lock() || behaviour == nullptr) {
+      return std::nullopt;
+    }
+    times = behaviour->Times();
+  }
+  if (!times) {
+    return std::nullopt;
+  }
+  return ProgressTipText(step, maximum, *times);
+}
+
 }  // namespace velmora

@@ -1,9 +1,12 @@
 // The progress bar's tooltip while a task runs, the same in every window.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "run/locked_hand_over.h"
 #include "run/run_estimate.h"
+#include "run/uvismain.h"
 
 namespace velmora {
 
@@ -14,5 +17,12 @@ inline constexpr int ProgressTipPeriodMs = 1000;
 // an estimate (the first task of a run without an earlier report) "Task N of M, elapsed m:ss,
 // time left not known yet". The time left is rounded up, the elapsed time down.
 std::string ProgressTipText(int step, int maximum, const RunTimes& times);
+
+// The text for a window's tick at task `step` of `maximum`, or nothing to change: no task has
+// started, or a worker's event runs (a demonstration's pause after a task), which the tick
+// leaves to the next one rather than hold the window up. `behaviour` is read under
+// `handOver`'s lock; between tasks and after the last it keeps the last task's times.
+std::optional<std::string> ProgressTipAtTick(LockedHandOver& handOver, const TVisMain* behaviour,
+                                             int step, int maximum);
 
 }  // namespace velmora

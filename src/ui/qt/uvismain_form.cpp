@@ -247,24 +247,13 @@ void VisMainForm::ShowLog(bool visible) {
 }
 
 void VisMainForm::ShowProgressTip() {
-  // Between tasks and after the last the tooltip keeps the last task's text.
-  std::optional<RunTimes> times;
-  {
-    // A tick that finds a worker's event running (a demonstration's pause after a task) leaves
-    // the tooltip to the next one rather than hold the window up.
-    const auto held = handOver_->TryLock();
-    if (!held.owns_lock()) {
-      return;
-    }
-    times = behaviour_ ? behaviour_->Times() : std::nullopt;
+  const std::optional<std::string> tip =
+      ProgressTipAtTick(*handOver_, behaviour_.get(), ProgressPosition(), ProgressMaximum());
+  if (tip) {
+    const QString text = QString::fromStdString(*tip);
+    ui_->ProgressBarMain->setToolTip(text);
+    ui_->ProgressBarMain->setAccessibleDescription(text);
   }
-  if (!times) {
-    return;
-  }
-  const QString text = QString::fromStdString(
-      ProgressTipText(ui_->ProgressBarMain->value(), ui_->ProgressBarMain->maximum(), *times));
-  ui_->ProgressBarMain->setToolTip(text);
-  ui_->ProgressBarMain->setAccessibleDescription(text);
 }
 
 void VisMainForm::EndProgram() {

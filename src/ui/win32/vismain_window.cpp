@@ -239,21 +239,12 @@ void VisMainWindow::MakeProgressTip() {
 }
 
 void VisMainWindow::ShowProgressTip() {
-  std::wstring text;
-  {
-    // A tick that finds a worker's event running (a demonstration's pause after a task) leaves
-    // the tooltip to the next one rather than hold the window up.
-    const auto held = handOver_->TryLock();
-    if (!held.owns_lock()) {
-      return;
-    }
-    // Between tasks and after the last the tooltip keeps the last task's text.
-    const std::optional<RunTimes> times = behaviour_ ? behaviour_->Times() : std::nullopt;
-    if (!times) {
-      return;
-    }
-    text = WideFromUtf8(ProgressTipText(ProgressPosition(), ProgressMaximum(), *times));
+  const std::optional<std::string> tip =
+      ProgressTipAtTick(*handOver_, behaviour_.get(), ProgressPosition(), ProgressMaximum());
+  if (!tip) {
+    return;
   }
+  std::wstring text = WideFromUtf8(*tip);
   TTTOOLINFOW tool{};
   tool.cbSize = TTTOOLINFOW_V2_SIZE;
   tool.hwnd = window_;
