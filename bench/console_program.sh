@@ -12,20 +12,14 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/bench/bench_lib.sh"
 program="${1:-$root/build/release/src/main/velmora}"
 tasks="${2:-1000}"
 runs="${3:-7}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-{
-  printf '{"title":"bench","description":"%s tasks","canclose":true,"tasks":[' "$tasks"
-  for ((i = 1; i <= tasks; i++)); do
-    [ "$i" -eq 1 ] || printf ','
-    printf '{"description":"task %d","command":"true"}' "$i"
-  done
-  printf ']}'
-} >"$work/tasks.json"
+bench_document "$tasks" true >"$work/tasks.json"
 
 # Seconds taken by the command, with its output thrown away.
 seconds() {
@@ -36,9 +30,6 @@ seconds() {
   echo "$(((end - start) / 1000))" | awk '{ printf "%.3f\n", $1 / 1e6 }'
 }
 
-median() {
-  sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 
 loop_builtin="i=0; while [ \$i -lt $tasks ]; do out=\$(true); i=\$((i + 1)); done"
 loop_program="i=0; while [ \$i -lt $tasks ]; do out=\$(exec true); i=\$((i + 1)); done"
@@ -49,9 +40,9 @@ for ((run = 1; run <= runs; run++)); do
   seconds sh -c "$loop_program" >>"$work/program"
 done
 
-velmora="$(median <"$work/velmora")"
-builtin="$(median <"$work/builtin")"
-started="$(median <"$work/program")"
+velmora="$(bench_median <"$work/velmora")"
+builtin="$(bench_median <"$work/builtin")"
+started="$(bench_median <"$work/program")"
 awk -v n="$tasks" -v r="$runs" -v v="$velmora" -v b="$builtin" -v p="$started" 'BEGIN {
   printf "%d tasks of true, median of %d runs (wall time)\n", n, r
   printf "  velmora --console         %7.3f s  %6.1f us per task\n", v, v * 1e6 / n

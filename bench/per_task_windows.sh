@@ -14,6 +14,7 @@
 #        (defaults 200, 5 and the windows build's velmora.exe)
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib.sh"
+source "$(dirname "$0")/bench_lib.sh"
 velmora_install_packages "${VELMORA_BUILD_PACKAGES[@]}" "${VELMORA_WINDOWS_PACKAGES[@]}" \
   "${VELMORA_BENCH_PACKAGES[@]}"
 tasks="${1:-200}"
@@ -54,20 +55,13 @@ names=("quick_exit" "cmd_exit")
 
 # document NAME COMMAND: a document of $tasks tasks running COMMAND; prints its Windows path.
 document() {
-  local file="$work/$1.json" escaped="${2//\\/\\\\}" i
-  {
-    printf '{"title":"bench","description":"%s tasks","canclose":true,"tasks":[' "$tasks"
-    for ((i = 1; i <= tasks; i++)); do
-      [ "$i" -eq 1 ] || printf ','
-      printf '{"description":"task %d","command":"%s"}' "$i" "$escaped"
-    done
-    printf ']}'
-  } >"$file"
-  winepath -w "$file" 2>/dev/null
+  bench_document "$tasks" "$2" >"$work/$1.json"
+  winepath -w "$work/$1.json" 2>/dev/null
 }
 
 # timed FILE COMMAND...: appends COMMAND's wall time in seconds to FILE; a failed run is
-# reported and counts as no figure.
+# reported and appends "nan", which counts as no figure (and leaves its round out of the
+# paired ratios).
 timed() {
   local file="$1" start end status=0
   shift
@@ -78,13 +72,10 @@ timed() {
     echo "per_task_windows: '$*' ended with $status:" >&2
     # No line found is no reason to end the whole benchmark.
     grep -a -h -A2 'EXCEPTION\|velmora' "$work/last_output" "$work/last_error" | head -n 8 >&2 || true
+    echo nan >>"$file"
     return 0
   fi
   awk -v ns="$((end - start))" 'BEGIN { printf "%.3f\n", ns / 1e9 }' >>"$file"
-}
-
-median() {
-  sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 documents=()
@@ -107,22 +98,24 @@ for ((run = 1; run <= runs; run++)); do
   done
 done
 
-echo "$tasks tasks, median of $runs interleaved runs (wall time of the whole process under Wine)"
+echo "$tasks tasks, median of $runs interleaved runs (wall time of the whole process under Wine);"
+echo "each ratio is the median of the rounds' ratios, the ratio of the medians beside it"
 for c in 0 1; do
   n="${names[$c]}"
   echo "${commands[$c]}"
-  f="$(median <"$work/$n.floor")"
+  f="$(bench_median <"$work/$n.floor")"
   for kind in floor console window for; do
-    m="$(median <"$work/$n.$kind")"
+    m="$(bench_median <"$work/$n.$kind")"
+    p="$(bench_paired "$work/$n.$kind" "$work/$n.floor")"
     all="$(tr '\n' ' ' <"$work/$n.$kind")"
-    awk -v kind="$kind" -v m="$m" -v f="$f" -v n="$tasks" -v all="$all" 'BEGIN {
+    awk -v kind="$kind" -v m="$m" -v f="$f" -v p="$p" -v n="$tasks" -v all="$all" 'BEGIN {
       label["floor"] = "bare CreateProcessW loop"; label["console"] = "velmora.exe --console"
       label["window"] = "velmora.exe (window)"; label["for"] = "cmd.exe for /L (reference)"
       printf "  %-28s %8.3f s %7.1f ms per task", label[kind], m, m * 1000 / n
       if (kind == "console" || kind == "window")
-        printf "   %.2fx the floor (target 1.15x: %s)", m / f, m / f <= 1.15 ? "met" : "missed"
+        printf "   %.2fx the floor (target 1.15x: %s), medians %.2fx", p, p <= 1.15 ? "met" : "missed", m / f
       else if (kind == "for")
-        printf "   %.2fx the floor", m / f
+        printf "   %.2fx the floor, medians %.2fx", p, m / f
       printf "\n    runs: %s\n", all
     }'
   done

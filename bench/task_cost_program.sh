@@ -13,6 +13,7 @@
 #        build/release/bench/spawn_floor, or VELMORA_SPAWN_FLOOR)
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib.sh"
+source "$(dirname "$0")/bench_lib.sh"
 velmora_install_packages "${VELMORA_BENCH_PACKAGES[@]}"
 
 program="${1:-$VELMORA_ROOT/build/release/src/main/velmora}"
@@ -35,16 +36,6 @@ trap cleanup EXIT
 velmora_start_xvfb 1024x768x24
 display="$DISPLAY"
 
-# The window closes itself after the last task.
-document() {
-  printf '{"title":"bench","description":"%s tasks","canclose":true,"tasks":[' "$1"
-  for ((i = 1; i <= $1; i++)); do
-    [ "$i" -eq 1 ] || printf ','
-    printf '{"description":"task %d","command":"/bin/true"}' "$i"
-  done
-  printf ']}'
-}
-
 # run NAME N COMMAND...: appends "seconds peak-KiB" of one run to $work/NAME.N.
 run() {
   local name="$1" n="$2" start end
@@ -55,22 +46,19 @@ run() {
   echo "$(((end - start) / 1000)) $(tail -n 1 "$work/time")" >>"$work/$name.$n"
 }
 
-# The median run's seconds and the largest peak of all runs.
+# The median of the runs' seconds and the largest peak of all runs.
 summary() {
-  sort -n "$1" | awk '{ t[NR] = $1; if ($2 > m) m = $2 }
-    END { printf "%.6f %d\n", t[int((NR + 1) / 2)] / 1e6, m }'
+  awk -v us="$(cut -d' ' -f1 "$1" | bench_median)" -v peak="$(cut -d' ' -f2 "$1" | sort -n | tail -n 1)" \
+    'BEGIN { printf "%.6f %d\n", us / 1e6, peak }'
 }
 
-# paired NAME BASE N: the median of the ratios of NAME's runs to BASE's, round by round. A
-# round's runs follow each other, so a drift of the machine's speed between rounds (tens of per
-# cent on a shared VM) cancels out of these, where it stays in the ratio of two medians.
+# paired NAME BASE N: NAME's ratio to BASE, round by round (bench_paired).
 paired() {
-  paste -d' ' "$work/$1.$3" "$work/$2.$3" | awk '{ print $1 / $3 }' | sort -g |
-    awk '{ r[NR] = $1 } END { printf "%.6f\n", r[int((NR + 1) / 2)] }'
+  bench_paired "$work/$1.$3" "$work/$2.$3"
 }
 
 for n in "${counts[@]}"; do
-  document "$n" >"$work/tasks.$n.json"
+  bench_document "$n" /bin/true >"$work/tasks.$n.json"
 done
 # Every size in every round, so that a change of the machine's load reaches all of them alike.
 for ((r = 1; r <= runs; r++)); do
