@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "base/native_handle.h"
+#include "base/native_handle_win32.h"
 #include "base/wide_text.h"
 #include "exec/kesputils.h"
 #include "helpers/module_path_win32.h"
@@ -81,11 +81,11 @@ std::string BareCapture(const std::string& commandLine, std::size_t chunk) {
   if (!CreatePipe(&read, &write, &inheritable, 0)) {
     throw std::runtime_error("CreatePipe failed");
   }
-  const UniqueHandle readEnd(reinterpret_cast<NativeHandle>(read));
+  const UniqueHandle readEnd = OwnedHandle(read);
   SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
   PROCESS_INFORMATION info{};
   {
-    const UniqueHandle writeEnd(reinterpret_cast<NativeHandle>(write));
+    const UniqueHandle writeEnd = OwnedHandle(write);
     info = Start(commandLine, write);
   }
   std::string text;

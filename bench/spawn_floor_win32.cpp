@@ -11,21 +11,13 @@
 #include <cwchar>
 #include <string>
 
-#include "base/native_handle.h"
+#include "base/native_handle_win32.h"
 
 namespace {
 
+using velmora::OwnedHandle;
 using velmora::UniqueHandle;
-
-HANDLE Raw(const UniqueHandle& handle) {
-  return reinterpret_cast<HANDLE>(handle.Get());
-}
-
-UniqueHandle Owned(HANDLE handle) {
-  return UniqueHandle(handle == nullptr || handle == INVALID_HANDLE_VALUE
-                          ? velmora::NullHandle
-                          : reinterpret_cast<velmora::NativeHandle>(handle));
-}
+using velmora::Win32Handle;
 
 // A pipe whose child end alone is inheritable.
 struct Pipe {
@@ -39,9 +31,9 @@ struct Pipe {
     if (!CreatePipe(&read, &write, &inheritable, 0)) {
       return false;
     }
-    Ours = Owned(childReads ? write : read);
-    Childs = Owned(childReads ? read : write);
-    return SetHandleInformation(Raw(Ours), HANDLE_FLAG_INHERIT, 0) != 0;
+    Ours = OwnedHandle(childReads ? write : read);
+    Childs = OwnedHandle(childReads ? read : write);
+    return SetHandleInformation(Win32Handle(Ours.Get()), HANDLE_FLAG_INHERIT, 0) != 0;
   }
 };
 
@@ -49,7 +41,8 @@ struct Pipe {
 void Drain(const UniqueHandle& pipe) {
   static std::array<char, 65536> chunk;
   DWORD count = 0;
-  while (ReadFile(Raw(pipe), chunk.data(), static_cast<DWORD>(chunk.size()), &count, nullptr) &&
+  while (ReadFile(Win32Handle(pipe.Get()), chunk.data(), static_cast<DWORD>(chunk.size()), &count,
+                  nullptr) &&
          count > 0) {
   }
 }
@@ -65,9 +58,9 @@ bool RunOnce(const std::wstring& commandLine) {
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
   startup.wShowWindow = SW_HIDE;
-  startup.hStdInput = Raw(input.Childs);
-  startup.hStdOutput = Raw(output.Childs);
-  startup.hStdError = Raw(error.Childs);
+  startup.hStdInput = Win32Handle(input.Childs.Get());
+  startup.hStdOutput = Win32Handle(output.Childs.Get());
+  startup.hStdError = Win32Handle(error.Childs.Get());
   std::wstring writable = commandLine;
   PROCESS_INFORMATION info{};
   const bool started = CreateProcessW(nullptr, writable.data(), nullptr, nullptr, TRUE, 0, nullptr,
@@ -78,14 +71,14 @@ bool RunOnce(const std::wstring& commandLine) {
   if (!started) {
     return false;
   }
-  const UniqueHandle process = Owned(info.hProcess);
-  const UniqueHandle thread = Owned(info.hThread);
+  const UniqueHandle process = OwnedHandle(info.hProcess);
+  const UniqueHandle thread = OwnedHandle(info.hThread);
   input.Ours.Reset();
   Drain(output.Ours);
   Drain(error.Ours);
   DWORD code = 1;
-  return WaitForSingleObject(Raw(process), INFINITE) == WAIT_OBJECT_0 &&
-         GetExitCodeProcess(Raw(process), &code) && code == 0;
+  return WaitForSingleObject(Win32Handle(process.Get()), INFINITE) == WAIT_OBJECT_0 &&
+         GetExitCodeProcess(Win32Handle(process.Get()), &code) && code == 0;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A platform handle (a file descriptor on POSIX, a HANDLE on Windows) and UniqueHandle, its
 // only owner, which closes it on every path. NullHandle is -1 on both, INVALID_HANDLE_VALUE on
-// Windows: a Win32 call that reports failure with a null handle is stored as NullHandle.
+// Windows: a Win32 call that reports failure with a null handle is stored as NullHandle
+// (OwnedHandle in base/native_handle_win32.h).
 #pragma once
 
 #include <cstdint>

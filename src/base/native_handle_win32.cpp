@@ -1,11 +1,9 @@
-#include <windows.h>
-
-#include "base/native_handle.h"
+#include "base/native_handle_win32.h"
 
 namespace velmora {
 
 void CloseNativeHandle(NativeHandle handle) noexcept {
-  CloseHandle(reinterpret_cast<HANDLE>(handle));
+  CloseHandle(Win32Handle(handle));
 }
 
 }  // namespace velmora

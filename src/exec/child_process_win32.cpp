@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/native_handle_win32.h"
 #include "base/os_error.h"
 #include "base/wide_text.h"
 #include "exec/child_process.h"
@@ -28,14 +29,6 @@ constexpr UINT Cancelled = ERROR_CANCELLED;
 // PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE (attribute 22, an input), which the headers declare only
 // for builds that require Windows 10 1809; the program binds pseudo consoles at run time.
 constexpr DWORD_PTR PseudoConsoleAttribute = ProcThreadAttributeValue(22, FALSE, TRUE, FALSE);
-
-HANDLE Raw(NativeHandle handle) {
-  return reinterpret_cast<HANDLE>(handle);
-}
-
-NativeHandle Owned(HANDLE handle) {
-  return handle != nullptr ? reinterpret_cast<NativeHandle>(handle) : NullHandle;
-}
 
 StartFailure FailureFor(DWORD code) {
   return {code, SystemErrorText(code)};
@@ -85,7 +78,9 @@ class WipedWideText {
 class StartAttributes {
  public:
   StartAttributes(const StdStreams& streams, void* console)
-      : handles_{Raw(streams.Input), Raw(streams.Output), Raw(streams.Error)}, console_(console) {
+      : handles_{Win32Handle(streams.Input), Win32Handle(streams.Output),
+                 Win32Handle(streams.Error)},
+        console_(console) {
     const DWORD count = console_ != nullptr ? 2 : 1;
     SIZE_T size = 0;
     InitializeProcThreadAttributeList(nullptr, count, 0, &size);
@@ -140,9 +135,9 @@ bool StartPlain(StartRequest& request, PROCESS_INFORMATION& info, DWORD& error) 
   startup.StartupInfo.cb = sizeof startup;
   startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
   startup.StartupInfo.wShowWindow = SW_HIDE;
-  startup.StartupInfo.hStdInput = Raw(request.Streams.Input);
-  startup.StartupInfo.hStdOutput = Raw(request.Streams.Output);
-  startup.StartupInfo.hStdError = Raw(request.Streams.Error);
+  startup.StartupInfo.hStdInput = Win32Handle(request.Streams.Input);
+  startup.StartupInfo.hStdOutput = Win32Handle(request.Streams.Output);
+  startup.StartupInfo.hStdError = Win32Handle(request.Streams.Error);
   startup.lpAttributeList = attributes.Get();
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   SetLastError(0);
@@ -164,9 +159,9 @@ bool StartWithLogon(StartRequest& request, const std::string& userName, const st
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES | LogonStartFlag;
   startup.wShowWindow = SW_HIDE;
-  startup.hStdInput = Raw(request.Streams.Input);
-  startup.hStdOutput = Raw(request.Streams.Output);
-  startup.hStdError = Raw(request.Streams.Error);
+  startup.hStdInput = Win32Handle(request.Streams.Input);
+  startup.hStdOutput = Win32Handle(request.Streams.Output);
+  startup.hStdError = Win32Handle(request.Streams.Error);
   SetLastError(0);
   if (!CreateProcessWithLogonW(wideUser.c_str(), wideDomain.c_str(), widePassword.Get(), 0, nullptr,
                                request.CommandLine.data(), CREATE_SUSPENDED, nullptr,
@@ -221,7 +216,7 @@ std::optional<StartFailure> ChildProcess::Start(
       workingDirectory.empty() ? CurrentDirectory() : WideFromUtf8(workingDirectory);
   request.Folder = folder.empty() ? nullptr : folder.c_str();
 
-  UniqueHandle job(Owned(CreateJobObjectW(nullptr, nullptr)));
+  UniqueHandle job = OwnedHandle(CreateJobObjectW(nullptr, nullptr));
   if (!job.Valid()) {
     return FailureFor(GetLastError());
   }
@@ -236,10 +231,10 @@ std::optional<StartFailure> ChildProcess::Start(
             if (!started) {
               return error;
             }
-            state_->Process.Reset(Owned(info.hProcess));
-            state_->Thread.Reset(Owned(info.hThread));
+            state_->Process = OwnedHandle(info.hProcess);
+            state_->Thread = OwnedHandle(info.hThread);
             // Where jobs cannot nest the child runs outside one, and only it can be ended.
-            if (AssignProcessToJobObject(Raw(job.Get()), info.hProcess)) {
+            if (AssignProcessToJobObject(Win32Handle(job.Get()), info.hProcess)) {
               state_->Job = std::move(job);
             }
             if (ResumeThread(info.hThread) == static_cast<DWORD>(-1)) {
@@ -264,7 +259,8 @@ WaitResult ChildProcess::Wait(int milliseconds) noexcept {
   if (!state_->Running) {
     return WaitResult::Ended;
   }
-  switch (WaitForSingleObject(Raw(state_->Process.Get()), static_cast<DWORD>(milliseconds))) {
+  switch (
+      WaitForSingleObject(Win32Handle(state_->Process.Get()), static_cast<DWORD>(milliseconds))) {
     case WAIT_OBJECT_0:
       return WaitResult::Ended;
     case WAIT_TIMEOUT:
@@ -280,7 +276,7 @@ void ChildProcess::Kill() noexcept {
   }
   // Also when the child itself has just ended: what it started is ended with it.
   running_children::EndWithJob({state_->Process.Get(), state_->Job.Get()});
-  WaitForSingleObject(Raw(state_->Process.Get()), INFINITE);
+  WaitForSingleObject(Win32Handle(state_->Process.Get()), INFINITE);
   state_->Finish();
 }
 
@@ -288,10 +284,10 @@ std::optional<ExitStatus> ChildProcess::ReadExitStatus() {
   if (!state_->Running) {
     return std::nullopt;
   }
-  WaitForSingleObject(Raw(state_->Process.Get()), INFINITE);
+  WaitForSingleObject(Win32Handle(state_->Process.Get()), INFINITE);
   state_->Finish();
   DWORD code = 0;
-  if (!GetExitCodeProcess(Raw(state_->Process.Get()), &code)) {
+  if (!GetExitCodeProcess(Win32Handle(state_->Process.Get()), &code)) {
     return std::nullopt;
   }
   return ExitStatus{code, code != 0 ? SystemErrorText(code) : std::string()};

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "base/native_handle_win32.h"
 #include "base/os_error.h"
 #include "exec/pipe_io.h"
 
@@ -20,10 +21,6 @@ namespace {
 
 static_assert(std::is_same_v<std::thread::native_handle_type, pthread_t>,
               "std::thread must be a winpthreads thread (the POSIX thread model of mingw-w64)");
-
-HANDLE Raw(NativeHandle handle) {
-  return reinterpret_cast<HANDLE>(handle);
-}
 
 }  // namespace
 
@@ -39,8 +36,8 @@ bool CreatePipe(PipeEnds& ends, ChildEnd childEnd) noexcept {
   if (!::CreatePipe(&read, &write, &inheritable, 0)) {
     return false;
   }
-  ends.Read.Reset(reinterpret_cast<NativeHandle>(read));
-  ends.Write.Reset(reinterpret_cast<NativeHandle>(write));
+  ends.Read = OwnedHandle(read);
+  ends.Write = OwnedHandle(write);
   const HANDLE programEnd = childEnd == ChildEnd::Read ? write : read;
   if (!SetHandleInformation(programEnd, HANDLE_FLAG_INHERIT, 0)) {
     ends.Read.Reset();
@@ -74,7 +71,7 @@ std::size_t ReadPipe(NativeHandle pipe, char* buffer, std::size_t size,
     }
     DWORD count = 0;
     // The end of the pipe (every write end closed) is a failure, ERROR_BROKEN_PIPE.
-    if (!ReadFile(Raw(pipe), buffer, most, &count, nullptr)) {
+    if (!ReadFile(Win32Handle(pipe), buffer, most, &count, nullptr)) {
       return 0;
     }
     // A write of no bytes on the other side is a successful read of none: not the end.
@@ -111,7 +108,7 @@ WriteOutcome WritePipe(NativeHandle pipe, const char* data, std::size_t size,
     }
     DWORD written = 0;
     const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size, MAXDWORD));
-    if (!WriteFile(Raw(pipe), data, chunk, &written, nullptr)) {
+    if (!WriteFile(Win32Handle(pipe), data, chunk, &written, nullptr)) {
       return GetLastError() == ERROR_OPERATION_ABORTED ? WriteOutcome::GaveUp
                                                        : WriteOutcome::Broken;
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "base/native_handle_win32.h"
 #include "exec/running_children.h"
 
 namespace velmora {
@@ -19,9 +20,9 @@ void Unregister(NativeHandle process) noexcept {
 
 void EndWithJob(const StartedChild& child) noexcept {
   constexpr UINT Cancelled = ERROR_CANCELLED;
-  TerminateProcess(reinterpret_cast<HANDLE>(child.Process), Cancelled);
+  TerminateProcess(Win32Handle(child.Process), Cancelled);
   if (child.Job != NullHandle) {
-    TerminateJobObject(reinterpret_cast<HANDLE>(child.Job), Cancelled);
+    TerminateJobObject(Win32Handle(child.Job), Cancelled);
   }
 }
 
@@ -41,7 +42,7 @@ void StopRunningChildren(std::chrono::milliseconds grace, StopAsk /*ask*/,
         for (const auto& child : children) {
           const auto left =
               std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-          WaitForSingleObject(reinterpret_cast<HANDLE>(child.Process),
+          WaitForSingleObject(Win32Handle(child.Process),
                               static_cast<DWORD>(std::max<std::int64_t>(left.count(), 0)));
         }
       });

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/native_handle_win32.h"
 #include "base/wide_text.h"
 #include "files/atomic_file.h"
 #include "system/file_security_win32.h"
@@ -14,10 +15,6 @@
 
 namespace velmora {
 namespace {
-
-HANDLE Raw(NativeHandle handle) {
-  return reinterpret_cast<HANDLE>(handle);
-}
 
 // Where the name begins: after the last separator or drive colon.
 std::size_t NameStart(const std::string& path) {
@@ -60,7 +57,7 @@ AtomicFile::AtomicFile(std::string target, std::string failure)
     const HANDLE file = CreateFileW(WideFromUtf8(name).c_str(), GENERIC_WRITE, 0, &security,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
-      file_.Reset(reinterpret_cast<NativeHandle>(file));
+      file_ = OwnedHandle(file);
       temporary_ = std::move(name);
       return;
     }
@@ -82,7 +79,7 @@ void AtomicFile::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30U));
     DWORD written = 0;
-    if (!WriteFile(Raw(file_.Get()), bytes.data(), chunk, &written, nullptr)) {
+    if (!WriteFile(Win32Handle(file_.Get()), bytes.data(), chunk, &written, nullptr)) {
       Fail(static_cast<int>(GetLastError()));
     }
     bytes.remove_prefix(written);
@@ -90,7 +87,7 @@ void AtomicFile::Write(std::string_view bytes) {
 }
 
 void AtomicFile::Commit() {
-  if (!FlushFileBuffers(Raw(file_.Get()))) {
+  if (!FlushFileBuffers(Win32Handle(file_.Get()))) {
     Fail(static_cast<int>(GetLastError()));
   }
   file_.Reset();

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/native_handle.h"
+#include "base/native_handle_win32.h"
 #include "base/wide_text.h"
 #include "files/read_whole_file.h"
 #include "files/read_whole_file_loop.h"
@@ -62,7 +62,7 @@ FileReadResult ReadWholeFile(const std::string& fileName, std::string& contents,
   if (opened == INVALID_HANDLE_VALUE) {
     return {ErrnoFor(GetLastError(), name), false};
   }
-  const UniqueHandle file(reinterpret_cast<NativeHandle>(opened));
+  const UniqueHandle file = OwnedHandle(opened);
   std::optional<std::uint64_t> knownSize;
   LARGE_INTEGER fileSize{};
   if (GetFileType(opened) == FILE_TYPE_DISK && GetFileSizeEx(opened, &fileSize)) {

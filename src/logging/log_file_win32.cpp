@@ -1,5 +1,6 @@
 #include "logging/log_file_win32.h"
 
+#include "base/native_handle_win32.h"
 #include "base/os_error.h"
 #include "logging/log_file.h"
 
@@ -18,7 +19,7 @@ std::string NameProblem(HANDLE folder, const std::string& name) {
   DWORD error = ERROR_SUCCESS;
   const UniqueHandle opened = OpenInFolder(folder, name, how, error);
   FILE_ATTRIBUTE_TAG_INFO attributes{};
-  if (!opened.Valid() || !ReadAttributes(reinterpret_cast<HANDLE>(opened.Get()), attributes)) {
+  if (!opened.Valid() || !ReadAttributes(Win32Handle(opened.Get()), attributes)) {
     return {};
   }
   if ((attributes.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
@@ -68,7 +69,7 @@ std::string LogFileProblem(const LogFileFacts& file, const OurAccounts& us) {
 
 bool LogFile::Open(const LogFolder& folder, const std::string& name, std::string& error) {
   file_.Reset();
-  const auto folderHandle = reinterpret_cast<HANDLE>(folder.Handle());
+  const auto folderHandle = Win32Handle(folder.Handle());
   const OurAccounts us = CurrentAccounts();
   const SecurityDescriptor privateSecurity = PrivateDescriptor(us);
   // Append-only: every write goes to the end, also with another instance appending at once.
@@ -91,7 +92,7 @@ bool LogFile::Open(const LogFolder& folder, const std::string& name, std::string
     return false;
   }
   LogFileFacts facts;
-  if (!ReadFacts(reinterpret_cast<HANDLE>(opened.Get()), facts)) {
+  if (!ReadFacts(Win32Handle(opened.Get()), facts)) {
     error = SystemErrorText(GetLastError());
     return false;
   }
@@ -107,7 +108,7 @@ void LogFile::Write(std::string_view text) noexcept {
   while (file_.Valid() && !text.empty()) {
     const DWORD chunk = text.size() < MAXDWORD ? static_cast<DWORD>(text.size()) : MAXDWORD;
     DWORD written = 0;
-    if (!WriteFile(reinterpret_cast<HANDLE>(file_.Get()), text.data(), chunk, &written, nullptr) ||
+    if (!WriteFile(Win32Handle(file_.Get()), text.data(), chunk, &written, nullptr) ||
         written == 0) {
       return;
     }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/native_handle_win32.h"
 #include "base/paths.h"
 #include "base/wide_text.h"
 #include "logging/log_folder.h"
@@ -117,12 +118,10 @@ void MakeFolders(const std::string& folder, PSECURITY_DESCRIPTOR security) {
 // still rename or remove the folder: what is made goes into the folder this handle is on.
 UniqueHandle OpenFolder(const std::string& path, bool followLink) {
   const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  const HANDLE opened =
-      CreateFileW(WideFromUtf8(path).c_str(), FILE_TRAVERSE | FILE_READ_ATTRIBUTES | READ_CONTROL,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  flags, nullptr);
-  return UniqueHandle(opened == INVALID_HANDLE_VALUE ? NullHandle
-                                                     : reinterpret_cast<NativeHandle>(opened));
+  return OwnedHandle(CreateFileW(WideFromUtf8(path).c_str(),
+                                 FILE_TRAVERSE | FILE_READ_ATTRIBUTES | READ_CONTROL,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, flags, nullptr));
 }
 
 bool IsWritableOpenFolder(HANDLE folder, PSECURITY_DESCRIPTOR security) {
@@ -145,8 +144,8 @@ bool IsWritableOpenFolder(HANDLE folder, PSECURITY_DESCRIPTOR security) {
       return false;
     }
     DWORD written = 0;
-    return WriteFile(reinterpret_cast<HANDLE>(file.Get()), TestText.data(),
-                     static_cast<DWORD>(TestText.size()), &written, nullptr) &&
+    return WriteFile(Win32Handle(file.Get()), TestText.data(), static_cast<DWORD>(TestText.size()),
+                     &written, nullptr) &&
            written == TestText.size();
   }
   return false;
@@ -200,8 +199,7 @@ std::string FolderTrustProblem(PSECURITY_DESCRIPTOR descriptor, const OurAccount
 bool IsWritableFolder(const std::string& folder) {
   const UniqueHandle opened = OpenFolder(WithoutSeparator(folder), true);
   const SecurityDescriptor security = PrivateDescriptor(CurrentAccounts());
-  return opened.Valid() &&
-         IsWritableOpenFolder(reinterpret_cast<HANDLE>(opened.Get()), security.get());
+  return opened.Valid() && IsWritableOpenFolder(Win32Handle(opened.Get()), security.get());
 }
 
 std::vector<LogFolderChoice> DefaultLogFolders() {
@@ -238,7 +236,7 @@ bool LogFolder::Open(const LogFolderChoice& choice, std::string& refusal) {
   if (!opened.Valid()) {
     return false;
   }
-  const auto handle = reinterpret_cast<HANDLE>(opened.Get());
+  const auto handle = Win32Handle(opened.Get());
   FILE_ATTRIBUTE_TAG_INFO attributes{};
   if (!ReadAttributes(handle, attributes)) {
     return false;

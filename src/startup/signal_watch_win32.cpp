@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/native_handle_win32.h"
 #include "startup/signal_watch.h"
 
 namespace velmora {
@@ -95,7 +96,7 @@ SignalWatch::SignalWatch() : state_(std::make_unique<PlatformState>()) {
   if (ready == nullptr) {
     return;
   }
-  state_->Ready.Reset(reinterpret_cast<NativeHandle>(ready));
+  state_->Ready = OwnedHandle(ready);
   {
     const std::lock_guard<std::mutex> guard(state.Lock);
     state.Arrived.clear();

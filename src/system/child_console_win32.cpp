@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "base/native_handle.h"
+#include "base/native_handle_win32.h"
 
 namespace velmora {
 namespace {
@@ -20,12 +20,6 @@ Function Bind(const char* name) {
   return kernel == nullptr
              ? nullptr
              : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(kernel, name)));
-}
-
-UniqueHandle Owned(HANDLE handle) {
-  return UniqueHandle(handle == nullptr || handle == INVALID_HANDLE_VALUE
-                          ? NullHandle
-                          : reinterpret_cast<NativeHandle>(handle));
 }
 
 bool HasOwnConsole() {
@@ -48,18 +42,18 @@ class PseudoConsole {
     if (!CreatePipe(&inputRead, &inputWrite, nullptr, 0)) {
       return;
     }
-    const UniqueHandle consoleInput = Owned(inputRead);
-    input_ = Owned(inputWrite);
+    const UniqueHandle consoleInput = OwnedHandle(inputRead);
+    input_ = OwnedHandle(inputWrite);
     const UniqueHandle consoleOutput =
-        Owned(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                          OPEN_EXISTING, 0, nullptr));
+        OwnedHandle(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
     if (!consoleOutput.Valid()) {
       return;
     }
     // The console keeps copies of the two ends it was given.
     void* console = nullptr;
-    if (SUCCEEDED(create(COORD{80, 25}, reinterpret_cast<HANDLE>(consoleInput.Get()),
-                         reinterpret_cast<HANDLE>(consoleOutput.Get()), 0, &console))) {
+    if (SUCCEEDED(create(COORD{80, 25}, Win32Handle(consoleInput.Get()),
+                         Win32Handle(consoleOutput.Get()), 0, &console))) {
       console_ = console;
     }
   }

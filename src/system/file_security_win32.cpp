@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "base/native_handle_win32.h"
 #include "base/wide_text.h"
 
 namespace velmora {
@@ -30,7 +31,7 @@ OurAccounts CurrentAccounts() {
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) {
     return {};
   }
-  const UniqueHandle token(reinterpret_cast<NativeHandle>(raw));
+  const UniqueHandle token = OwnedHandle(raw);
   OurAccounts us;
   const std::vector<unsigned char> user = TokenEntry(raw, TokenUser);
   if (!user.empty()) {
@@ -120,7 +121,7 @@ UniqueHandle OpenInFolder(HANDLE folder, std::string_view name, const InFolderOp
     return UniqueHandle();
   }
   error = ERROR_SUCCESS;
-  return UniqueHandle(reinterpret_cast<NativeHandle>(opened));
+  return OwnedHandle(opened);
 }
 
 bool ReadAttributes(HANDLE handle, FILE_ATTRIBUTE_TAG_INFO& attributes) {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "base/native_handle.h"
+#include "base/native_handle_win32.h"
 #include "base/os_error.h"
 #include "base/wide_text.h"
 #include "exec_test_support.h"
@@ -13,19 +13,15 @@
 namespace velmora::exec_test {
 namespace {
 
-HANDLE Raw(NativeHandle handle) {
-  return reinterpret_cast<HANDLE>(handle);
-}
-
 // Counts the entries of a Toolhelp snapshot that `match` accepts.
 template <typename Entry, typename First, typename Next, typename Match>
 std::size_t CountInSnapshot(DWORD what, First first, Next next, Match match) {
-  const UniqueHandle snapshot(reinterpret_cast<NativeHandle>(CreateToolhelp32Snapshot(what, 0)));
+  const UniqueHandle snapshot = OwnedHandle(CreateToolhelp32Snapshot(what, 0));
   Entry entry{};
   entry.dwSize = sizeof entry;
   std::size_t count = 0;
-  for (bool more = first(Raw(snapshot.Get()), &entry) != 0; more;
-       more = next(Raw(snapshot.Get()), &entry) != 0) {
+  for (bool more = first(Win32Handle(snapshot.Get()), &entry) != 0; more;
+       more = next(Win32Handle(snapshot.Get()), &entry) != 0) {
     count += match(entry) ? 1U : 0U;
   }
   return count;
@@ -112,15 +108,15 @@ ProcessWatch::ProcessWatch() : state_(std::make_unique<State>()) {}
 
 ProcessWatch::~ProcessWatch() {
   if (Watching() && !EndedWithin(std::chrono::milliseconds(0))) {
-    TerminateProcess(Raw(state_->Process.Get()), 1);
+    TerminateProcess(Win32Handle(state_->Process.Get()), 1);
   }
 }
 
 void ProcessWatch::WatchChild(TProcessHandle process) {
   HANDLE copy = nullptr;
-  if (DuplicateHandle(GetCurrentProcess(), Raw(process), GetCurrentProcess(), &copy, 0, FALSE,
-                      DUPLICATE_SAME_ACCESS)) {
-    state_->Process.Reset(reinterpret_cast<NativeHandle>(copy));
+  if (DuplicateHandle(GetCurrentProcess(), Win32Handle(process), GetCurrentProcess(), &copy, 0,
+                      FALSE, DUPLICATE_SAME_ACCESS)) {
+    state_->Process = OwnedHandle(copy);
   }
 }
 
@@ -129,7 +125,7 @@ bool ProcessWatch::WatchId(const std::string& printed) {
   const HANDLE process =
       id != 0 ? OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id) : nullptr;
   if (process != nullptr) {
-    state_->Process.Reset(reinterpret_cast<NativeHandle>(process));
+    state_->Process = OwnedHandle(process);
   }
   return process != nullptr;
 }
@@ -139,8 +135,8 @@ bool ProcessWatch::Watching() const {
 }
 
 bool ProcessWatch::EndedWithin(std::chrono::milliseconds patience) const {
-  return WaitForSingleObject(Raw(state_->Process.Get()), static_cast<DWORD>(patience.count())) ==
-         WAIT_OBJECT_0;
+  return WaitForSingleObject(Win32Handle(state_->Process.Get()),
+                             static_cast<DWORD>(patience.count())) == WAIT_OBJECT_0;
 }
 
 ScopedEnvironment::ScopedEnvironment(const std::string& name, const std::string& value)

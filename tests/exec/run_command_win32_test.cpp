@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "base/native_handle.h"
+#include "base/native_handle_win32.h"
 #include "base/os_error.h"
 #include "base/wide_text.h"
 #include "exec/kesputils.h"
@@ -25,10 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 using exec_test::Helper;
 using ::testing::HasSubstr;
-
-HANDLE Raw(NativeHandle handle) {
-  return reinterpret_cast<HANDLE>(handle);
-}
 
 std::string SystemMessage(std::uint32_t code, const std::string& text) {
   return FormatOSErrorMessage(code, text);
@@ -147,17 +143,17 @@ struct InheritablePipe {
     HANDLE read = nullptr;
     HANDLE write = nullptr;
     EXPECT_TRUE(CreatePipe(&read, &write, &inheritable, 0));
-    Read.Reset(reinterpret_cast<NativeHandle>(read));
-    Write.Reset(reinterpret_cast<NativeHandle>(write));
+    Read = OwnedHandle(read);
+    Write = OwnedHandle(write);
   }
   std::string WriteValue() const { return std::to_string(Write.Get()); }
   std::string Received() const {
     DWORD available = 0;
-    PeekNamedPipe(Raw(Read.Get()), nullptr, 0, nullptr, &available, nullptr);
+    PeekNamedPipe(Win32Handle(Read.Get()), nullptr, 0, nullptr, &available, nullptr);
     std::string data(available, '\0');
     DWORD got = 0;
     if (available > 0) {
-      ReadFile(Raw(Read.Get()), data.data(), available, &got, nullptr);
+      ReadFile(Win32Handle(Read.Get()), data.data(), available, &got, nullptr);
     }
     data.resize(got);
     return data;
@@ -171,8 +167,8 @@ std::string RunInheritingEverything(const std::string& commandLine) {
   HANDLE read = nullptr;
   HANDLE write = nullptr;
   EXPECT_TRUE(CreatePipe(&read, &write, &inheritable, 0));
-  const UniqueHandle output(reinterpret_cast<NativeHandle>(read));
-  UniqueHandle childOutput(reinterpret_cast<NativeHandle>(write));
+  const UniqueHandle output = OwnedHandle(read);
+  UniqueHandle childOutput = OwnedHandle(write);
   SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -218,27 +214,26 @@ TEST(RunCommandOnWindows, ExitCodesAreUnsigned32Bit) {
 class ExitCodeWatch {
  public:
   void Open(DWORD id) {
-    process_.Reset(reinterpret_cast<NativeHandle>(
-        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id)));
+    process_ = OwnedHandle(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
   }
   void Copy(TProcessHandle process) {
     HANDLE copy = nullptr;
-    DuplicateHandle(GetCurrentProcess(), Raw(process), GetCurrentProcess(), &copy, 0, FALSE,
+    DuplicateHandle(GetCurrentProcess(), Win32Handle(process), GetCurrentProcess(), &copy, 0, FALSE,
                     DUPLICATE_SAME_ACCESS);
-    process_.Reset(reinterpret_cast<NativeHandle>(copy));
+    process_ = OwnedHandle(copy);
   }
-  bool Open() const { return process_.Valid() && process_.Get() != 0; }
+  bool Open() const { return process_.Valid(); }
   // The exit code once it has ended within two seconds; STILL_ACTIVE otherwise.
   DWORD ExitCode() const {
     DWORD code = STILL_ACTIVE;
-    if (WaitForSingleObject(Raw(process_.Get()), 2000) == WAIT_OBJECT_0) {
-      GetExitCodeProcess(Raw(process_.Get()), &code);
+    if (WaitForSingleObject(Win32Handle(process_.Get()), 2000) == WAIT_OBJECT_0) {
+      GetExitCodeProcess(Win32Handle(process_.Get()), &code);
     }
     return code;
   }
   ~ExitCodeWatch() {
     if (Open() && ExitCode() == STILL_ACTIVE) {
-      TerminateProcess(Raw(process_.Get()), 1);
+      TerminateProcess(Win32Handle(process_.Get()), 1);
     }
   }
 

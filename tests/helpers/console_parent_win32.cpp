@@ -13,22 +13,15 @@
 #include <string>
 #include <string_view>
 
-#include "base/native_handle.h"
+#include "base/native_handle_win32.h"
 #include "base/wide_text.h"
 
 namespace {
 
+using velmora::OwnedHandle;
+using velmora::Win32Handle;
+
 constexpr int SetUpFailed = 90;
-
-HANDLE Raw(const velmora::UniqueHandle& handle) {
-  return reinterpret_cast<HANDLE>(handle.Get());
-}
-
-velmora::UniqueHandle Owned(HANDLE handle) {
-  return velmora::UniqueHandle(handle == nullptr || handle == INVALID_HANDLE_VALUE
-                                   ? velmora::NullHandle
-                                   : reinterpret_cast<velmora::NativeHandle>(handle));
-}
 
 }  // namespace
 
@@ -46,9 +39,9 @@ int wmain(int argc, wchar_t** argv) {
     if (!AllocConsole()) {
       return SetUpFailed;
     }
-    console =
-        Owned(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    console = OwnedHandle(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                      nullptr));
     if (!console.Valid()) {
       return SetUpFailed;
     }
@@ -64,12 +57,12 @@ int wmain(int argc, wchar_t** argv) {
                       &startup, &started)) {
     return SetUpFailed;
   }
-  const velmora::UniqueHandle process = Owned(started.hProcess);
-  const velmora::UniqueHandle thread = Owned(started.hThread);
+  const velmora::UniqueHandle process = OwnedHandle(started.hProcess);
+  const velmora::UniqueHandle thread = OwnedHandle(started.hThread);
   DWORD status = 0;
-  if (WaitForSingleObject(Raw(process), 120000) != WAIT_OBJECT_0 ||
-      !GetExitCodeProcess(Raw(process), &status)) {
-    TerminateProcess(Raw(process), SetUpFailed);
+  if (WaitForSingleObject(Win32Handle(process.Get()), 120000) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(Win32Handle(process.Get()), &status)) {
+    TerminateProcess(Win32Handle(process.Get()), SetUpFailed);
     return SetUpFailed;
   }
   if (!withConsole) {
@@ -78,7 +71,7 @@ int wmain(int argc, wchar_t** argv) {
   }
 
   CONSOLE_SCREEN_BUFFER_INFO screen{};
-  if (!GetConsoleScreenBufferInfo(Raw(console), &screen)) {
+  if (!GetConsoleScreenBufferInfo(Win32Handle(console.Get()), &screen)) {
     return SetUpFailed;
   }
   // The rows up to the cursor's; a row the cursor stands on at its start is not written yet.
@@ -88,8 +81,8 @@ int wmain(int argc, wchar_t** argv) {
   std::wstring row(static_cast<std::size_t>(screen.dwSize.X), L' ');
   for (SHORT y = 0; y < rows; ++y) {
     DWORD read = 0;
-    if (!ReadConsoleOutputCharacterW(Raw(console), row.data(), static_cast<DWORD>(row.size()),
-                                     COORD{0, y}, &read)) {
+    if (!ReadConsoleOutputCharacterW(Win32Handle(console.Get()), row.data(),
+                                     static_cast<DWORD>(row.size()), COORD{0, y}, &read)) {
       return SetUpFailed;
     }
     std::wstring text = row.substr(0, read);

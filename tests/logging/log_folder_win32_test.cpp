@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/native_handle_win32.h"
 #include "base/paths.h"
 #include "base/wide_text.h"
 #include "logging/log_folder.h"
@@ -261,7 +262,7 @@ TEST_F(WindowsLogFolderOpen, TheHandleIsNotInherited) {
   std::string refusal;
   ASSERT_TRUE(Open(folder, scratch_.Path(), refusal)) << refusal;
   DWORD flags = 0;
-  ASSERT_TRUE(GetHandleInformation(reinterpret_cast<HANDLE>(folder.Handle()), &flags));
+  ASSERT_TRUE(GetHandleInformation(Win32Handle(folder.Handle()), &flags));
   EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0U);
 }
 
@@ -278,7 +279,7 @@ TEST_F(WindowsLogFolderOpen, ChecksTheFolderAJunctionLeadsToButNotInThePrivateCh
   EXPECT_EQ(refusal, "other users can write to it (S-1-1-0)");
   EXPECT_TRUE(Open(folder, scratch_.Path() / "to-good", refusal)) << refusal;
   BY_HANDLE_FILE_INFORMATION opened{};
-  ASSERT_TRUE(GetFileInformationByHandle(reinterpret_cast<HANDLE>(folder.Handle()), &opened));
+  ASSERT_TRUE(GetFileInformationByHandle(Win32Handle(folder.Handle()), &opened));
   EXPECT_EQ(opened.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT, 0U);
 
   EXPECT_FALSE(Open(folder, scratch_.Path() / "to-good", refusal, true, true));

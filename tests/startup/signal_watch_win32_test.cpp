@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/native_handle_win32.h"
 #include "startup/signal_watch.h"
 
 namespace velmora {
 namespace {
 
 bool WaitSet(NativeHandle handle) {
-  return WaitForSingleObject(reinterpret_cast<HANDLE>(handle), 5000) == WAIT_OBJECT_0;
+  return WaitForSingleObject(Win32Handle(handle), 5000) == WAIT_OBJECT_0;
 }
 
 TEST(SignalWatch, ConsoleEventsArriveInOrder) {
@@ -19,7 +20,7 @@ TEST(SignalWatch, ConsoleEventsArriveInOrder) {
   AllocConsole();
   SignalWatch watch;
   ASSERT_NE(watch.ReadyHandle(), NullHandle);
-  EXPECT_EQ(WaitForSingleObject(reinterpret_cast<HANDLE>(watch.ReadyHandle()), 0), WAIT_TIMEOUT);
+  EXPECT_EQ(WaitForSingleObject(Win32Handle(watch.ReadyHandle()), 0), WAIT_TIMEOUT);
   if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
     // Wine without a terminal behind its console delivers no events.
     GTEST_SKIP() << "this console delivers no control events";

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "base/native_handle.h"
+#include "base/native_handle_win32.h"
 #include "base/os_error.h"
 #include "support/file_reasons.h"
 #include "system/file_security_win32.h"
@@ -18,9 +18,9 @@ std::string FolderReason() {
 // Every entry of the file's access list that allows anything is for one of our accounts,
 // SYSTEM or Administrators.
 bool OnlyWeMayReadIt(const std::filesystem::path& file) {
-  const UniqueHandle opened(reinterpret_cast<NativeHandle>(CreateFileW(
-      file.c_str(), READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)));
-  const SecurityDescriptor security = SecurityOf(reinterpret_cast<HANDLE>(opened.Get()));
+  const UniqueHandle opened = OwnedHandle(
+      CreateFileW(file.c_str(), READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  const SecurityDescriptor security = SecurityOf(Win32Handle(opened.Get()));
   BOOL present = FALSE;
   BOOL defaulted = FALSE;
   PACL list = nullptr;

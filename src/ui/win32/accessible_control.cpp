@@ -1,9 +1,9 @@
 #include "ui/win32/accessible_control.h"
 
-#include <commctrl.h>
 #include <oleacc.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -176,24 +176,21 @@ class NamedAccessible final : public IAccessible, public IOleWindow {
 }  // namespace
 
 AccessibleControl::AccessibleControl(HWND control, std::wstring name, ValueReader value)
-    : control_(control), name_(std::move(name)), value_(value) {
-  SetWindowSubclass(control_, SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
-}
+    : control_(control),
+      name_(std::move(name)),
+      value_(value),
+      subclass_(control_, SubclassId, std::bind_front(&AccessibleControl::HandleMessage, this)) {}
 
-AccessibleControl::~AccessibleControl() {
-  RemoveWindowSubclass(control_, SubclassProc, SubclassId);
-}
-
-LRESULT CALLBACK AccessibleControl::SubclassProc(HWND window, UINT message, WPARAM wParam,
-                                                 LPARAM lParam, UINT_PTR /*id*/, DWORD_PTR self) {
+std::optional<LRESULT> AccessibleControl::HandleMessage(UINT message, WPARAM wParam,
+                                                        LPARAM lParam) const {
   // The object identifier is a DWORD in a pointer-sized parameter.
   if (message == WM_GETOBJECT && static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) {
-    const LRESULT answer = reinterpret_cast<const AccessibleControl*>(self)->ClientObject(wParam);
+    const LRESULT answer = ClientObject(wParam);
     if (answer > 0) {
       return answer;
     }
   }
-  return DefSubclassProc(window, message, wParam, lParam);
+  return std::nullopt;
 }
 
 LRESULT AccessibleControl::ClientObject(WPARAM wParam) const {

@@ -10,7 +10,10 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+
+#include "ui/win32/control_subclass.h"
 
 namespace velmora {
 
@@ -21,19 +24,18 @@ class AccessibleControl {
 
   // `control` must outlive this object; with no `value`, the standard object's value stays.
   AccessibleControl(HWND control, std::wstring name, ValueReader value = nullptr);
-  ~AccessibleControl();
   AccessibleControl(const AccessibleControl&) = delete;
   AccessibleControl& operator=(const AccessibleControl&) = delete;
 
  private:
-  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR id, DWORD_PTR self);
+  std::optional<LRESULT> HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) const;
   // The answer to WM_GETOBJECT for the client area; 0 when there is none.
   LRESULT ClientObject(WPARAM wParam) const;
 
   HWND control_;
   std::wstring name_;
   ValueReader value_;
+  ControlSubclass subclass_;
 };
 
 }  // namespace velmora

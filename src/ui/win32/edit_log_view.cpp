@@ -1,8 +1,7 @@
 #include "ui/win32/edit_log_view.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
+#include <functional>
 
 #include "base/wide_text.h"
 #include "ui/log_slices.h"
@@ -22,26 +21,24 @@ DWORD LineStart(HWND edit, LRESULT line) {
 EditLogView::EditLogView(HWND edit, std::size_t heldChars)
     : LogFeed(LogSlices::Breaks::CrLf, SliceBytes),
       edit_(edit),
-      heldChars_(std::max(heldChars, 4 * SliceBytes)) {
+      heldChars_(std::max(heldChars, 4 * SliceBytes)),
+      subclass_(edit_, SubclassId, std::bind_front(&EditLogView::HandleMessage, this)) {
   // Zero raises a multi-line control's limit to the most it takes.
   SendMessageW(edit_, EM_SETLIMITTEXT, 0, 0);
-  SetWindowSubclass(edit_, SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
 
 EditLogView::~EditLogView() {
   KillTimer(edit_, TimerId);
-  RemoveWindowSubclass(edit_, SubclassProc, SubclassId);
 }
 
-LRESULT CALLBACK EditLogView::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                           UINT_PTR /*id*/, DWORD_PTR self) {
+std::optional<LRESULT> EditLogView::HandleMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
   if (message == WM_TIMER && wParam == TimerId) {
     // A Win32 timer fires until killed; the feed's fires once.
-    KillTimer(window, TimerId);
-    reinterpret_cast<EditLogView*>(self)->Tick();
+    KillTimer(edit_, TimerId);
+    Tick();
     return 0;
   }
-  return DefSubclassProc(window, message, wParam, lParam);
+  return std::nullopt;
 }
 
 void EditLogView::StartTimer(std::chrono::milliseconds delay) {

@@ -19,11 +19,13 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "ui/log_feed.h"
 #include "ui/log_slices.h"
+#include "ui/win32/control_subclass.h"
 
 namespace velmora {
 
@@ -43,8 +45,7 @@ class EditLogView : public LogFeed {
   EditLogView& operator=(const EditLogView&) = delete;
 
  private:
-  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR id, DWORD_PTR self);
+  std::optional<LRESULT> HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void StartTimer(std::chrono::milliseconds delay) override;
   void StopTimer() override;
   void MoveOneSlice(LogSlices& slices) override;
@@ -72,6 +73,8 @@ class EditLogView : public LogFeed {
   std::size_t heldChars_;
   bool dropped_ = false;       // the control's first line is the notice
   std::size_t lineChars_ = 0;  // characters on the control's last line so far
+  // Last, so that it goes first: after the destructor has killed the timer.
+  ControlSubclass subclass_;
 };
 
 }  // namespace velmora

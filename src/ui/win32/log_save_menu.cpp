@@ -1,6 +1,5 @@
 #include "ui/win32/log_save_menu.h"
 
-#include <commctrl.h>
 #include <commdlg.h>
 
 #include <algorithm>
@@ -79,25 +78,20 @@ LogSavePrompts DialogLogSavePrompts() {
 }
 
 LogSaveMenu::LogSaveMenu(HWND edit, EditLogView& log)
-    : edit_(edit), log_(log), prompts_(DialogLogSavePrompts()) {
-  SetWindowSubclass(edit_, SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(this));
-}
+    : edit_(edit),
+      log_(log),
+      prompts_(DialogLogSavePrompts()),
+      subclass_(edit_, SubclassId, std::bind_front(&LogSaveMenu::HandleMessage, this)) {}
 
-LogSaveMenu::~LogSaveMenu() {
-  RemoveWindowSubclass(edit_, SubclassProc, SubclassId);
-}
-
-LRESULT CALLBACK LogSaveMenu::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                           UINT_PTR /*id*/, DWORD_PTR self) {
-  auto* menu = reinterpret_cast<LogSaveMenu*>(self);
+std::optional<LRESULT> LogSaveMenu::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CONTEXTMENU) {
-    menu->ShowMenu(lParam);
+    ShowMenu(lParam);
     return 0;
   }
-  if (message == WM_COMMAND && HIWORD(wParam) == 0 && menu->RunCommand(LOWORD(wParam))) {
+  if (message == WM_COMMAND && HIWORD(wParam) == 0 && RunCommand(LOWORD(wParam))) {
     return 0;
   }
-  return DefSubclassProc(window, message, wParam, lParam);
+  return std::nullopt;
 }
 
 void LogSaveMenu::ShowMenu(LPARAM screenPoint) {

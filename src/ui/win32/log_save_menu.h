@@ -16,8 +16,10 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "ui/win32/control_subclass.h"
 #include "ui/win32/edit_log_view.h"
 
 namespace velmora {
@@ -46,7 +48,6 @@ class LogSaveMenu {
   // `edit` and `log` (which feeds it) must outlive this object; `edit` is subclassed until
   // this object goes.
   LogSaveMenu(HWND edit, EditLogView& log);
-  ~LogSaveMenu();
   LogSaveMenu(const LogSaveMenu&) = delete;
   LogSaveMenu& operator=(const LogSaveMenu&) = delete;
 
@@ -55,14 +56,14 @@ class LogSaveMenu {
   void Save();
 
  private:
-  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR id, DWORD_PTR self);
+  std::optional<LRESULT> HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void ShowMenu(LPARAM screenPoint);
   bool RunCommand(UINT command);
 
   HWND edit_;
   EditLogView& log_;
   LogSavePrompts prompts_;
+  ControlSubclass subclass_;
 };
 
 }  // namespace velmora

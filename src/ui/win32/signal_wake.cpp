@@ -1,5 +1,6 @@
 #include "ui/win32/signal_wake.h"
 
+#include "base/native_handle_win32.h"
 #include "base/os_error.h"
 
 namespace velmora {
@@ -15,8 +16,7 @@ std::unique_ptr<SignalWake> SignalWake::For(const SignalWatch& watch, HWND windo
   if (watch.ReadyHandle() == NullHandle) {
     return nullptr;
   }
-  return std::make_unique<SignalWake>(reinterpret_cast<HANDLE>(watch.ReadyHandle()), window,
-                                      message);
+  return std::make_unique<SignalWake>(Win32Handle(watch.ReadyHandle()), window, message);
 }
 
 SignalWake::~SignalWake() {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/native_handle_win32.h"
 #include "startup/signal_watch.h"
 
 namespace velmora {
@@ -42,7 +43,7 @@ TEST(ConsoleLoop, AStopEventReachesTheLoopThread) {
     loop.Quit();
   });
   // As a console control event does, on a thread of its own.
-  std::thread signaller([&watch] { SetEvent(reinterpret_cast<HANDLE>(watch.ReadyHandle())); });
+  std::thread signaller([&watch] { SetEvent(Win32Handle(watch.ReadyHandle())); });
   signaller.join();
   loop.Run();
   EXPECT_EQ(seen, (std::vector<std::string>{"stop"}));
