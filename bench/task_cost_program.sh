@@ -4,9 +4,10 @@
 # (bench/spawn_floor: posix_spawn with the three streams on pipes, both outputs read to their
 # end, waitpid) and a shell loop capturing each output (`out=$(/bin/true)`). Runs interleaved,
 # the median wall time of RUNS runs of each; the peak resident size (GNU time) of the median
-# runs' largest. Prints the time per task of each run kind, each ratio against its target (the
-# median of the rounds' ratios, since the machine's speed drifts between rounds), and whether
-# the per-task time of the largest N stays within 1.1x of the smallest one's.
+# runs' largest. Prints the time per task of each run kind, each ratio (the median of the
+# rounds' ratios, since the machine's speed drifts between rounds; judged against its target at
+# 1000 tasks, the size the targets are set for), and whether the per-task time of the largest N
+# stays within 1.1x of the smallest one's.
 #
 # Usage: bench/task_cost_program.sh [PROGRAM] [RUNS] [N...]
 #        (default build/release/src/main/velmora, 7 runs, N 100 1000 10000; the floor is
@@ -87,9 +88,15 @@ for n in "${counts[@]}"; do
     -v xf="$(paired xvfb floor "$n")" -v xs="$(paired xvfb shell "$n")" 'function line(name, t, m) {
       printf "  %-22s %8.3f s %8.1f us per task  peak %6.1f MiB\n", name, t, t * 1e6 / n, m / 1024
     }
+    # The targets are for 1000 tasks; at other sizes the start weighs more or less, and the
+    # ratios are printed without a verdict.
     function ratio(name, r, t, base, baseName, target) {
-      printf "  %-22s %5.2fx %-6s (target <= %.2fx) %-6s medians %5.2fx\n", name, r, baseName,
-        target, r <= target ? "ok" : "MISSED", t / base
+      if (n == 1000)
+        printf "  %-22s %5.2fx %-6s (target <= %.2fx) %-6s medians %5.2fx\n", name, r, baseName,
+          target, r <= target ? "ok" : "MISSED", t / base
+      else
+        printf "  %-22s %5.2fx %-6s (target at 1000 tasks)  medians %5.2fx\n", name, r, baseName,
+          t / base
     }
     BEGIN {
       printf "%d tasks\n", n
