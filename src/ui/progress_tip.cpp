@@ -23,19 +23,16 @@ std::string ProgressTipText(int step, int maximum, const RunTimes& times) {
 }
 
 std::optional<std::string> ProgressTipAtTick(LockedHandOver& handOver, const TVisMain* behaviour,
-                                             int step, int maximum) {
-  std::optional<RunTimes> times;
-  {
-    const auto held = handOver.TryLock();
-    if (!held.owns_lock() || behaviour == nullptr) {
-      return std::nullopt;
-    }
-    times = behaviour->Times();
+                                             const QueuedView& view) {
+  const auto held = handOver.TryLock();
+  if (!held.owns_lock() || behaviour == nullptr) {
+    return std::nullopt;
   }
+  const std::optional<RunTimes> times = behaviour->Times();
   if (!times) {
     return std::nullopt;
   }
-  return ProgressTipText(step, maximum, *times);
+  return ProgressTipText(view.ProgressPosition(), view.ProgressMaximum(), *times);
 }
 
 }  // namespace velmora

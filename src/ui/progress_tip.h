@@ -7,6 +7,7 @@
 #include "run/locked_hand_over.h"
 #include "run/run_estimate.h"
 #include "run/uvismain.h"
+#include "ui/queued_view.h"
 
 namespace velmora {
 
@@ -18,11 +19,12 @@ inline constexpr int ProgressTipPeriodMs = 1000;
 // time left not known yet". The time left is rounded up, the elapsed time down.
 std::string ProgressTipText(int step, int maximum, const RunTimes& times);
 
-// The text for a window's tick at task `step` of `maximum`, or nothing to change: no task has
-// started, or a worker's event runs (a demonstration's pause after a task), which the tick
-// leaves to the next one rather than hold the window up. `behaviour` is read under
-// `handOver`'s lock; between tasks and after the last it keeps the last task's times.
+// The text for a window's tick, at the task and range `view` keeps, or nothing to change: no
+// task has started, or a worker's event runs (a demonstration's pause after a task), which the
+// tick leaves to the next one rather than hold the window up. `behaviour` and `view`, which the
+// worker's events change, are read under `handOver`'s lock; between tasks and after the last
+// the behaviour keeps the last task's times.
 std::optional<std::string> ProgressTipAtTick(LockedHandOver& handOver, const TVisMain* behaviour,
-                                             int step, int maximum);
+                                             const QueuedView& view);
 
 }  // namespace velmora

@@ -33,6 +33,9 @@ class QueuedView : public IVisMainView {
   void SetProgressMax(int value) override;
   void SetProgressPosition(int value) override;
   int ProgressPosition() const override { return progressPosition_; }
+  // The range the behaviour set last. Like the position, it is set by the worker's events:
+  // read it from another thread only under the hand-over's lock.
+  int ProgressMaximum() const { return progressMax_; }
   void RequestClose() override;
   // On the worker, during its events: the window goes on drawing meanwhile, and its own calls
   // into the behaviour wait for the pause's end.
@@ -47,8 +50,6 @@ class QueuedView : public IVisMainView {
   // The window's thread, at a frame's end: draws what came during the frame; false when
   // nothing did, and the next change asks again.
   bool DrawFrameEnd();
-  // The range the behaviour set last.
-  int ProgressMaximum() const { return progressMax_; }
 
  private:
   // Draws `changes` on the window's thread.

@@ -247,8 +247,7 @@ void VisMainForm::ShowLog(bool visible) {
 }
 
 void VisMainForm::ShowProgressTip() {
-  const std::optional<std::string> tip =
-      ProgressTipAtTick(*handOver_, behaviour_.get(), ProgressPosition(), ProgressMaximum());
+  const std::optional<std::string> tip = ProgressTipAtTick(*handOver_, behaviour_.get(), *this);
   if (tip) {
     const QString text = QString::fromStdString(*tip);
     ui_->ProgressBarMain->setToolTip(text);

@@ -239,8 +239,7 @@ void VisMainWindow::MakeProgressTip() {
 }
 
 void VisMainWindow::ShowProgressTip() {
-  const std::optional<std::string> tip =
-      ProgressTipAtTick(*handOver_, behaviour_.get(), ProgressPosition(), ProgressMaximum());
+  const std::optional<std::string> tip = ProgressTipAtTick(*handOver_, behaviour_.get(), *this);
   if (!tip) {
     return;
   }
