@@ -30,7 +30,6 @@ seconds() {
   echo "$(((end - start) / 1000))" | awk '{ printf "%.3f\n", $1 / 1e6 }'
 }
 
-
 loop_builtin="i=0; while [ \$i -lt $tasks ]; do out=\$(true); i=\$((i + 1)); done"
 loop_program="i=0; while [ \$i -lt $tasks ]; do out=\$(exec true); i=\$((i + 1)); done"
 
