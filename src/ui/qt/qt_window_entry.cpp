@@ -1,18 +1,17 @@
-// The Qt window implementation's runs: the application object, the form or the console run
-// in Qt's event loop, and the stop signals watched on that loop.
+// The Qt window implementation's window run, the entry of its module (ui/window_module.h):
+// the application object, the form in Qt's event loop, and the stop signals watched on that
+// loop.
 //
 // The platform Qt starts on is chosen here (X, Wayland, the user's): without a display, or
 // when Qt comes up on its fallback platform because the display could not be opened, the run
 // goes to the caller's fallback.
 #include <QApplication>
-#include <QCoreApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
 #include <QSocketNotifier>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,12 +20,12 @@
 #include "run/report_output.h"
 #include "run/task_command.h"
 #include "startup/signal_answer.h"
-#include "ui/qt/console_run.h"
 #include "ui/qt/display_choice.h"
 #include "ui/qt/error_box.h"
 #include "ui/qt/qt_messages.h"
 #include "ui/qt/uvismain_form.h"
 #include "ui/window_entry.h"
+#include "ui/window_module.h"
 
 namespace velmora {
 namespace {
@@ -75,23 +74,7 @@ class QtArguments {
   int count_ = 0;
 };
 
-}  // namespace
-
-int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
-  std::optional<QtArguments> arguments;
-  std::optional<QCoreApplication> application;
-  if (QCoreApplication::instance() == nullptr) {
-    RouteQtMessages();
-    arguments.emplace(ProcessArguments());
-    application.emplace(arguments->Count(), arguments->Values());
-  }
-  ConsoleRun run(mode, ProcessArguments(), RunTaskCommand, std::cerr, StopTaskCommands);
-  const std::unique_ptr<QSocketNotifier> notifier = WatchSignals(start.Signals(), run);
-  run.Exec();
-  return FinishRunReport(run.Behaviour(), std::cerr);
-}
-
-int RunWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
+int RunQtWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
   RouteQtMessages();
   const std::vector<std::string>& processArguments = ProcessArguments();
   const DisplayEnvironment environment = ReadDisplayEnvironment();
@@ -129,4 +112,10 @@ int RunWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
   return FinishRunReport(visMain.Behaviour(), std::cerr);
 }
 
+}  // namespace
 }  // namespace velmora
+
+extern "C" int velmora_run_window_program(velmora::ProgramStart& start,
+                                          const velmora::WindowFallBack& fallBack) {
+  return velmora::RunQtWindowProgram(start, fallBack);
+}

@@ -10,19 +10,20 @@
 #include <commctrl.h>
 
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/command_line.h"
-#include "base/error_line.h"
 #include "base/exit_status.h"
-#include "console/console_session.h"
 #include "run/report_output.h"
 #include "run/task_command.h"
 #include "startup/signal_answer.h"
 #include "system/child_console_win32.h"
+#include "ui/console_program.h"
 #include "ui/win32/console_loop.h"
 #include "ui/win32/task_dialog_error_box.h"
 #include "ui/win32/vismain_window.h"
@@ -31,25 +32,16 @@
 namespace velmora {
 
 int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
-  std::optional<ConsoleLoop> made;
-  try {
-    made.emplace();
-  } catch (const std::exception& error) {
-    WriteErrorLine(std::cerr, error.what());
+  const std::unique_ptr<ConsoleLoop> loop = MakeConsoleLoop<ConsoleLoop>();
+  if (!loop) {
     return FailedExitStatus;
   }
   // The console the run's children share: the program's own console is settled (a console run
   // that wants one has attached to it by now) and no command has started yet.
   MakeSharedChildConsole();
-  ConsoleLoop& loop = *made;
-  ConsoleSession session(mode, ProcessArguments(), RunTaskCommand, std::cerr, loop,
-                         StandardConsoleOutput(), StopTaskCommands);
-  SignalWatch& watch = start.Signals();
-  loop.WatchSignals(watch, [&watch, &session] { AnswerSignals(watch, session); });
-  session.Show();
-  loop.Run();
-  session.Finish();
-  return FinishRunReport(session.Behaviour(), std::cerr);
+  return RunConsoleSession(*loop, start, mode, [&loop, &start](std::function<void()> answer) {
+    loop->WatchSignals(start.Signals(), std::move(answer));
+  });
 }
 
 int RunWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {

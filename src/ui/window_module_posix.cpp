@@ -1,0 +1,94 @@
+// window_entry.h for a window implementation built as a module (VELMORA_WINDOW_MODULE, the
+// module's path from the executable's folder): the console run in a loop of its own, free of
+// any toolkit, and the window run in the module, loaded for it.
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "base/exit_status.h"
+#include "console/console_loop_posix.h"
+#include "system/process_environment.h"
+#include "ui/console_program.h"
+#include "ui/window_entry.h"
+#include "ui/window_module.h"
+
+namespace velmora {
+namespace {
+
+// The module beside the executable that runs, never one found on a search path: only who may
+// replace the executable may replace it.
+std::string WindowModulePath() {
+  const std::string executable = ExecutablePath();
+  if (executable.empty()) {
+    return {};
+  }
+  return (std::filesystem::path(executable).parent_path() / VELMORA_WINDOW_MODULE)
+      .lexically_normal()
+      .string();
+}
+
+// The loaded module. It stays mapped after the close (RTLD_NODELETE): the toolkit it brought
+// keeps exit handlers and threads of its own, which must not outlive their code.
+class LoadedModule {
+ public:
+  explicit LoadedModule(const std::string& path)
+      : handle_(path.empty() ? nullptr
+                             : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
+    if (handle_ == nullptr) {
+      const char* reason = path.empty() ? nullptr : dlerror();
+      error_ = reason != nullptr ? reason : "the program's own path is unknown";
+    }
+  }
+  ~LoadedModule() {
+    if (handle_ != nullptr) {
+      dlclose(handle_);
+    }
+  }
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
+
+  // The entry, or nothing with Error() set.
+  WindowModuleEntry* Entry() {
+    if (handle_ == nullptr) {
+      return nullptr;
+    }
+    void* entry = dlsym(handle_, WindowModuleEntryName);
+    if (entry == nullptr) {
+      const char* reason = dlerror();
+      error_ = reason != nullptr ? reason : "the window module has no entry";
+    }
+    return reinterpret_cast<WindowModuleEntry*>(entry);
+  }
+  const std::string& Error() const { return error_; }
+
+ private:
+  void* handle_;
+  std::string error_;
+};
+
+}  // namespace
+
+int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
+  const std::unique_ptr<ConsoleLoop> loop = MakeConsoleLoop<ConsoleLoop>();
+  if (!loop) {
+    return FailedExitStatus;
+  }
+  return RunConsoleSession(*loop, start, mode, [&loop, &start](std::function<void()> answer) {
+    loop->WatchReadable(start.Signals().ReadyHandle(), std::move(answer));
+  });
+}
+
+int RunWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
+  LoadedModule module(WindowModulePath());
+  WindowModuleEntry* entry = module.Entry();
+  if (entry == nullptr) {
+    return fallBack("cannot open the window: " + module.Error());
+  }
+  return entry(start, fallBack);
+}
+
+}  // namespace velmora
