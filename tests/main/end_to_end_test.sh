@@ -116,6 +116,19 @@ check "no display: line" \
   "$(cat "$work/stderr")"
 check "no display: console lines" "$console_lines" "$(cat "$work/stdout")"
 
+# The window module missing beside the program (a program copied alone): one line with the
+# loader's reason, then the run in the console. Only the module links Qt, so that a run without
+# a window never loads it.
+mkdir -p "$work/alone"
+cp "$program" "$work/alone/velmora"
+status=0
+QT_QPA_PLATFORM=offscreen "$work/alone/velmora" --json="$work/ok.json" >"$work/stdout" \
+  2>"$work/stderr" || status=$?
+check "no window module: status" 0 "$status"
+check "no window module: line" 1 "$(grep -c '^velmora: cannot open the window: .*velmora-qt-window\.so: .*; running in the console$' "$work/stderr" || true)"
+check "no window module: console lines" "$console_lines" "$(cat "$work/stdout")"
+check "the program links no Qt" 0 "$(readelf -d "$program" | grep -c 'NEEDED.*libQt' || true)"
+
 # Nowhere to fall back to: standard output closed. One line, status 2.
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --json="$work/ok.json" \

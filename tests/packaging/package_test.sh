@@ -17,6 +17,7 @@ icon_sizes=(16 22 24 32 48 64 128 256)
 expected_files() {
   local source="$1" size example
   echo "-rwxr-xr-x ./usr/bin/velmora"
+  echo "-rw-r--r-- ./usr/lib/velmora/modules/velmora-qt-window.so"
   echo "-rw-r--r-- ./usr/share/applications/velmora.desktop"
   for size in "${icon_sizes[@]}"; do
     echo "-rw-r--r-- ./usr/share/icons/hicolor/${size}x${size}/apps/velmora.png"
