@@ -2,9 +2,9 @@
 # The cost of one task of the whole program, on documents of N tasks whose command is
 # /bin/true, beside two baselines doing the same work in the same run: the floor
 # (bench/spawn_floor: posix_spawn with the three streams on pipes, both outputs read to their
-# end, waitpid) and a shell loop capturing each output (`out=$(/bin/true)`). Runs interleaved,
-# the median wall time of RUNS runs of each; the peak resident size (GNU time) of the median
-# runs' largest. Prints the time per task of each run kind, each ratio (the median of the
+# end, waitpid) and a shell loop capturing each output (`out=$(/bin/true)`). Runs interleaved
+# (each round in another order), the median wall time of RUNS runs of each; the peak resident
+# size (GNU time) of the median runs' largest. Prints the time per task of each run kind, each ratio (the median of the
 # rounds' ratios, since the machine's speed drifts between rounds; judged against its target at
 # 1000 tasks, the size the targets are set for), and whether the per-task time of the largest N
 # stays within 1.1x of the smallest one's.
@@ -61,15 +61,27 @@ paired() {
 for n in "${counts[@]}"; do
   bench_document "$n" /bin/true >"$work/tasks.$n.json"
 done
+# run_kind KIND N: one run of KIND on N tasks.
+run_kind() {
+  local n="$2"
+  case "$1" in
+    floor) run floor "$n" "$floor" "$n" /bin/true ;;
+    shell) run shell "$n" sh -c "i=0; while [ \$i -lt $n ]; do out=\$(/bin/true); i=\$((i + 1)); done" ;;
+    console) run console "$n" "$program" --console --json="$work/tasks.$n.json" ;;
+    offscreen) run offscreen "$n" env QT_QPA_PLATFORM=offscreen "$program" --json="$work/tasks.$n.json" ;;
+    xvfb) run xvfb "$n" env QT_QPA_PLATFORM=xcb DISPLAY="$display" "$program" --json="$work/tasks.$n.json" ;;
+  esac
+}
+
 # Every size in every round, so that a change of the machine's load reaches all of them alike.
+# Each round starts at the next kind, so that no kind always follows the same one (the floor
+# right after a window, say, while the X server still tidies up) or always runs first.
+kinds=(floor shell console offscreen xvfb)
 for ((r = 1; r <= runs; r++)); do
   for n in "${counts[@]}"; do
-    loop="i=0; while [ \$i -lt $n ]; do out=\$(/bin/true); i=\$((i + 1)); done"
-    run floor "$n" "$floor" "$n" /bin/true
-    run shell "$n" sh -c "$loop"
-    run console "$n" "$program" --console --json="$work/tasks.$n.json"
-    run offscreen "$n" env QT_QPA_PLATFORM=offscreen "$program" --json="$work/tasks.$n.json"
-    run xvfb "$n" env QT_QPA_PLATFORM=xcb DISPLAY="$display" "$program" --json="$work/tasks.$n.json"
+    for ((k = 0; k < ${#kinds[@]}; k++)); do
+      run_kind "${kinds[(r + k) % ${#kinds[@]}]}" "$n"
+    done
   done
 done
 
