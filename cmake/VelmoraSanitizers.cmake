@@ -16,9 +16,11 @@ elseif(NOT VELMORA_SANITIZE STREQUAL "")
   message(FATAL_ERROR "Unknown VELMORA_SANITIZE value '${VELMORA_SANITIZE}'")
 endif()
 
-# velmora_add_library(name SOURCES...) : a static library with the project's flags.
+# velmora_add_library(name SOURCES...) : a static library with the project's flags, listed in
+# the global property VELMORA_LIBRARIES (in the order they are made).
 function(velmora_add_library name)
   add_library(${name} STATIC ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY VELMORA_LIBRARIES ${name})
   target_link_libraries(${name} PUBLIC velmora_sanitizers PRIVATE velmora_warnings)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()

@@ -7,14 +7,14 @@
 
 #include "ui/window_entry.h"
 
+// The module's entry, its RunWindowProgram, defined in the implementation's own entry file.
+extern "C" int velmora_run_window_program(velmora::ProgramStart& start,
+                                          const velmora::WindowFallBack& fallBack);
+
 namespace velmora {
 
-// The entry the module exports under WindowModuleEntryName: its RunWindowProgram.
-using WindowModuleEntry = int(ProgramStart& start, const WindowFallBack& fallBack);
+// What the program looks up in the module: the entry above, under its own name.
+using WindowModuleEntry = decltype(velmora_run_window_program);
 inline constexpr char WindowModuleEntryName[] = "velmora_run_window_program";
 
 }  // namespace velmora
-
-// Defined by the module, in the implementation's own entry file.
-extern "C" int velmora_run_window_program(velmora::ProgramStart& start,
-                                          const velmora::WindowFallBack& fallBack);

@@ -38,9 +38,11 @@ class LoadedModule {
   explicit LoadedModule(const std::string& path)
       : handle_(path.empty() ? nullptr
                              : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
-    if (handle_ == nullptr) {
-      const char* reason = path.empty() ? nullptr : dlerror();
-      error_ = reason != nullptr ? reason : "the program's own path is unknown";
+    if (path.empty()) {
+      error_ = "the program's own path is unknown";
+    } else if (handle_ == nullptr) {
+      const char* reason = dlerror();
+      error_ = reason != nullptr ? reason : path + " cannot be loaded";
     }
   }
   ~LoadedModule() {
