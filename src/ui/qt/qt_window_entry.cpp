@@ -5,6 +5,8 @@
 // The platform Qt starts on is chosen here (X, Wayland, the user's): without a display, or
 // when Qt comes up on its fallback platform because the display could not be opened, the run
 // goes to the caller's fallback.
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <QIcon>
 #include <QImageReader>
@@ -13,6 +15,8 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/command_line.h"
@@ -52,6 +56,18 @@ std::unique_ptr<QSocketNotifier> WatchSignals(SignalWatch& watch, Run& run) {
   return notifier;
 }
 
+// Fontconfig reads its configuration (dozens of XML files) the first time the form measures a
+// text, on the window's thread, 4-7 ms before the run can start. Read on a thread of its own
+// while Qt connects to the display, and joined before the form is made, it is ready when Qt
+// first asks for it. Without a thread, Qt reads it as before.
+std::jthread ReadFontConfiguration() noexcept {
+  try {
+    return std::jthread([] { FcInit(); });
+  } catch (const std::system_error&) {
+    return {};
+  }
+}
+
 // Arguments in the form Qt's application object keeps for its lifetime.
 class QtArguments {
  public:
@@ -86,6 +102,7 @@ int RunQtWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
     return fallBack("cannot open the window: " + choice.MissingReason);
   }
 
+  std::jthread fontConfiguration = ReadFontConfiguration();
   const QtStart qtStart = QtStartArguments(processArguments, environment, choice);
   QtArguments arguments(qtStart.Arguments);
   // The name only, no display name: Qt would append a display name to every window caption.
@@ -102,6 +119,9 @@ int RunQtWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
     return fallBack("cannot open the window: " + cause);
   }
   application.setWindowIcon(WindowIcon());
+  if (fontConfiguration.joinable()) {
+    fontConfiguration.join();
+  }
 
   MessageErrorBox errorBox;
   VisMainForm visMain(processArguments, RunTaskCommand, errorBox, std::cerr, StopTaskCommands);
