@@ -1,5 +1,6 @@
-# cmake -DOBJDUMP=... -DFILE=exe -DALLOWED=a.dll;b.dll -P VelmoraCheckImports.cmake
-# Fails unless every DLL that FILE imports is in ALLOWED (compared in lower case).
+# cmake -DOBJDUMP=... -DFILE=exe -DALLOWED=a.dll;b.dll [-DDELAYED=c.dll;...] -P VelmoraCheckImports.cmake
+# Fails unless every DLL that FILE imports is in ALLOWED and none is in DELAYED, the DLLs it must
+# load at their first call only (compared in lower case).
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${FILE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -10,6 +11,8 @@ if(NOT lines)
   message(FATAL_ERROR "${FILE}: no imported DLL found in the dump")
 endif()
 set(foreign "")
+set(early "")
+string(TOLOWER "${DELAYED}" delayed)
 foreach(line IN LISTS lines)
   string(REGEX REPLACE "DLL Name: " "" name "${line}")
   string(STRIP "${name}" name)
@@ -18,7 +21,13 @@ foreach(line IN LISTS lines)
   if(NOT lower IN_LIST ALLOWED)
     list(APPEND foreign ${name})
   endif()
+  if(lower IN_LIST delayed)
+    list(APPEND early ${name})
+  endif()
 endforeach()
 if(foreign)
   message(FATAL_ERROR "${FILE} imports DLLs that Windows does not ship: ${foreign}")
+endif()
+if(early)
+  message(FATAL_ERROR "${FILE} loads at its start DLLs meant for their first call: ${early}")
 endif()

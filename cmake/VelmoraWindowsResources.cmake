@@ -37,10 +37,12 @@ set(VELMORA_SYSTEM_DLLS
   kernel32.dll user32.dll gdi32.dll advapi32.dll msvcrt.dll bcrypt.dll shell32.dll ole32.dll
   oleaut32.dll oleacc.dll comctl32.dll comdlg32.dll version.dll ntdll.dll)
 
-# velmora_add_import_check(target): a test that the target's executable imports system DLLs only.
+# velmora_add_import_check(target): a test that the target's executable imports system DLLs only,
+# and none of those it loads at their first call (VelmoraDelayLoad.cmake) at its start.
 function(velmora_add_import_check target)
+  list(TRANSFORM VELMORA_DELAYED_DLLS APPEND .dll OUTPUT_VARIABLE delayed)
   add_test(NAME ${target}.imports_system_dlls_only
            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DFILE=$<TARGET_FILE:${target}>
-                   "-DALLOWED=${VELMORA_SYSTEM_DLLS}"
+                   "-DALLOWED=${VELMORA_SYSTEM_DLLS}" "-DDELAYED=${delayed}"
                    -P ${PROJECT_SOURCE_DIR}/cmake/VelmoraCheckImports.cmake)
 endfunction()

@@ -1,5 +1,5 @@
 // The run without a window, apart from its event loop: TVisMain over a ConsoleView, driven by
-// the console loop of the platform (console/console_loop_posix.h, ui/win32/console_loop.h).
+// the console loop (console/console_loop.h).
 //
 // There are no controls here that belong to the loop's thread, so the worker's events run on
 // the worker itself (a LockedHandOver), under a lock that the session also takes around all

@@ -1,6 +1,6 @@
-// The run without a window over the platform's console loop (console/console_loop_posix.h,
-// ui/win32/console_loop.h), the same on every platform: the session, the stop signals'
-// answers, the show, the loop until its end, the finish and the run report.
+// The run without a window over the console loop (console/console_loop.h), the same on every
+// platform: the session, the stop signals' answers, the show, the loop until its end, the
+// finish and the run report.
 #pragma once
 
 #include <exception>

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "base/exit_status.h"
-#include "console/console_loop_posix.h"
+#include "console/console_loop.h"
 #include "system/process_environment.h"
 #include "ui/console_program.h"
 #include "ui/window_entry.h"
@@ -80,7 +80,7 @@ int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
     return FailedExitStatus;
   }
   return RunConsoleSession(*loop, start, mode, [&loop, &start](std::function<void()> answer) {
-    loop->WatchReadable(start.Signals().ReadyHandle(), std::move(answer));
+    loop->Watch(start.Signals().ReadyHandle(), std::move(answer));
   });
 }
 

@@ -1,68 +1,11 @@
-#include "console/console_loop_posix.h"
-
+// The console run's loop on POSIX: the watched descriptor.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <string>
-#include <thread>
-#include <vector>
+#include "console/console_loop.h"
 
 namespace velmora {
 namespace {
-
-using namespace std::chrono_literals;
-
-// Operations run on the loop's thread in the order of their posts, those posted before Run
-// included; the quit comes after what was posted before it, and the loop ends there.
-TEST(ConsoleLoopPosix, RunsPostsInOrderOnItsThreadAndQuitsAfterThem) {
-  ConsoleLoop loop;
-  std::vector<std::string> ran;
-  std::thread::id ranOn;
-  loop.Post([&] { ran.push_back("before run"); });
-  std::thread poster([&] {
-    loop.Post([&] {
-      ran.push_back("from a thread");
-      ranOn = std::this_thread::get_id();
-    });
-    loop.Quit();
-  });
-  poster.join();
-  loop.Run();
-  EXPECT_EQ(ran, (std::vector<std::string>{"before run", "from a thread"}));
-  EXPECT_EQ(ranOn, std::this_thread::get_id());
-}
-
-// The loop waits for posts from another thread while it runs, with no ticker to wake it.
-TEST(ConsoleLoopPosix, WakesForAPostWhileItWaits) {
-  ConsoleLoop loop;
-  bool ran = false;
-  std::thread poster([&] {
-    std::this_thread::sleep_for(50ms);
-    loop.Post([&] { ran = true; });
-    loop.Quit();
-  });
-  loop.Run();
-  poster.join();
-  EXPECT_TRUE(ran);
-}
-
-// The ticker ticks every period until stopped, also from its own tick, and a stopped ticker
-// leaves the loop waiting for posts alone.
-TEST(ConsoleLoopPosix, TicksUntilTheTickStopsTheTicker) {
-  ConsoleLoop loop;
-  int ticks = 0;
-  const auto start = std::chrono::steady_clock::now();
-  loop.StartTicker(10ms, [&] {
-    if (++ticks == 3) {
-      loop.StopTicker();
-      loop.Post([&] { loop.Quit(); });
-    }
-  });
-  loop.Run();
-  EXPECT_EQ(ticks, 3);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
-}
 
 // A readable descriptor calls the answer on the loop's thread; once it is closed, the loop
 // stops watching it instead of waking for it again and again.
@@ -71,7 +14,7 @@ TEST(ConsoleLoopPosix, AnswersAReadableDescriptorAndLetsAClosedOneGo) {
   ASSERT_EQ(pipe(ends), 0);
   ConsoleLoop loop;
   int answers = 0;
-  loop.WatchReadable(ends[0], [&] {
+  loop.Watch(ends[0], [&] {
     char byte = 0;
     ASSERT_EQ(read(ends[0], &byte, 1), 1);
     ++answers;

@@ -1,6 +1,6 @@
 // The Win32 window implementation's runs: the common controls, the progress window and its
-// message loop, or the console run in a message loop of its own, with the console's control
-// events answered on either.
+// message loop, or the console run in its wait loop (console/console_loop.h), which
+// makes no window, with the console's control events answered on either.
 //
 // Standard error is the handle the program was started with when there is one (a redirected
 // handle, the console the log set-up opens, or the one a console run attaches to); otherwise
@@ -19,17 +19,29 @@
 
 #include "base/command_line.h"
 #include "base/exit_status.h"
+#include "console/console_loop.h"
 #include "run/report_output.h"
 #include "run/task_command.h"
 #include "startup/signal_answer.h"
 #include "system/child_console_win32.h"
 #include "ui/console_program.h"
-#include "ui/win32/console_loop.h"
 #include "ui/win32/task_dialog_error_box.h"
 #include "ui/win32/vismain_window.h"
 #include "ui/window_entry.h"
 
 namespace velmora {
+namespace {
+
+// Gets and dispatches the thread's messages until WM_QUIT.
+void RunMessageLoop() {
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+}  // namespace
 
 int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
   const std::unique_ptr<ConsoleLoop> loop = MakeConsoleLoop<ConsoleLoop>();
@@ -40,7 +52,7 @@ int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
   // that wants one has attached to it by now) and no command has started yet.
   MakeSharedChildConsole();
   return RunConsoleSession(*loop, start, mode, [&loop, &start](std::function<void()> answer) {
-    loop->WatchSignals(start.Signals(), std::move(answer));
+    loop->Watch(start.Signals().ReadyHandle(), std::move(answer));
   });
 }
 

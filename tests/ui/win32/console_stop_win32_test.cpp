@@ -14,11 +14,11 @@
 #include <string_view>
 #include <thread>
 
+#include "console/console_loop.h"
 #include "console/console_session.h"
 #include "report/run_report.h"
 #include "run/task_command.h"
 #include "support/scratch_folder.h"
-#include "ui/win32/console_loop.h"
 
 namespace velmora {
 namespace {
