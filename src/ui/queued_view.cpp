@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <optional>
 
 namespace velmora {
+
+int FramePeriodMs(double refreshRate) {
+  const double rate = std::min<double>(refreshRate > 1 ? refreshRate : 60, MostFramesPerSecond);
+  // Rounded up: never more draws a second than the rate.
+  return static_cast<int>(std::ceil(1000 / rate));
+}
 
 void QueuedView::SetCaption(const std::string& text) {
   Record([&text](ViewChanges& changes) { changes.Caption = text; });

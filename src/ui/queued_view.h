@@ -19,6 +19,16 @@
 
 namespace velmora {
 
+// The most draws of the worker's changes a second. A progress window gains nothing from more:
+// a caption that changes faster cannot be read, and every frame's paint takes CPU time from the
+// commands the run is waiting for (a 1000-task run of /bin/true on an X server took 2-3% less
+// wall time at 30 than at 60).
+inline constexpr int MostFramesPerSecond = 30;
+
+// Milliseconds between two draws on a display that refreshes `refreshRate` times a second (0
+// or less when it does not tell, taken as 60): one refresh, at most MostFramesPerSecond a second.
+int FramePeriodMs(double refreshRate);
+
 class QueuedView : public IVisMainView {
  public:
   void SetCaption(const std::string& text) override;

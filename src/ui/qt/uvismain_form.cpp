@@ -146,8 +146,7 @@ void VisMainForm::TakeWorkerChanges() {
   // Short commands change the labels, the bar and the log area hundreds of times a second:
   // what they change meanwhile is drawn when the display's frame ends.
   const QScreen* display = screen();
-  const qreal rate = display != nullptr && display->refreshRate() > 1 ? display->refreshRate() : 60;
-  frameTimer_.start(static_cast<int>(1000 / rate));
+  frameTimer_.start(FramePeriodMs(display != nullptr ? display->refreshRate() : 0));
 }
 
 void VisMainForm::FrameEnded() {

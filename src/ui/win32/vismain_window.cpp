@@ -49,15 +49,15 @@ int ScreenDpi() {
   return dpi > 0 ? dpi : DesignDpi;
 }
 
-// One frame of the screen's refresh, in milliseconds; 60 frames a second when the screen does
-// not tell.
+// The time between two draws of the worker's changes on this screen, in milliseconds
+// (FramePeriodMs).
 UINT ScreenFrameMs() {
   HDC screen = GetDC(nullptr);
   const int rate = screen != nullptr ? GetDeviceCaps(screen, VREFRESH) : 0;
   if (screen != nullptr) {
     ReleaseDC(nullptr, screen);
   }
-  const auto frame = static_cast<UINT>(1000 / (rate > 1 ? rate : 60));
+  const auto frame = static_cast<UINT>(FramePeriodMs(rate));
   return frame < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : frame;
 }
 
