@@ -4,12 +4,12 @@
 #pragma once
 
 #include <exception>
-#include <functional>
 #include <iostream>
 #include <memory>
 
 #include "base/command_line.h"
 #include "base/error_line.h"
+#include "console/console_loop.h"
 #include "console/console_mode.h"
 #include "console/console_session.h"
 #include "run/report_output.h"
@@ -19,26 +19,22 @@
 
 namespace velmora {
 
-// The platform's loop, or nothing once the reason it could not be made is written.
-template <typename Loop>
-std::unique_ptr<Loop> MakeConsoleLoop() {
+// The loop, or nothing once the reason it could not be made is written.
+inline std::unique_ptr<ConsoleLoop> MakeConsoleLoop() {
   try {
-    return std::make_unique<Loop>();
+    return std::make_unique<ConsoleLoop>();
   } catch (const std::exception& error) {
     WriteErrorLine(std::cerr, error.what());
     return nullptr;
   }
 }
 
-// `watchSignals` has `loop` call the answer it is given whenever the stop signals' watch is
-// ready. Returns the run's exit status.
-template <typename Loop, typename WatchSignals>
-int RunConsoleSession(Loop& loop, ProgramStart& start, ConsoleMode mode,
-                      const WatchSignals& watchSignals) {
+// The session on `loop`, with the stop signals answered there. Returns the run's exit status.
+inline int RunConsoleSession(ConsoleLoop& loop, ProgramStart& start, ConsoleMode mode) {
   ConsoleSession session(mode, ProcessArguments(), RunTaskCommand, std::cerr, loop,
                          StandardConsoleOutput(), StopTaskCommands);
   SignalWatch& watch = start.Signals();
-  watchSignals(std::function<void()>([&watch, &session] { AnswerSignals(watch, session); }));
+  loop.Watch(watch.ReadyHandle(), [&watch, &session] { AnswerSignals(watch, session); });
   session.Show();
   loop.Run();
   session.Finish();

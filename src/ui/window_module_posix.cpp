@@ -4,10 +4,8 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "base/exit_status.h"
 #include "console/console_loop.h"
@@ -75,13 +73,11 @@ class LoadedModule {
 }  // namespace
 
 int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
-  const std::unique_ptr<ConsoleLoop> loop = MakeConsoleLoop<ConsoleLoop>();
+  const std::unique_ptr<ConsoleLoop> loop = MakeConsoleLoop();
   if (!loop) {
     return FailedExitStatus;
   }
-  return RunConsoleSession(*loop, start, mode, [&loop, &start](std::function<void()> answer) {
-    loop->Watch(start.Signals().ReadyHandle(), std::move(answer));
-  });
+  return RunConsoleSession(*loop, start, mode);
 }
 
 int RunWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {

@@ -10,12 +10,10 @@
 #include <commctrl.h>
 
 #include <exception>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "base/command_line.h"
 #include "base/exit_status.h"
@@ -44,16 +42,14 @@ void RunMessageLoop() {
 }  // namespace
 
 int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
-  const std::unique_ptr<ConsoleLoop> loop = MakeConsoleLoop<ConsoleLoop>();
+  const std::unique_ptr<ConsoleLoop> loop = MakeConsoleLoop();
   if (!loop) {
     return FailedExitStatus;
   }
   // The console the run's children share: the program's own console is settled (a console run
   // that wants one has attached to it by now) and no command has started yet.
   MakeSharedChildConsole();
-  return RunConsoleSession(*loop, start, mode, [&loop, &start](std::function<void()> answer) {
-    loop->Watch(start.Signals().ReadyHandle(), std::move(answer));
-  });
+  return RunConsoleSession(*loop, start, mode);
 }
 
 int RunWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
