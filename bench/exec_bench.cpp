@@ -20,7 +20,7 @@
 #include <string>
 
 #include "base/errors.h"
-#include "exec/kesputils.h"
+#include "exec/run_command.h"
 
 extern char** environ;
 
@@ -35,7 +35,7 @@ std::string HelperCommand(const std::string& steps) {
 }
 
 std::string RunPlain(const std::string& commandLine, const std::string& input = "",
-                     std::int64_t timeout = Hour, const TOnCancelQuery& onCancel = {}) {
+                     std::int64_t timeout = Hour, const CancelQueryCallback& onCancel = {}) {
   return RunCommand(commandLine, input, timeout, "", "", "", {}, "", onCancel, nullptr);
 }
 
@@ -229,13 +229,13 @@ void BM_TenThousandCallsLeaveNothing(benchmark::State& state) {
       if (round % 200 == 0) {
         ExpectFailure([] {
           RunPlain(HelperCommand("sleep 5000"), "", Hour,
-                   [](TProcessHandle, void*) { return true; });
+                   [](ProcessHandle, void*) { return true; });
         });
         ExpectFailure([] { RunPlain(HelperCommand("sleep 5000"), "", 0); });
         ExpectFailure([] {
           RunCommand(
               HelperCommand("sleep 5000"), "", Hour, "", "", "",
-              [](TRunReadPipeThread&) { throw std::runtime_error("poll"); }, "", {}, nullptr);
+              [](PipeReader&) { throw std::runtime_error("poll"); }, "", {}, nullptr);
         });
         calls += 3;
       }

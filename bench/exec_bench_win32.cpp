@@ -20,7 +20,7 @@
 
 #include "base/native_handle_win32.h"
 #include "base/wide_text.h"
-#include "exec/kesputils.h"
+#include "exec/run_command.h"
 #include "helpers/module_path_win32.h"
 
 namespace velmora {

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "base/error_line.h"
-#include "system/console.h"
-#include "system/standard_streams.h"
+#include "streams/console.h"
+#include "streams/standard_streams.h"
 
 namespace velmora {
 
@@ -46,52 +46,46 @@ ConsoleSession::ConsoleSession(ConsoleMode mode, std::vector<std::string> argume
     : errorOutput_(errorOutput),
       loop_(loop, *handOver_),
       view_(mode, std::move(output.Sink), output.Terminal, output.Width, loop_) {
-  view_.SetCloseQuery([this] { return behaviour_->FormCloseQuery(); });
-  view_.SetRunTimes([this] { return behaviour_->Times(); });
-  behaviour_ = std::make_unique<TVisMain>(VisMainParts{.View = &view_,
-                                                       .ErrorBox = &errorBox_,
-                                                       .WakeMainThread = {},
-                                                       .Runner = std::move(runner),
-                                                       .Arguments = std::move(arguments),
-                                                       .ErrorOutput = &errorOutput,
-                                                       .StopCommands = std::move(stopper),
-                                                       .Clock = {},
-                                                       .HandOver = handOver_});
-  behaviour_->FormCreate();
-}
-
-ConsoleSession::~ConsoleSession() {
-  // Not held while the behaviour goes: its stopper may be waiting for the lock to be refused.
-  const auto held = handOver_->Lock();
-  handOver_->Close();
+  // The view calls these back from the controller's own calls, under the lock.
+  view_.SetCloseQuery([this] { return run_->Controller().FormCloseQuery(); });
+  view_.SetRunTimes([this] { return run_->Controller().Times(); });
+  run_.emplace(handOver_, RunControllerParts{.View = &view_,
+                                             .ErrorBox = &errorBox_,
+                                             .WakeMainThread = {},
+                                             .Runner = std::move(runner),
+                                             .Arguments = std::move(arguments),
+                                             .ErrorOutput = &errorOutput,
+                                             .StopCommands = std::move(stopper),
+                                             .Clock = {},
+                                             .HandOver = {}});
 }
 
 void ConsoleSession::Show() {
-  const auto held = handOver_->Lock();
-  behaviour_->Show();
+  run_->With([](RunController& controller) { controller.Show(); });
 }
 
 int ConsoleSession::Finish() {
-  const auto held = handOver_->Lock();
-  handOver_->Close();
-  view_.EndStatusLine();
-  return behaviour_->ExitStatus();
+  return run_->With([this](RunController& controller) {
+    run_->Close();
+    view_.EndStatusLine();
+    return controller.ExitStatus();
+  });
 }
 
 void ConsoleSession::Interrupt() {
-  const auto held = handOver_->Lock();
-  // A refusal's line goes to the terminal too: it must not land on the status line.
-  view_.EndStatusLine();
-  const bool wasStopping = behaviour_->Stopping();
-  behaviour_->Interrupt();
-  if (!wasStopping && behaviour_->Stopping()) {
-    WriteErrorLine(errorOutput_, "stopping the running task; Ctrl+C again ends it at once");
-  }
+  run_->With([this](RunController& controller) {
+    // A refusal's line goes to the terminal too: it must not land on the status line.
+    view_.EndStatusLine();
+    const bool wasStopping = controller.Stopping();
+    controller.Interrupt();
+    if (!wasStopping && controller.Stopping()) {
+      WriteErrorLine(errorOutput_, "stopping the running task; Ctrl+C again ends it at once");
+    }
+  });
 }
 
 void ConsoleSession::Terminate(int signalNumber) {
-  const auto held = handOver_->Lock();
-  behaviour_->Terminate(signalNumber);
+  run_->With([signalNumber](RunController& controller) { controller.Terminate(signalNumber); });
 }
 
 }  // namespace velmora

@@ -1,9 +1,10 @@
-// The run without a window, apart from its event loop: TVisMain over a ConsoleView, driven by
-// the console loop (console/console_loop.h).
+// The run without a window, apart from its event loop: RunController over a ConsoleView,
+// driven by the console loop (console/console_loop.h).
 //
 // There are no controls here that belong to the loop's thread, so the worker's events run on
-// the worker itself (a LockedHandOver), under a lock that the session also takes around all
-// that the loop's thread runs here: its own calls, the view's posted operations and ticks.
+// the worker itself (a LockedRun, run/locked_run.h), under a lock that the session also takes
+// around all that the loop's thread runs here: its own calls, the view's posted operations and
+// ticks.
 // They still run one at a time, but the worker never waits for the loop to wake up, which is
 // most of what a hand-over to another thread costs.
 #pragma once
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,8 +21,9 @@
 #include "console/console_mode.h"
 #include "console/console_view.h"
 #include "run/locked_hand_over.h"
-#include "run/uvismain.h"
-#include "system/output_sink.h"
+#include "run/locked_run.h"
+#include "run/run_controller.h"
+#include "streams/output_sink.h"
 
 namespace velmora {
 
@@ -41,7 +44,7 @@ class ConsoleSession {
   ConsoleSession(ConsoleMode mode, std::vector<std::string> arguments, CommandRunner runner,
                  std::ostream& errorOutput, IConsoleLoop& loop, ConsoleOutput output,
                  CommandStopper stopper = {});
-  ~ConsoleSession();
+  ~ConsoleSession() = default;
   ConsoleSession(const ConsoleSession&) = delete;
   ConsoleSession& operator=(const ConsoleSession&) = delete;
 
@@ -52,10 +55,10 @@ class ConsoleSession {
   int Finish();
 
   // Read after Finish, when nothing else uses them.
-  const TVisMain& Behaviour() const { return *behaviour_; }
+  const RunController& Controller() const { return run_->Controller(); }
   const ConsoleView& View() const { return view_; }
 
-  // The process's stop signals, answered as TVisMain says; an interrupt that begins to stop
+  // The process's stop signals, answered as RunController says; an interrupt that begins to stop
   // the running task says so in one line on the error output.
   void Interrupt();
   void Terminate(int signalNumber);
@@ -84,7 +87,8 @@ class ConsoleSession {
   SerialLoop loop_;
   ConsoleView view_;
   ConsoleErrorBox errorBox_;
-  std::unique_ptr<TVisMain> behaviour_;
+  // Last, so that it goes first: the controller refers to the view and the error box.
+  std::optional<LockedRun> run_;
 };
 
 }  // namespace velmora

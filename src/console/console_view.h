@@ -1,4 +1,4 @@
-// The progress window's view for a run without a window: what TVisMain draws becomes lines on
+// The progress window's view for a run without a window: what RunController draws becomes lines on
 // standard output. In the Progress mode a task's start prints "[N/M] description" (N the
 // progress step, M the progress maximum) and a failure its "EXCEPTION : " line. On a terminal
 // it is a status line instead, "[N/M] [bar]  P%  elapsed  ~left  description" (StatusLine),
@@ -7,9 +7,9 @@
 // second) and at most twice a tick. In the Log mode
 // every line of the log area is printed, as the log area would show it (CR LF as a line end).
 //
-// TVisMain tells the view nothing about a task's outcome beyond the log lines, and a command's
+// RunController tells the view nothing about a task's outcome beyond the log lines, and a command's
 // output may hold any text, "EXCEPTION : " included. The view therefore follows the order in
-// which the behaviour writes a task's lines (run/task_log_lines.h) and takes as a failure only
+// which the controller writes a task's lines (run/task_log_lines.h) and takes as a failure only
 // a line that comes where a failure can come.
 //
 // A failed write (a reader that went away) stops the output, not the run.
@@ -23,9 +23,9 @@
 #include <string_view>
 
 #include "console/console_mode.h"
+#include "run/progress_view.h"
 #include "run/run_estimate.h"
-#include "run/vismain_view.h"
-#include "system/output_sink.h"
+#include "streams/output_sink.h"
 
 namespace velmora {
 
@@ -46,7 +46,7 @@ class IConsoleLoop {
 // How often the status line is looked at while a task runs.
 inline constexpr std::chrono::milliseconds StatusTickPeriod{500};
 
-class ConsoleView final : public IVisMainView {
+class ConsoleView final : public IProgressView {
  public:
   // `terminal`: `output` is a terminal `width` columns wide. `mode` is not None.
   ConsoleView(ConsoleMode mode, std::shared_ptr<OutputSink> output, bool terminal, int width,
@@ -58,7 +58,7 @@ class ConsoleView final : public IVisMainView {
   // What a close request asks once the loop turns: true when the close is allowed, which
   // then ends the loop. Until it is set every close is allowed.
   void SetCloseQuery(std::function<bool()> closeQuery) { closeQuery_ = std::move(closeQuery); }
-  // Where the status line's times come from (TVisMain::Times); without it the status line is
+  // Where the status line's times come from (RunController::Times); without it the status line is
   // "[N/M] description".
   void SetRunTimes(std::function<std::optional<RunTimes>()> runTimes) {
     runTimes_ = std::move(runTimes);
@@ -118,7 +118,7 @@ class ConsoleView final : public IVisMainView {
   std::optional<RunTimes> lastTimes_;
 };
 
-// The error box of a run without a window. TVisMain has printed the message on the error
+// The error box of a run without a window. RunController has printed the message on the error
 // output already; nobody is there to answer, so the choice is always to end the program.
 class ConsoleErrorBox final : public IErrorBox {
  public:

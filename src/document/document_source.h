@@ -1,6 +1,6 @@
 // Where a start's task document comes from, the built-in one in demonstration mode or else
 // the file of the "json" option, and the lines that say why it gives nothing to run. The
-// window's behaviour and the document check share them, so that both say the same.
+// window's controller and the document check share them, so that both say the same.
 #pragma once
 
 #include <span>

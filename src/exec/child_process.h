@@ -19,7 +19,7 @@ namespace velmora {
 
 // Identifies the child to a cancel hook: the platform's identification of the process, valid
 // for the whole call.
-using TProcessHandle = std::intptr_t;
+using ProcessHandle = std::intptr_t;
 
 struct StdStreams {
   NativeHandle Input = NullHandle;
@@ -77,7 +77,7 @@ class ChildProcess {
   // longer ours to end. Nothing when its end cannot be read (or has been read before).
   std::optional<ExitStatus> ReadExitStatus();
 
-  TProcessHandle Handle() const noexcept;
+  ProcessHandle Handle() const noexcept;
 
  private:
   struct State;

@@ -189,7 +189,7 @@ ChildProcess::~ChildProcess() {
   Kill();
 }
 
-TProcessHandle ChildProcess::Handle() const noexcept {
+ProcessHandle ChildProcess::Handle() const noexcept {
   return state_->Pid;
 }
 

@@ -18,7 +18,7 @@
 #include "base/wide_text.h"
 #include "exec/child_process.h"
 #include "exec/running_children_win32.h"
-#include "system/child_console_win32.h"
+#include "streams/child_console_win32.h"
 
 namespace velmora {
 namespace {
@@ -199,7 +199,7 @@ ChildProcess::~ChildProcess() {
   Kill();
 }
 
-TProcessHandle ChildProcess::Handle() const noexcept {
+ProcessHandle ChildProcess::Handle() const noexcept {
   return state_->Process.Get();
 }
 

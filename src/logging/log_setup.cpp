@@ -18,9 +18,9 @@
 #include "base/paths.h"
 #include "logging/log_file.h"
 #include "logging/log_folder.h"
-#include "modules/kespcommon.h"
-#include "system/console_flag.h"
-#include "system/output_sink.h"
+#include "streams/console_flag.h"
+#include "streams/output_sink.h"
+#include "system/base_directory.h"
 #include "system/process_environment.h"
 #include "system/version.h"
 

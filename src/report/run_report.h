@@ -1,7 +1,7 @@
 // The run report (--report=FILE): what a run did, recorded while it runs and written as one
 // JSON document when it ends, however it ends (see docs/run-report.schema.json).
 //
-// The window's behaviour feeds it on the main thread as tasks start and end. Of each
+// The window's controller feeds it on the main thread as tasks start and end. Of each
 // command's standard output (and of each error text, which carries the child's standard
 // error) it keeps the size and the last ReportTextLimit bytes only, as valid UTF-8, so a run
 // of many large outputs does not hold them all. Tasks never reached are taken from the

@@ -1,12 +1,14 @@
 #include "run/task_command.h"
 
-#include "exec/kesputils.h"
+#include "exec/run_command.h"
 
 namespace velmora {
 
 std::string RunTaskCommand(const std::string& commandLine) {
-  constexpr int OneHourMs = 3600000;
-  return RunCommand(commandLine, "", OneHourMs, "", "", "", {}, "", {}, nullptr);
+  CommandRequest request;
+  request.CommandLine = commandLine;
+  request.Timeout = 3'600'000;
+  return RunCommand(request);
 }
 
 void StopTaskCommands(StopAsk ask, const std::stop_token& hurry) {

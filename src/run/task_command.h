@@ -9,7 +9,7 @@
 namespace velmora {
 
 // RunCommand with the task's command line, a one-hour time-out (3600000 ms) and every other
-// argument empty; returns the standard output or raises an Exception.
+// member of the request empty; returns the standard output or raises an Exception.
 std::string RunTaskCommand(const std::string& commandLine);
 
 // Stops what RunTaskCommand runs, as a termination does (StopRunningChildren with StopGrace),

@@ -1,4 +1,4 @@
-// The lines TVisMain writes in the log area for a task, in this order: a heading of three
+// The lines RunController writes in the log area for a task, in this order: a heading of three
 // lines (the banner, "TASK N : description", "COMMAND : command line"), then "Done.", "With
 // result command:" and the command's output, or one "EXCEPTION : " line with the error. The
 // console view reads them back to tell a failure from a command's output.

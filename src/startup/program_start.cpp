@@ -10,7 +10,6 @@ ProgramStart::ProgramStart(int argc, const char* const* argv) {
   SetProcessArguments(argc, argv);
   IgnoreBrokenPipeSignal();
   signals_.emplace();
-  modules_.emplace();
   SetUpLogging();
 }
 

@@ -1,14 +1,12 @@
 // The start of the process, shared by the program's entry and the programs that stand in for
 // it in tests, free of any toolkit. In this order: the process's arguments are recorded, a
 // broken pipe stops ending the process, the stop signals are watched (so that one arriving
-// while the rest starts waits for the main thread), the modules start, and the log set-up
-// reads the command line. Held for the whole run; its end shuts the modules down, then puts
-// the signals' actions back.
+// while the rest starts waits for the main thread), and the log set-up reads the command line.
+// Held for the whole run; its end puts the signals' actions back.
 #pragma once
 
 #include <optional>
 
-#include "modules/module_lifetime.h"
 #include "startup/signal_watch.h"
 
 namespace velmora {
@@ -22,9 +20,8 @@ class ProgramStart {
   SignalWatch& Signals() { return *signals_; }
 
  private:
-  // Optional only to be made in the body, after the arguments; destroyed in reverse order.
+  // Optional only to be made in the body, after the arguments.
   std::optional<SignalWatch> signals_;
-  std::optional<ModuleLifetime> modules_;
 };
 
 }  // namespace velmora

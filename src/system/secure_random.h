@@ -1,5 +1,5 @@
 // Cryptographic random bytes and the wiping of secrets, from the platform's own facilities
-// (OpenSSL's generator on Linux, BCryptGenRandom and SecureZeroMemory on Windows).
+// (getrandom and explicit_bzero on Linux, BCryptGenRandom and SecureZeroMemory on Windows).
 #pragma once
 
 #include <cstddef>

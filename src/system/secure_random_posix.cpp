@@ -1,25 +1,30 @@
-#include <openssl/crypto.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 
-#include <climits>
+#include <cerrno>
+#include <cstring>
 
 #include "system/secure_random.h"
 
 namespace velmora {
 
+// The kernel's generator, the one a crypto library would seed itself from: the program then
+// loads no crypto library for a few random bytes.
 bool FillSecureRandom(std::span<unsigned char> bytes) noexcept {
   while (!bytes.empty()) {
-    const std::size_t chunk = bytes.size() < INT_MAX ? bytes.size() : INT_MAX;
-    if (RAND_bytes(bytes.data(), static_cast<int>(chunk)) != 1) {
+    const ssize_t got = getrandom(bytes.data(), bytes.size(), 0);
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
       return false;
     }
-    bytes = bytes.subspan(chunk);
+    bytes = bytes.subspan(static_cast<std::size_t>(got));
   }
   return true;
 }
 
 void WipeSecret(void* data, std::size_t size) noexcept {
-  OPENSSL_cleanse(data, size);
+  explicit_bzero(data, size);
 }
 
 }  // namespace velmora

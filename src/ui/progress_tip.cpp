@@ -22,13 +22,15 @@ std::string ProgressTipText(int step, int maximum, const RunTimes& times) {
   return text;
 }
 
-std::optional<std::string> ProgressTipAtTick(LockedHandOver& handOver, const TVisMain* behaviour,
-                                             const QueuedView& view) {
-  const auto held = handOver.TryLock();
-  if (!held.owns_lock() || behaviour == nullptr) {
+std::optional<std::string> ProgressTipAtTick(const LockedRun* run, const QueuedView& view) {
+  if (run == nullptr) {
     return std::nullopt;
   }
-  const std::optional<RunTimes> times = behaviour->Times();
+  const auto held = run->TryLock();
+  if (!held.owns_lock()) {
+    return std::nullopt;
+  }
+  const std::optional<RunTimes> times = run->Controller().Times();
   if (!times) {
     return std::nullopt;
   }

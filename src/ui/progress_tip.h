@@ -4,9 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "run/locked_hand_over.h"
+#include "run/locked_run.h"
 #include "run/run_estimate.h"
-#include "run/uvismain.h"
 #include "ui/queued_view.h"
 
 namespace velmora {
@@ -21,10 +20,10 @@ std::string ProgressTipText(int step, int maximum, const RunTimes& times);
 
 // The text for a window's tick, at the task and range `view` keeps, or nothing to change: no
 // task has started, or a worker's event runs (a demonstration's pause after a task), which the
-// tick leaves to the next one rather than hold the window up. `behaviour` and `view`, which the
-// worker's events change, are read under `handOver`'s lock; between tasks and after the last
-// the behaviour keeps the last task's times.
-std::optional<std::string> ProgressTipAtTick(LockedHandOver& handOver, const TVisMain* behaviour,
-                                             const QueuedView& view);
+// tick leaves to the next one rather than hold the window up; nothing, too, while `run` is
+// null (not made yet). The controller and `view`, which the worker's events change, are read
+// under the run's lock; between tasks and after the last the controller keeps the last task's
+// times.
+std::optional<std::string> ProgressTipAtTick(const LockedRun* run, const QueuedView& view);
 
 }  // namespace velmora

@@ -1,7 +1,7 @@
-// A window's side of IVisMainView over a ViewChangeQueue (ui/view_changes.h), shared by the
+// A window's side of IProgressView over a ViewChangeQueue (ui/view_changes.h), shared by the
 // windows: each setter is recorded, and drawn at once when it comes on the window's thread, or
 // left for that thread when it comes from the worker, whose first change asks for it. What the
-// behaviour reads back (the bar's position, whether the log area shows) is kept here, since
+// controller reads back (the bar's position, whether the log area shows) is kept here, since
 // the worker may not read the controls.
 //
 // A window draws the changes (Draw), asks its thread from another (AskForChanges, for
@@ -14,7 +14,7 @@
 #include <thread>
 #include <utility>
 
-#include "run/vismain_view.h"
+#include "run/progress_view.h"
 #include "ui/view_changes.h"
 
 namespace velmora {
@@ -29,7 +29,7 @@ inline constexpr int MostFramesPerSecond = 30;
 // or less when it does not tell, taken as 60): one refresh, at most MostFramesPerSecond a second.
 int FramePeriodMs(double refreshRate);
 
-class QueuedView : public IVisMainView {
+class QueuedView : public IProgressView {
  public:
   void SetCaption(const std::string& text) override;
   void SetMainCaption(const std::string& text) override;
@@ -43,12 +43,12 @@ class QueuedView : public IVisMainView {
   void SetProgressMax(int value) override;
   void SetProgressPosition(int value) override;
   int ProgressPosition() const override { return progressPosition_; }
-  // The range the behaviour set last. Like the position, it is set by the worker's events:
+  // The range the controller set last. Like the position, it is set by the worker's events:
   // read it from another thread only under the hand-over's lock.
   int ProgressMaximum() const { return progressMax_; }
   void RequestClose() override;
   // On the worker, during its events: the window goes on drawing meanwhile, and its own calls
-  // into the behaviour wait for the pause's end.
+  // into the controller wait for the pause's end.
   void Pause(int milliseconds) override;
 
  protected:

@@ -1,4 +1,4 @@
-// What the behaviour asks of a window, gathered until the window's thread draws it. The
+// What the controller asks of a window, gathered until the window's thread draws it. The
 // worker's events run on the worker (under the hand-over's lock), where no widget may be
 // touched: their calls to the view are recorded here, and the window's thread takes them and
 // draws them at most once a frame. A task of a short command then costs the window no wake-up

@@ -7,19 +7,15 @@
 #include <functional>
 #include <string>
 
-#include "console/console_mode.h"
 #include "startup/program_start.h"
 
 namespace velmora {
 
 // What the window run does when no window can be opened here: it gets the reason
 // ("cannot open the window: ..."), and its result is the run's exit status. It is called while
-// the implementation's application object still exists, so it may call RunConsoleProgram.
+// the implementation's application object still exists, so it may call RunConsoleProgram
+// (console_program/console_program.h).
 using WindowFallBack = std::function<int(const std::string& reason)>;
-
-// The run without a window (`mode` is not None) in this implementation's message loop. Makes
-// the application object unless one exists already (a window run that fell back).
-int RunConsoleProgram(ProgramStart& start, ConsoleMode mode);
 
 // The run in the progress window. Whether a window can be opened (a display, a platform that
 // starts) is this implementation's to find out; when none can, the result is `fallBack`'s.

@@ -1,16 +1,12 @@
 // window_entry.h for a window implementation built as a module (VELMORA_WINDOW_MODULE, the
-// module's path from the executable's folder): the console run in a loop of its own, free of
-// any toolkit, and the window run in the module, loaded for it.
+// module's path from the executable's folder): the window run in the module, loaded for it.
 #include <dlfcn.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "base/exit_status.h"
-#include "console/console_loop.h"
 #include "system/process_environment.h"
-#include "ui/console_program.h"
 #include "ui/window_entry.h"
 #include "ui/window_module.h"
 
@@ -71,14 +67,6 @@ class LoadedModule {
 };
 
 }  // namespace
-
-int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
-  const std::unique_ptr<ConsoleLoop> loop = MakeConsoleLoop();
-  if (!loop) {
-    return FailedExitStatus;
-  }
-  return RunConsoleSession(*loop, start, mode);
-}
 
 int RunWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
   LoadedModule module(WindowModulePath());

@@ -1,4 +1,4 @@
-// The console view in the console session, under the real window behaviour and worker, with
+// The console view in the console session, under the real window controller and worker, with
 // the loop's posted operations pumped on this thread: the lines of both modes, the status line
 // on a terminal, a reader that goes away, the runs that end before any task, and which thread
 // runs what.

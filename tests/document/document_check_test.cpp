@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run/vismain_fixture.h"
+#include "run/run_controller_fixture.h"
 
 namespace velmora {
 namespace {

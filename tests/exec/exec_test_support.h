@@ -86,7 +86,7 @@ class ProcessWatch {
   ProcessWatch& operator=(const ProcessWatch&) = delete;
   ~ProcessWatch();
 
-  void WatchChild(TProcessHandle process);
+  void WatchChild(ProcessHandle process);
   // The decimal id at the start of `printed`; false when there is none.
   bool WatchId(const std::string& printed);
   bool Watching() const;

@@ -86,7 +86,7 @@ ProcessWatch::~ProcessWatch() {
   }
 }
 
-void ProcessWatch::WatchChild(TProcessHandle process) {
+void ProcessWatch::WatchChild(ProcessHandle process) {
   state_->Pid = static_cast<pid_t>(process);
 }
 

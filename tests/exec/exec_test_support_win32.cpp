@@ -112,7 +112,7 @@ ProcessWatch::~ProcessWatch() {
   }
 }
 
-void ProcessWatch::WatchChild(TProcessHandle process) {
+void ProcessWatch::WatchChild(ProcessHandle process) {
   HANDLE copy = nullptr;
   if (DuplicateHandle(GetCurrentProcess(), Win32Handle(process), GetCurrentProcess(), &copy, 0,
                       FALSE, DUPLICATE_SAME_ACCESS)) {

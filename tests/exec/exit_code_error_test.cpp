@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "exec/kesputils.h"
+#include "exec/run_command.h"
 #include "exec_test_support.h"
 
 namespace velmora {

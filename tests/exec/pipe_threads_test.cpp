@@ -5,7 +5,7 @@
 #include <optional>
 #include <thread>
 
-#include "exec/kesputils.h"
+#include "exec/run_command.h"
 #include "exec_test_support.h"
 
 namespace velmora {
@@ -38,11 +38,11 @@ std::string ReadToEnd(NativeHandle pipe) {
   }
 }
 
-TEST(TRunReadPipeThread, EndsAtOnceOnAPipeClosedBeforeAnyData) {
+TEST(PipeReader, EndsAtOnceOnAPipeClosedBeforeAnyData) {
   PipeEnds pipe = MakePipe();
   pipe.Write.Reset();
   int context = 0;
-  TRunReadPipeThread reader(pipe.Read.Get(), &context);
+  PipeReader reader(pipe.Read.Get(), &context);
   EXPECT_EQ(reader.HookContext(), &context);
   EXPECT_EQ(reader.PipeHandle(), pipe.Read.Get());
   EXPECT_EQ(reader.TakeCollectedText(), "");
@@ -58,7 +58,7 @@ class DeferredReader : public testing::Test {
   }
 
   PipeEnds pipe_ = MakePipe();
-  TRunReadPipeThread reader_{pipe_.Read.Get(), nullptr, TRunReadPipeThread::Deferred{}};
+  PipeReader reader_{pipe_.Read.Get(), nullptr, PipeReader::Deferred{}};
 };
 
 TEST_F(DeferredReader, ReadsWhatIsReadyThenGoesOnOnItsThreadInOrder) {
@@ -87,10 +87,10 @@ TEST_F(DeferredReader, SeesTheEndOfThePipeWithoutAThread) {
   EXPECT_EQ(reader_.TakeCollectedText(), "all");
 }
 
-TEST(TRunReadPipeThread, CollectsManyChunksInOrderAndShowsPartialOutputMeanwhile) {
+TEST(PipeReader, CollectsManyChunksInOrderAndShowsPartialOutputMeanwhile) {
   PipeEnds pipe = MakePipe();
   const std::string data = exec_test::Pattern(300000);
-  TRunReadPipeThread reader(pipe.Read.Get(), nullptr);
+  PipeReader reader(pipe.Read.Get(), nullptr);
   WriteAll(pipe.Write.Get(), data.substr(0, 5000));
   // The snapshot is taken under the reader's lock; polling it while the thread appends is the
   // OnPoll use and must stay race-free.
@@ -107,12 +107,12 @@ TEST(TRunReadPipeThread, CollectsManyChunksInOrderAndShowsPartialOutputMeanwhile
   EXPECT_EQ(reader.CollectedText(), "");
 }
 
-TEST(TRunReadPipeThread, DestructionWaitsForTheEndOfThePipe) {
+TEST(PipeReader, DestructionWaitsForTheEndOfThePipe) {
   PipeEnds pipe = MakePipe();
   const auto start = Clock::now();
   std::thread closer;
   {
-    TRunReadPipeThread reader(pipe.Read.Get(), nullptr);
+    PipeReader reader(pipe.Read.Get(), nullptr);
     closer = std::thread([&pipe] {
       std::this_thread::sleep_for(300ms);
       WriteAll(pipe.Write.Get(), "late");
@@ -146,10 +146,10 @@ class BusyWriter {
   std::thread thread_;
 };
 
-TEST(TRunReadPipeThread, StopAtEndsAtTheDeadlineWhetherDataKeepsComingOrNot) {
+TEST(PipeReader, StopAtEndsAtTheDeadlineWhetherDataKeepsComingOrNot) {
   for (const bool busy : {false, true}) {
     PipeEnds pipe = MakePipe();
-    TRunReadPipeThread reader(pipe.Read.Get(), nullptr);
+    PipeReader reader(pipe.Read.Get(), nullptr);
     WriteAll(pipe.Write.Get(), "before\n");
     std::optional<BusyWriter> writer;
     if (busy) {
@@ -169,9 +169,9 @@ TEST(TRunReadPipeThread, StopAtEndsAtTheDeadlineWhetherDataKeepsComingOrNot) {
   }
 }
 
-TEST(TRunReadPipeThread, StopAtNowEndsABusyPipeAtOnce) {
+TEST(PipeReader, StopAtNowEndsABusyPipeAtOnce) {
   PipeEnds pipe = MakePipe();
-  TRunReadPipeThread reader(pipe.Read.Get(), nullptr);
+  PipeReader reader(pipe.Read.Get(), nullptr);
   const BusyWriter writer(pipe.Write.Get());
   std::this_thread::sleep_for(50ms);
   const auto start = Clock::now();
@@ -180,22 +180,22 @@ TEST(TRunReadPipeThread, StopAtNowEndsABusyPipeAtOnce) {
   EXPECT_LT(Clock::now() - start, 200ms);
 }
 
-TEST(TRunWritePipeThread, EmptyInputClosesThePipeAtOnce) {
+TEST(PipeWriter, EmptyInputClosesThePipeAtOnce) {
   PipeEnds pipe = MakePipe();
-  TRunWritePipeThread writer(std::move(pipe.Write), "");
+  PipeWriter writer(std::move(pipe.Write), "");
   EXPECT_EQ(ReadToEnd(pipe.Read.Get()), "");
 }
 
-TEST(TRunWritePipeThread, WritesAllBytesThenClosesThePipe) {
+TEST(PipeWriter, WritesAllBytesThenClosesThePipe) {
   PipeEnds pipe = MakePipe();
   const std::string data = exec_test::Pattern(200001);
-  TRunWritePipeThread writer(std::move(pipe.Write), data);
+  PipeWriter writer(std::move(pipe.Write), data);
   EXPECT_EQ(ReadToEnd(pipe.Read.Get()), data);
 }
 
-TEST(TRunWritePipeThread, BrokenPipeEndsTheWriter) {
+TEST(PipeWriter, BrokenPipeEndsTheWriter) {
   PipeEnds pipe = MakePipe();
-  std::optional<TRunWritePipeThread> writer;
+  std::optional<PipeWriter> writer;
   writer.emplace(std::move(pipe.Write), std::string(4 << 20, 'x'));
   std::this_thread::sleep_for(50ms);  // let the writer fill the pipe and block
   const auto start = Clock::now();
@@ -204,10 +204,10 @@ TEST(TRunWritePipeThread, BrokenPipeEndsTheWriter) {
   EXPECT_LT(Clock::now() - start, 1s);
 }
 
-TEST(TRunWritePipeThread, StopAtGivesUpAtTheDeadlineEvenWhileTheReaderTakesData) {
+TEST(PipeWriter, StopAtGivesUpAtTheDeadlineEvenWhileTheReaderTakesData) {
   for (const bool reading : {false, true}) {
     PipeEnds pipe = MakePipe();
-    std::optional<TRunWritePipeThread> writer;
+    std::optional<PipeWriter> writer;
     writer.emplace(std::move(pipe.Write), std::string(64 << 20, 'x'));
     std::this_thread::sleep_for(50ms);  // let the writer fill the pipe and block
     std::atomic<bool> stop{false};

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "exec/kesputils.h"
+#include "exec/run_command.h"
 #include "exec_test_support.h"
 #include "run_command_test_support.h"
 #include "support/scratch_folder.h"
@@ -179,7 +179,7 @@ TEST(RunCommand, WaitsTimesOutAndCancelsWithoutAPidfd) {
       start = Clock::now();
       EXPECT_EQ(ExceptionMessage([&] {
                   Exec(sleeper, "", Hour, {},
-                       [&asked](TProcessHandle, void*) { return ++asked == 3; });
+                       [&asked](ProcessHandle, void*) { return ++asked == 3; });
                 }),
                 "Canceled by user: " + sleeper);
       EXPECT_LT(Clock::now() - start, 2s);

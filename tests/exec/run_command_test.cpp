@@ -1,5 +1,7 @@
 // RunCommand's contract as every platform keeps it; the platform's own cases are in
 // run_command_posix_test.cpp and run_command_win32_test.cpp.
+#include "exec/run_command.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "exec/kesputils.h"
 #include "exec_test_support.h"
 #include "run_command_test_support.h"
 
@@ -83,7 +84,7 @@ TEST(RunCommand, ChildRunningPastTheTimeoutIsKilled) {
   exec_test::ProcessWatch child;
   const auto start = Clock::now();
   const std::string message = ExceptionMessage([&] {
-    Exec(command, "", 250, {}, [&child](TProcessHandle process, void*) {
+    Exec(command, "", 250, {}, [&child](ProcessHandle process, void*) {
       if (!child.Watching()) {
         child.WatchChild(process);
       }
@@ -103,12 +104,12 @@ TEST(RunCommand, CallbacksRunInOrderAfterEverySliceWithTheHookContext) {
   std::vector<std::string> calls;
   const std::string result = RunCommand(
       Helper("text hi sleep 250"), "", Hour, "", "", "",
-      [&](TRunReadPipeThread& reader) {
+      [&](PipeReader& reader) {
         EXPECT_EQ(reader.HookContext(), &context);
         calls.push_back("poll");
       },
       "",
-      [&](TProcessHandle process, void* hook) {
+      [&](ProcessHandle process, void* hook) {
         EXPECT_GT(process, 0);
         EXPECT_EQ(hook, &context);
         calls.push_back("cancel?");
@@ -127,7 +128,7 @@ TEST(RunCommand, CancelIsAskedEvenInTheSliceInWhichTheChildEnded) {
   const std::string command = Helper("text done");
   int asked = 0;
   EXPECT_EQ(ExceptionMessage([&] {
-              Exec(command, "", Hour, {}, [&asked](TProcessHandle, void*) {
+              Exec(command, "", Hour, {}, [&asked](ProcessHandle, void*) {
                 ++asked;
                 return true;
               });
@@ -147,12 +148,12 @@ TEST(RunCommand, CancelAndTimeOutEndTheChildAndItsDescendants) {
     const std::string message = ExceptionMessage([&] {
       Exec(
           command, "", cancel ? Hour : 1500,
-          [&grandchild](TRunReadPipeThread& reader) {
+          [&grandchild](PipeReader& reader) {
             if (!grandchild.Watching()) {
               grandchild.WatchId(reader.PartialText());
             }
           },
-          [&](TProcessHandle process, void*) {
+          [&](ProcessHandle process, void*) {
             if (!child.Watching()) {
               child.WatchChild(process);
             }
@@ -176,8 +177,8 @@ TEST(RunCommand, CallbackErrorsKillTheChildAndPropagateUnchanged) {
   const auto start = Clock::now();
   try {
     Exec(
-        Helper("sleep 10000"), "", Hour, [](TRunReadPipeThread&) { throw PollFailure("poll"); },
-        [&asked](TProcessHandle, void*) {
+        Helper("sleep 10000"), "", Hour, [](PipeReader&) { throw PollFailure("poll"); },
+        [&asked](ProcessHandle, void*) {
           asked = true;
           return false;
         });
@@ -189,7 +190,7 @@ TEST(RunCommand, CallbackErrorsKillTheChildAndPropagateUnchanged) {
 
   exec_test::ProcessWatch child;
   try {
-    Exec(Helper("sleep 10000"), "", Hour, {}, [&child](TProcessHandle process, void*) -> bool {
+    Exec(Helper("sleep 10000"), "", Hour, {}, [&child](ProcessHandle process, void*) -> bool {
       child.WatchChild(process);
       throw Exception("hook");
     });
@@ -275,7 +276,7 @@ TEST(RunCommand, EndedByTheCallTheRunStopsItsPipeThreadsAtOnceDespiteADescendant
       const std::string message = ExceptionMessage([&] {
         Exec(
             command, "", c.Timeout,
-            [&](TRunReadPipeThread& reader) {
+            [&](PipeReader& reader) {
               lastPoll = Clock::now();
               partial = reader.PartialText();
               if (!grandchild.Watching()) {
@@ -285,7 +286,7 @@ TEST(RunCommand, EndedByTheCallTheRunStopsItsPipeThreadsAtOnceDespiteADescendant
                 throw Exception("poll");
               }
             },
-            [&](TProcessHandle, void*) {
+            [&](ProcessHandle, void*) {
               return c.Cancel && partial.find('\n') != std::string::npos;
             });
       });
@@ -337,12 +338,12 @@ TEST(RunCommand, NoPathLeavesAHandleThreadOrChildBehind) {
                  EOSError);
     if (round % 8 == 0) {
       EXPECT_THROW(
-          Exec(Helper("sleep 5000"), "", Hour, {}, [](TProcessHandle, void*) { return true; }),
+          Exec(Helper("sleep 5000"), "", Hour, {}, [](ProcessHandle, void*) { return true; }),
           Exception);
       EXPECT_THROW(Exec(Helper("sleep 5000"), "", 0), Exception);
-      EXPECT_THROW(Exec(Helper("sleep 5000"), "", Hour,
-                        [](TRunReadPipeThread&) { throw std::runtime_error("x"); }),
-                   std::runtime_error);
+      EXPECT_THROW(
+          Exec(Helper("sleep 5000"), "", Hour, [](PipeReader&) { throw std::runtime_error("x"); }),
+          std::runtime_error);
     }
   }
   EXPECT_EQ(exec_test::OpenHandles(), handles);

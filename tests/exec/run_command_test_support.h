@@ -8,15 +8,15 @@
 #include <string>
 
 #include "base/errors.h"
-#include "exec/kesputils.h"
+#include "exec/run_command.h"
 
 namespace velmora {
 
 inline constexpr std::int64_t Hour = 3600000;
 
 inline std::string Exec(const std::string& commandLine, const std::string& input = "",
-                        std::int64_t timeout = Hour, const TOnPoll& onPoll = {},
-                        const TOnCancelQuery& onCancel = {},
+                        std::int64_t timeout = Hour, const PollCallback& onPoll = {},
+                        const CancelQueryCallback& onCancel = {},
                         const std::string& workingDirectory = "") {
   return RunCommand(commandLine, input, timeout, "", "", "", onPoll, workingDirectory, onCancel,
                     nullptr);

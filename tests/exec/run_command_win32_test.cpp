@@ -14,7 +14,7 @@
 #include "base/native_handle_win32.h"
 #include "base/os_error.h"
 #include "base/wide_text.h"
-#include "exec/kesputils.h"
+#include "exec/run_command.h"
 #include "exec_test_support.h"
 #include "run_command_test_support.h"
 #include "support/scratch_folder.h"
@@ -216,7 +216,7 @@ class ExitCodeWatch {
   void Open(DWORD id) {
     process_ = OwnedHandle(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
   }
-  void Copy(TProcessHandle process) {
+  void Copy(ProcessHandle process) {
     HANDLE copy = nullptr;
     DuplicateHandle(GetCurrentProcess(), Win32Handle(process), GetCurrentProcess(), &copy, 0, FALSE,
                     DUPLICATE_SAME_ACCESS);
@@ -251,13 +251,13 @@ TEST(RunCommandOnWindows, TimeOutAndCancelEndTheWholeTreeWithExitCode1223) {
     const std::string message = ExceptionMessage([&] {
       Exec(
           command, "", cancel ? Hour : 2000,
-          [&](TRunReadPipeThread& reader) {
+          [&](PipeReader& reader) {
             partial = reader.PartialText();
             if (!grandchild.Open() && partial.find('\n') != std::string::npos) {
               grandchild.Open(static_cast<DWORD>(std::stoul(partial)));
             }
           },
-          [&](TProcessHandle process, void*) {
+          [&](ProcessHandle process, void*) {
             if (!child.Open()) {
               child.Copy(process);
             }

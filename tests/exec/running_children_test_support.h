@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "base/errors.h"
-#include "exec/kesputils.h"
+#include "exec/run_command.h"
 #include "exec/running_children.h"
 #include "exec_test_support.h"
 
@@ -38,7 +38,7 @@ class BackgroundRun {
           outcome_ = Outcome([&] {
             return RunCommand(
                 commandLine, "", 3600000, "", "", "",
-                [this](TRunReadPipeThread& reader) {
+                [this](PipeReader& reader) {
                   if (!ready_.load()) {
                     partial_ = reader.PartialText();
                     ready_.store(partial_.find("ready") != std::string::npos);

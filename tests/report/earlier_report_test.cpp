@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "run/vismain_fixture.h"
+#include "run/run_controller_fixture.h"
 #include "support/scratch_folder.h"
 
 namespace velmora {
@@ -17,7 +17,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-class EarlierReportTest : public test::VisMainFixture {
+class EarlierReportTest : public test::RunControllerFixture {
  protected:
   std::string Write(const std::string& text) {
     std::ofstream(file_.Path(), std::ios::binary) << text;
@@ -58,8 +58,8 @@ TEST_F(EarlierReportTest, ReadsTheProgramsOwnReport) {
     {"description":"b","command":"fail:no"},{"command":"no description"}]})");
   Create({"--json=" + document.Path(), "--report=unused"});
   RunToEnd();
-  const std::string file =
-      Write(visMain_->Report()->ToJson({visMain_->Outcome(), visMain_->ExitStatus(), "1.2.3.4"}));
+  const std::string file = Write(controller_->Report()->ToJson(
+      {controller_->Outcome(), controller_->ExitStatus(), "1.2.3.4"}));
   const std::vector<EarlierTask> tasks = ReadEarlierReport(file);
   ASSERT_EQ(tasks.size(), 3U);
   EXPECT_EQ(tasks[0].Description, "\xC3\xA9t\xC3\xA9");

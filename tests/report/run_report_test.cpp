@@ -1,5 +1,5 @@
 // The run report: what it keeps of a text, its times, its option, its record of a run through
-// the window's behaviour (every way a run can end), and its file.
+// the window's controller (every way a run can end), and its file.
 #include "report/run_report.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@
 #include "base/exit_status.h"
 #include "base/utf8_text.h"
 #include "files/atomic_file.h"
-#include "run/report_output.h"
-#include "run/vismain_fixture.h"
+#include "run/run_controller_fixture.h"
+#include "run/run_end.h"
 #include "support/file_reasons.h"
 #include "support/scratch_folder.h"
 
@@ -29,8 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadWholeFile;
+using test::RunControllerFixture;
 using test::ScratchFolder;
-using test::VisMainFixture;
 
 const std::string Bad = "\xEF\xBF\xBD";  // U+FFFD
 
@@ -130,17 +130,17 @@ struct Gate {
   bool Release = false;
 };
 
-class RunReportFixture : public VisMainFixture {
+class RunReportFixture : public RunControllerFixture {
  protected:
   void TearDown() override {
     Release();
-    VisMainFixture::TearDown();
+    RunControllerFixture::TearDown();
   }
 
   void CreateRun(const std::string& json, CommandRunner runner = test::FakeRun) {
     file_ = std::make_unique<test::TempFile>(json);
     Create({"--json=" + file_->Path(), "--report=unused.json"}, std::move(runner));
-    ASSERT_NE(visMain_->Report(), nullptr);
+    ASSERT_NE(controller_->Report(), nullptr);
   }
 
   CommandRunner WaitingRunner() {
@@ -168,8 +168,8 @@ class RunReportFixture : public VisMainFixture {
 
   // The report as the program would write it now, parsed.
   rapidjson::Document Report() {
-    const std::string json =
-        visMain_->Report()->ToJson({visMain_->Outcome(), visMain_->ExitStatus(), "9.8.7.6"});
+    const std::string json = controller_->Report()->ToJson(
+        {controller_->Outcome(), controller_->ExitStatus(), "9.8.7.6"});
     rapidjson::Document parsed;
     parsed.Parse(json.c_str(), json.size());
     EXPECT_FALSE(parsed.HasParseError()) << json;
@@ -286,14 +286,14 @@ TEST_F(RunReportFixture, EndedWhileATaskRuns) {
     CreateRun(R"({"title":"t","description":"","canclose":true,"tasks":[
         {"description":"a","command":"c1"},{"description":"b","command":"c2"}]})",
               WaitingRunner());
-    visMain_->Show();
+    controller_->Show();
     WaitUntilRunning();
     if (c.Terminate) {
-      visMain_->Terminate(15);
+      controller_->Terminate(15);
     } else {
-      visMain_->Interrupt();
+      controller_->Interrupt();
       ASSERT_EQ(view_.closeRequests, 1);
-      EXPECT_TRUE(visMain_->FormCloseQuery());  // the form's answer to the request
+      EXPECT_TRUE(controller_->FormCloseQuery());  // the form's answer to the request
     }
     const rapidjson::Document report = Report();
     EXPECT_EQ(Text(report["outcome"]), c.Outcome);
@@ -335,7 +335,7 @@ TEST_F(RunReportFixture, RunsThatNeverStart) {
     } else {
       CreateRun(c.Json);
     }
-    visMain_->Show();
+    controller_->Show();
     const rapidjson::Document report = Report();
     EXPECT_EQ(Text(report["outcome"]), c.Outcome);
     EXPECT_EQ(report["exit_status"].GetInt(), NoDocumentExitStatus);
@@ -348,7 +348,7 @@ TEST_F(RunReportFixture, RunsThatNeverStart) {
 
 TEST_F(RunReportFixture, DemonstrationRunHasNoDocumentFile) {
   Create({"demo", "--report=unused.json"}, test::FakeRun);
-  visMain_->Show();
+  controller_->Show();
   const rapidjson::Document report = Report();
   EXPECT_TRUE(report["document"].IsNull());
   EXPECT_TRUE(report["demo"].GetBool());
@@ -396,7 +396,7 @@ TEST_F(RunReportFixture, PrepareAndFinish) {
       R"({"title":"t","description":"","canclose":false,"tasks":[{"description":"a","command":"c"}]})");
   Create({"--json=" + file_->Path(), "--report=" + target.string()});
   RunToEnd();
-  EXPECT_EQ(FinishRunReport(*visMain_, lines), SucceededExitStatus);
+  EXPECT_EQ(DecideExitStatus(*controller_, lines), SucceededExitStatus);
   rapidjson::Document written;
   written.Parse(ReadWholeFile(target).c_str());
   ASSERT_TRUE(written.IsObject());
@@ -404,7 +404,7 @@ TEST_F(RunReportFixture, PrepareAndFinish) {
   EXPECT_EQ(Text(written["tasks"][0]["output"]), "out of c");
 
   fs::remove_all(target.parent_path());
-  EXPECT_EQ(FinishRunReport(*visMain_, lines), ReportFailedExitStatus);
+  EXPECT_EQ(DecideExitStatus(*controller_, lines), ReportFailedExitStatus);
   EXPECT_EQ(lines.str(), "velmora: cannot write the report \"" + target.string() +
                              "\": " + report_test::MissingFolderReason() + "\n");
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "report/earlier_report.h"
-#include "run/vismain_fixture.h"
+#include "run/run_controller_fixture.h"
 #include "support/scratch_folder.h"
 
 namespace velmora {
@@ -131,7 +131,7 @@ std::string Sleep(const std::string& commandLine) {
   return "";
 }
 
-class EstimateRerun : public test::VisMainFixture {
+class EstimateRerun : public test::RunControllerFixture {
  protected:
   // Runs the document of sleeping tasks with `arguments` and writes its report to `report`.
   // Returns the time left that the run estimated as its second task started.
@@ -141,17 +141,17 @@ class EstimateRerun : public test::VisMainFixture {
     all.push_back("--json=" + file_->Path());
     all.push_back("--report=" + report.Path().string());
     Create(all, Sleep);
-    visMain_->Show();
+    controller_->Show();
     Ms atSecond;
     EXPECT_TRUE(mainThread_.PumpUntil([&] {
       if (view_.progress == 2 && !atSecond) {
-        const std::optional<RunTimes> times = visMain_->Times();
+        const std::optional<RunTimes> times = controller_->Times();
         atSecond = times ? times->Left : milliseconds(-1);
       }
       return finished();
     }));
     std::ofstream(report.Path(), std::ios::binary)
-        << visMain_->Report()->ToJson({visMain_->Outcome(), visMain_->ExitStatus(), "1"});
+        << controller_->Report()->ToJson({controller_->Outcome(), controller_->ExitStatus(), "1"});
     return atSecond;
   }
   test::ScratchPath first_{"velmora_estimate_first", ".json"};

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "system/output_sink.h"
+#include "streams/output_sink.h"
 
 namespace velmora::test {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "run/vismain_view.h"
+#include "run/progress_view.h"
 
 class QMessageBox;
 class QWidget;

@@ -21,13 +21,13 @@
 
 #include "base/command_line.h"
 #include "logging/log_setup.h"
-#include "run/report_output.h"
+#include "run/run_end.h"
 #include "run/task_command.h"
 #include "startup/signal_answer.h"
 #include "ui/qt/display_choice.h"
 #include "ui/qt/error_box.h"
+#include "ui/qt/progress_form.h"
 #include "ui/qt/qt_messages.h"
-#include "ui/qt/uvismain_form.h"
 #include "ui/window_entry.h"
 #include "ui/window_module.h"
 
@@ -124,12 +124,12 @@ int RunQtWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
   }
 
   MessageErrorBox errorBox;
-  VisMainForm visMain(processArguments, RunTaskCommand, errorBox, std::cerr, StopTaskCommands);
-  errorBox.SetParent(&visMain);
-  const std::unique_ptr<QSocketNotifier> notifier = WatchSignals(start.Signals(), visMain);
-  visMain.show();
+  ProgressForm form(processArguments, RunTaskCommand, errorBox, std::cerr, StopTaskCommands);
+  errorBox.SetParent(&form);
+  const std::unique_ptr<QSocketNotifier> notifier = WatchSignals(start.Signals(), form);
+  form.show();
   QApplication::exec();
-  return FinishRunReport(visMain.Behaviour(), std::cerr);
+  return DecideExitStatus(form.Controller(), std::cerr);
 }
 
 }  // namespace

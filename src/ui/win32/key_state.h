@@ -1,9 +1,9 @@
-// The keyboard state of a key-down as TVisMain sees it. Windows reports a key-down with the
+// The keyboard state of a key-down as RunController sees it. Windows reports a key-down with the
 // key already counted as held, so a modifier's own key-down carries its modifier (holding Ctrl
 // and then pressing Shift gives the chord). Windows build only.
 #pragma once
 
-#include "run/vismain_view.h"
+#include "run/progress_view.h"
 
 namespace velmora {
 

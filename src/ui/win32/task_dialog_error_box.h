@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "run/vismain_view.h"
+#include "run/progress_view.h"
 
 namespace velmora {
 

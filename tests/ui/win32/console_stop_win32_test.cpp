@@ -63,7 +63,7 @@ TEST(ConsoleStop, AnAllowedInterruptEndsTheRunningTasksJob) {
   loop.Run();
   interrupter.join();
   EXPECT_EQ(session.Finish(), 1);
-  EXPECT_EQ(session.Behaviour().Outcome(), RunOutcome::Closed);
+  EXPECT_EQ(session.Controller().Outcome(), RunOutcome::Closed);
   EXPECT_EQ(errors.str(), "velmora: stopping the running task; Ctrl+C again ends it at once\n");
   std::this_thread::sleep_until(begin + std::chrono::seconds(7));
   EXPECT_TRUE(marked("started"));

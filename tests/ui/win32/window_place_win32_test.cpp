@@ -11,7 +11,7 @@
 
 #include "base/errors.h"
 #include "support/scratch_folder.h"
-#include "ui/win32/vismain_window.h"
+#include "ui/win32/progress_window.h"
 #include "ui/window_design.h"
 #include "win32_window_text.h"
 
@@ -32,7 +32,7 @@ TEST(WindowPlaceWin32, TheWindowOpensWhollyInsideTheWorkAreaAtTheDesignedSize) {
   std::ofstream(document.Path()) << R"({"title":"t","description":"d","canclose":true,"tasks":[]})";
   NoErrorBox errorBox;
   std::ostringstream errors;
-  VisMainWindow form(
+  ProgressWindow form(
       {"velmora.exe", "--json=" + document.Path().string()},
       [](const std::string& command) { return command; }, errorBox, errors);
   form.Show();

@@ -1,0 +1,415 @@
+#include "run/run_controller.h"
+
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "base/error_line.h"
+#include "base/errors.h"
+#include "base/exit_status.h"
+#include "document/document_source.h"
+#include "exec/run_command.h"
+#include "logging/log_setup.h"
+#include "run/task_log_lines.h"
+
+namespace velmora {
+namespace {
+
+constexpr int DemoPauseMs = 1000;
+constexpr int DesignProgressMax = 20;
+// How long the stopped task's end may take to come from the worker once its command has
+// ended: RunCommand gives the pipes PipeDrainLimit, then hands the end over.
+constexpr auto StopSettle = std::chrono::milliseconds(PipeDrainLimit + 1000);
+
+int ClampToInt(std::size_t value) {
+  constexpr auto Max = static_cast<std::size_t>(std::numeric_limits<int>::max());
+  return static_cast<int>(value < Max ? value : Max);
+}
+
+RunControllerParts Checked(RunControllerParts parts) {
+  if (parts.View == nullptr || parts.ErrorBox == nullptr ||
+      (!parts.WakeMainThread && !parts.HandOver) || !parts.Runner || parts.ErrorOutput == nullptr) {
+    throw Exception("RunController needs every one of its parts");
+  }
+  return parts;
+}
+
+}  // namespace
+
+RunController::RunController(RunControllerParts parts)
+    : parts_(Checked(std::move(parts))),
+      view_(*parts_.View),
+      queued_(parts_.HandOver ? nullptr : std::make_shared<QueuedHandOver>(parts_.WakeMainThread)),
+      handOver_(parts_.HandOver ? parts_.HandOver : queued_) {}
+
+RunController::~RunController() {
+  handOver_->Close();
+  if (stopper_.joinable()) {
+    hurry_.request_stop();
+    {
+      const std::lock_guard lock(stopperWait_.Mutex);
+      stopperWait_.Dismissed = true;
+    }
+    stopperWait_.Changed.notify_all();
+    stopper_.join();
+  }
+}
+
+void RunController::RunHandOver() {
+  if (queued_) {
+    queued_->RunPending();
+  }
+}
+
+void RunController::FormCreate() {
+  doc_ = std::make_shared<TaskDocument>();
+  mayClose_ = true;
+  demoMode_ = velmora::DemoMode(parts_.Arguments);
+  view_.ClearLog();
+  view_.SetCaption("");
+  view_.SetMainCaption("");
+  view_.SetCurrentTaskCaption("");
+  view_.SetProgressMin(0);
+  view_.SetProgressPosition(0);
+  view_.SetProgressMax(DesignProgressMax);
+
+  worker_ = TaskWalker::Create(handOver_, parts_.Runner);
+  worker_->OnTaskStart = [this](TaskWalker& sender) { WorkerTaskStart(sender); };
+  worker_->OnTaskDone = [this](TaskWalker& sender) { WorkerTaskDone(sender); };
+  worker_->OnFinished = [this](TaskWalker& sender) { WorkerFinished(sender); };
+  worker_->OnTaskException = [this](TaskWalker& sender) { WorkerTaskException(sender); };
+
+  const DocumentSource source = DocumentSourceOf(parts_.Arguments);
+  if (const std::optional<std::string> reportFile = ReportFileOption(parts_.Arguments)) {
+    report_.emplace(*reportFile);
+    report_->SetDocument(source.FileName, source.Demo, doc_);
+  }
+  std::string failure;
+  if (ObtainDocument(source, *doc_, failure)) {
+    if (!source.Demo) {
+      documentName_ = source.FileName;
+    }
+    worker_->Doc = doc_;
+    return;
+  }
+  WriteErrorLine(failure);
+  view_.RequestClose();
+}
+
+void RunController::FormShow() {
+  view_.ClearLog();
+  if (!doc_ || !doc_->IsUsable()) {
+    phase_ = RunPhase::NoDocument;
+    // A failed load has been reported already.
+    if (doc_ && !documentName_.empty()) {
+      WriteErrorLine(UnusableDocumentLine(documentName_, *doc_));
+    }
+    view_.RequestClose();
+    return;
+  }
+  phase_ = RunPhase::Running;
+  view_.SetCaption(doc_->ReadText(TitleMember));
+  view_.SetMainCaption(doc_->ReadText(DescriptionMember));
+  mayClose_ = doc_->ReadBoolean(CanCloseMember);
+  const DocNode tasks = doc_->ArrayMember("tasks");
+  view_.SetProgressMax(ClampToInt(tasks.Count()));
+  // The run goes on (and does nothing), but a misspelt member must not look like success.
+  if (!tasks.IsArray()) {
+    noTasksArray_ = true;
+    WriteErrorLine(NoTasksArrayLine(documentName_));
+  }
+  StartEstimate(tasks);
+  TaskWalker::Start(std::move(worker_));
+}
+
+void RunController::StartEstimate(const DocNode& tasks) {
+  std::vector<EarlierTask> earlier;
+  if (const std::optional<std::string> file = EstimateFromOption(parts_.Arguments)) {
+    try {
+      earlier = ReadEarlierReport(*file);
+    } catch (const Exception& error) {
+      WriteErrorLine(error.Message() + "; estimating without it");
+    }
+  }
+  std::vector<TaskKey> keys;
+  for (std::size_t i = 0; i < tasks.Count(); ++i) {
+    // The worker passes over the items that are not tasks. Their texts serve only to match
+    // an earlier run's tasks.
+    if (const DocNode item = tasks.Item(i); item.IsTask()) {
+      keys.push_back(earlier.empty()
+                         ? TaskKey{}
+                         : TaskKey{item.FindText("description"), item.FindText("command")});
+    }
+  }
+  SteadyClockNow clock = parts_.Clock;
+  if (!clock) {
+    clock = [] { return std::chrono::steady_clock::now(); };
+  }
+  estimate_.emplace(keys, earlier, std::move(clock));
+}
+
+void RunController::TaskEnded() {
+  taskRunning_ = false;
+  if (estimate_) {
+    estimate_->TaskEnded();
+  }
+}
+
+std::optional<RunTimes> RunController::Times() const {
+  if (!taskRunning_ || !estimate_ || stopState_ != StopState::None) {
+    return std::nullopt;
+  }
+  return estimate_->Times();
+}
+
+void RunController::Show() {
+  if (phase_ != RunPhase::Created) {
+    return;
+  }
+  phase_ = RunPhase::Showing;
+  try {
+    FormShow();
+  } catch (const std::exception& error) {
+    LogCaughtException(error, "window show");
+    // Failing before the document was found usable leaves it as unusable as a refused one.
+    phase_ = DocumentUsable() ? RunPhase::SetupFailed : RunPhase::NoDocument;
+    WriteErrorLine(error.what());
+    inErrorBox_ = true;
+    const bool ignore = parts_.ErrorBox->IgnoreError(error.what());
+    inErrorBox_ = false;
+    if (!ignore) {
+      endedFromErrorBox_ = true;
+      view_.EndProgram();
+    }
+  }
+}
+
+void RunController::Interrupt() {
+  if (!mayClose_) {
+    WriteErrorLine("not interrupted: the task document does not allow closing before the end");
+    return;
+  }
+  interrupted_ = true;
+  // The window cannot be closed while the error box waits: the interrupt is its choice to end.
+  if (inErrorBox_) {
+    parts_.ErrorBox->Dismiss();
+    return;
+  }
+  if (EndEarly(StopAsk::Interrupt)) {
+    view_.RequestClose();
+  }
+}
+
+bool RunController::EndEarly(StopAsk ask) {
+  if (stopState_ == StopState::Stopping) {
+    hurry_.request_stop();
+    return false;
+  }
+  if (stopState_ == StopState::Stopped || !taskRunning_ || !parts_.StopCommands ||
+      terminatedBy_ != 0) {
+    handOver_->Close();
+    return true;
+  }
+  stopState_ = StopState::Stopping;
+  view_.SetCurrentTaskCaption(std::string(StoppingCaption));
+  const auto stop = [stop = parts_.StopCommands, ask](const std::stop_token& hurry) noexcept {
+    try {
+      stop(ask, hurry);
+    } catch (const std::exception& error) {
+      LogCaughtException(error, "stopping the running task");
+    } catch (...) {
+    }
+  };
+  try {
+    stopper_ = std::thread([this, stop, handOver = handOver_, hurry = hurry_.get_token()] {
+      stop(hurry);
+      // The worker's end of the task, with its output, is the one to wait for; this one ends
+      // a stop whose task never hands its end over.
+      {
+        std::unique_lock lock(stopperWait_.Mutex);
+        if (stopperWait_.Changed.wait_for(lock, StopSettle,
+                                          [this] { return stopperWait_.Dismissed; })) {
+          return;
+        }
+      }
+      try {
+        handOver->Run([this] { StopEnded(); });
+      } catch (const HandOverClosed&) {
+        // Ended already, or the controller is going away.
+      }
+    });
+  } catch (const std::system_error& error) {
+    // No thread for the wait: the task is ended at once.
+    LogCaughtException(error, "stopping the running task");
+    std::stop_source now;
+    now.request_stop();
+    stop(now.get_token());
+    stopState_ = StopState::Stopped;
+    handOver_->Close();
+    return true;
+  }
+  return false;
+}
+
+void RunController::StopEnded() {
+  if (stopState_ != StopState::Stopping) {
+    return;
+  }
+  stopState_ = StopState::Stopped;
+  taskRunning_ = false;
+  handOver_->Close();
+  mayClose_ = true;
+  view_.RequestClose();
+}
+
+void RunController::Terminate(int signalNumber) {
+  if (terminatedBy_ != 0) {
+    return;
+  }
+  terminatedBy_ = signalNumber;
+  mayClose_ = true;
+  handOver_->Close();
+  if (inErrorBox_) {
+    parts_.ErrorBox->Dismiss();
+  }
+  view_.EndProgram();
+}
+
+void RunController::WriteErrorLine(std::string_view text) {
+  velmora::WriteErrorLine(*parts_.ErrorOutput, text);
+}
+
+bool RunController::FormCloseQuery() {
+  if (!mayClose_) {
+    return false;
+  }
+  return EndEarly(StopAsk::Terminate);
+}
+
+void RunController::FormKeyDown(ShiftState shift) {
+  constexpr ShiftState Chord = ShiftKey::Shift | ShiftKey::Ctrl;
+  view_.SetLogVisible(shift == Chord && !view_.LogVisible());
+}
+
+void RunController::WorkerTaskStart(TaskWalker& sender) {
+  // No task starts once an early end has begun.
+  if (stopState_ != StopState::None) {
+    throw HandOverClosed();
+  }
+  taskRunning_ = true;
+  if (estimate_) {
+    estimate_->TaskStarted();
+  }
+  if (!report_) {
+    ShowTaskStart(sender);
+    return;
+  }
+  report_->TaskStarted(sender.CurrentTask);
+  try {
+    ShowTaskStart(sender);
+  } catch (const std::exception& error) {
+    // The walk ends here; the report says at which task and why.
+    report_->TaskFailed(error.what(), std::current_exception());
+    throw;
+  }
+}
+
+void RunController::ShowTaskStart(const TaskWalker& sender) {
+  view_.SetCurrentTaskCaption(sender.CurrentTask.ReadText("description"));
+  view_.SetProgressPosition(view_.ProgressPosition() + 1);
+  view_.AppendLog(std::string(TaskBannerLine));
+  view_.AppendLog(
+      TaskNumberLine(view_.ProgressPosition(), sender.CurrentTask.ReadText("description")));
+  view_.AppendLog(TaskCommandLine(sender.CurrentTask.ReadText("command")));
+}
+
+void RunController::WorkerTaskDone(TaskWalker& sender) {
+  TaskEnded();
+  if (stopState_ == StopState::Stopping) {
+    if (report_) {
+      report_->TaskInterrupted(sender.LastOutput);
+    }
+    StopEnded();
+    return;
+  }
+  if (report_) {
+    report_->TaskSucceeded(sender.LastOutput);
+  }
+  view_.AppendLog(std::string(TaskDoneLine));
+  view_.AppendLog(std::string(TaskResultHeaderLine));
+  // Handed over, not copied: an output of many megabytes would otherwise be held twice.
+  view_.AppendLog(std::move(sender.LastOutput));
+  sender.LastOutput.clear();
+  if (demoMode_) {
+    view_.Pause(DemoPauseMs);
+  }
+}
+
+void RunController::WorkerTaskException(TaskWalker& sender) {
+  TaskEnded();
+  if (stopState_ == StopState::Stopping) {
+    // The stop's own doing, not the task's failure.
+    if (report_) {
+      report_->TaskInterrupted("", sender.LastFailure);
+    }
+    sender.LastFailure = nullptr;
+    StopEnded();
+    return;
+  }
+  taskFailed_ = true;
+  if (report_) {
+    report_->TaskFailed(sender.LastError, sender.LastFailure);
+  }
+  // Nothing else needs it, and an exit-code error holds the command's whole output.
+  sender.LastFailure = nullptr;
+  view_.AppendLog(TaskFailureLine(sender.LastError));
+}
+
+void RunController::WorkerFinished(TaskWalker& sender) {
+  taskRunning_ = false;
+  if (stopState_ == StopState::Stopping) {
+    StopEnded();
+    return;
+  }
+  phase_ = sender.WalkCompleted ? RunPhase::Completed : RunPhase::Stopped;
+  mayClose_ = true;
+  if (!view_.LogVisible()) {
+    view_.RequestClose();
+  }
+}
+
+bool RunController::DocumentUsable() const {
+  return phase_ != RunPhase::Created && phase_ != RunPhase::Showing &&
+         phase_ != RunPhase::NoDocument;
+}
+
+int RunController::ExitStatus() const {
+  if (terminatedBy_ != 0) {
+    return SignalExitStatus(terminatedBy_);
+  }
+  if (!DocumentUsable() || phase_ == RunPhase::SetupFailed || noTasksArray_) {
+    return NoDocumentExitStatus;
+  }
+  return phase_ == RunPhase::Completed && !taskFailed_ ? SucceededExitStatus : FailedExitStatus;
+}
+
+RunOutcome RunController::Outcome() const {
+  if (terminatedBy_ != 0) {
+    return RunOutcome::Terminated;
+  }
+  if (!DocumentUsable() || noTasksArray_) {
+    return RunOutcome::NoDocument;
+  }
+  if (endedFromErrorBox_ && !interrupted_) {
+    return RunOutcome::EndedByError;
+  }
+  if (phase_ == RunPhase::Completed) {
+    return RunOutcome::Completed;
+  }
+  return phase_ == RunPhase::Stopped ? RunOutcome::EndedByError : RunOutcome::Closed;
+}
+
+}  // namespace velmora

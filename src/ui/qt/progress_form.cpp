@@ -1,0 +1,243 @@
+#include "ui/qt/progress_form.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QScreen>
+#include <QTimer>
+#include <optional>
+#include <utility>
+
+#include "run/run_controller.h"
+#include "ui/accessible_text.h"
+#include "ui/progress_tip.h"
+#include "ui/qt/text_head.h"
+#include "ui/window_design.h"
+#include "ui/window_place.h"
+#include "ui_progress_form.h"
+
+namespace velmora {
+namespace {
+
+// More than any title bar shows.
+constexpr qsizetype CaptionUnits = 1024;
+
+// The title as it is: Qt takes "[*]" in a caption for its window-modified mark and "[*][*]"
+// for a literal "[*]".
+QString CaptionText(const std::string& title) {
+  QString caption = WithEllipsis(Utf8Head(title, CaptionUnits));
+  caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+  return caption;
+}
+
+}  // namespace
+
+ShiftState ShiftStateOf(int key, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+  switch (key) {
+    case Qt::Key_Shift:
+      modifiers |= Qt::ShiftModifier;
+      break;
+    case Qt::Key_Control:
+      modifiers |= Qt::ControlModifier;
+      break;
+    case Qt::Key_Alt:
+      modifiers |= Qt::AltModifier;
+      break;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+      modifiers |= Qt::MetaModifier;
+      break;
+    default:
+      break;
+  }
+  ShiftState state = 0;
+  if (modifiers.testFlag(Qt::ShiftModifier)) {
+    state = state | ShiftKey::Shift;
+  }
+  if (modifiers.testFlag(Qt::ControlModifier)) {
+    state = state | ShiftKey::Ctrl;
+  }
+  if (modifiers.testFlag(Qt::AltModifier) || modifiers.testFlag(Qt::GroupSwitchModifier)) {
+    state = state | ShiftKey::Alt;
+  }
+  if (modifiers.testFlag(Qt::MetaModifier)) {
+    state = state | ShiftKey::Meta;
+  }
+  if (buttons != Qt::NoButton) {
+    state = state | ShiftKey::Other;
+  }
+  return state;
+}
+
+ProgressForm::ProgressForm(std::vector<std::string> arguments, CommandRunner runner,
+                           IErrorBox& errorBox, std::ostream& errorOutput, CommandStopper stopper,
+                           QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::ProgressFormLayout>()) {
+  ui_->setupUi(this);
+  // The window's accessible name is its caption; the bar and the log area show no text of
+  // their own to be named by.
+  ui_->ProgressBarMain->setAccessibleName(QString::fromUtf8(ProgressAccessibleName));
+  ui_->MemoLog->setAccessibleName(QString::fromUtf8(LogAccessibleName));
+  // The designed place; uic keeps only the size of a top-level form.
+  move(DesignLeft, DesignTop);
+  FitOnScreen();
+  setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  log_ = std::make_unique<LogView>(ui_->MemoLog);
+  log_->SetHeld(!LogVisible());
+  logMenu_ = std::make_unique<LogSaveMenu>(ui_->MemoLog, *log_);
+  frameTimer_.setSingleShot(true);
+  connect(&frameTimer_, &QTimer::timeout, this, &ProgressForm::FrameEnded);
+  RunControllerParts parts;
+  parts.View = this;
+  parts.ErrorBox = &errorBox;
+  parts.Runner = std::move(runner);
+  parts.Arguments = std::move(arguments);
+  parts.ErrorOutput = &errorOutput;
+  parts.StopCommands = std::move(stopper);
+  run_.emplace(std::make_shared<LockedHandOver>(), std::move(parts));
+  connect(&progressTipTimer_, &QTimer::timeout, this, &ProgressForm::ShowProgressTip);
+  progressTipTimer_.start(ProgressTipPeriodMs);
+}
+
+ProgressForm::~ProgressForm() {
+  // First: a worker's event that runs draws into the controls; none runs after this.
+  run_.reset();
+}
+
+int ProgressForm::ExitStatus() const {
+  return run_->With([](const RunController& controller) { return controller.ExitStatus(); });
+}
+
+void ProgressForm::Interrupt() {
+  run_->With([](RunController& controller) { controller.Interrupt(); });
+}
+
+void ProgressForm::Terminate(int signalNumber) {
+  run_->With([signalNumber](RunController& controller) { controller.Terminate(signalNumber); });
+}
+
+void ProgressForm::AskForChanges() {
+  // A call by name: the event is made inside Qt, and the changes travel under the queue's own
+  // lock.
+  QMetaObject::invokeMethod(this, "TakeWorkerChanges", Qt::QueuedConnection);
+}
+
+void ProgressForm::TakeWorkerChanges() {
+  DrawAsked();
+  // Short commands change the labels, the bar and the log area hundreds of times a second:
+  // what they change meanwhile is drawn when the display's frame ends.
+  const QScreen* display = screen();
+  frameTimer_.start(FramePeriodMs(display != nullptr ? display->refreshRate() : 0));
+}
+
+void ProgressForm::FrameEnded() {
+  if (DrawFrameEnd()) {
+    frameTimer_.start();
+  }
+}
+
+void ProgressForm::Draw(ViewChanges changes) {
+  if (changes.Caption) {
+    setWindowTitle(CaptionText(*changes.Caption));
+  }
+  if (changes.MainCaption) {
+    ui_->LabelMainCaption->SetFullText(*changes.MainCaption);
+  }
+  if (changes.CurrentTaskCaption) {
+    ui_->LabelCurrentTask->SetFullText(*changes.CurrentTaskCaption);
+  }
+  if (changes.ProgressMin) {
+    ui_->ProgressBarMain->setMinimum(*changes.ProgressMin);
+  }
+  if (changes.ProgressMax) {
+    ui_->ProgressBarMain->setMaximum(*changes.ProgressMax);
+  }
+  if (changes.ProgressPosition) {
+    ui_->ProgressBarMain->setValue(*changes.ProgressPosition);
+  }
+  if (changes.LogCleared) {
+    log_->Clear();
+  }
+  for (std::string& line : changes.LogLines) {
+    log_->AppendLine(std::move(line));
+  }
+  if (changes.CloseRequested) {
+    // Queued: a close asked for during creation or from inside a handler runs once the event
+    // loop is back, when the window is the main window.
+    QTimer::singleShot(0, this, [this] { close(); });
+  }
+}
+
+void ProgressForm::FitOnScreen() {
+  // Qt's pixels are independent of the density, the screen's available geometry's too.
+  const QRect frame = frameGeometry();
+  QScreen* screen = QGuiApplication::screenAt(frame.center());
+  if (screen == nullptr) {
+    screen = this->screen();
+  }
+  if (screen == nullptr) {
+    return;
+  }
+  const QRect area = screen->availableGeometry();
+  const ScreenRect placed = FitInside({frame.x(), frame.y(), frame.width(), frame.height()},
+                                      {area.x(), area.y(), area.width(), area.height()});
+  if (placed.Width != frame.width() || placed.Height != frame.height()) {
+    resize(size() - QSize(frame.width() - placed.Width, frame.height() - placed.Height));
+  }
+  move(placed.Left, placed.Top);
+}
+
+void ProgressForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) {
+    // The frame is known once the window has one.
+    FitOnScreen();
+    run_->With([](RunController& controller) { controller.Show(); });
+  }
+}
+
+void ProgressForm::closeEvent(QCloseEvent* event) {
+  if (!run_->With([](RunController& controller) { return controller.FormCloseQuery(); })) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+void ProgressForm::keyPressEvent(QKeyEvent* event) {
+  // A key the log area did not take for itself still reaches the window; the window only
+  // answers keys that were meant for it.
+  if (ui_->MemoLog->hasFocus()) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const ShiftState shift =
+      ShiftStateOf(event->key(), event->modifiers(), QGuiApplication::mouseButtons());
+  run_->With([shift](RunController& controller) { controller.FormKeyDown(shift); });
+  event->accept();
+}
+
+void ProgressForm::ShowLog(bool visible) {
+  ui_->MemoLog->setVisible(visible);
+  log_->SetHeld(!visible);
+}
+
+void ProgressForm::ShowProgressTip() {
+  const std::optional<std::string> tip = ProgressTipAtTick(run_ ? &*run_ : nullptr, *this);
+  if (tip) {
+    const QString text = QString::fromStdString(*tip);
+    ui_->ProgressBarMain->setToolTip(text);
+    ui_->ProgressBarMain->setAccessibleDescription(text);
+  }
+}
+
+void ProgressForm::EndProgram() {
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+}  // namespace velmora

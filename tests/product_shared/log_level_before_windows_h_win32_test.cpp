@@ -1,0 +1,20 @@
+// LogLevel::ERROR in a file that includes windows.h, whose wingdi.h defines ERROR, after the
+// log header.
+// clang-format off
+#include "product_shared/console_log_lines.h"
+#include <windows.h>
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+namespace velmora {
+namespace {
+
+TEST(LogLevelBesideWindowsH, LogHeaderFirst) {
+  EXPECT_EQ(LogLevelNames[static_cast<std::size_t>(LogLevel::ERROR)], "ERROR");
+}
+
+}  // namespace
+}  // namespace velmora
