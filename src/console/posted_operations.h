@@ -1,7 +1,7 @@
-// The operations posted to a console loop, waiting for its thread. Each loop announces a post
-// with a message of its own (a Qt call by name, a Win32 window message) and runs what waits
-// when that message comes. The operations travel under this queue's lock, never inside the
-// message, so they do not rely on the toolkit's own locking.
+// The operations posted to the console loop (console_loop.h), waiting for its thread. The loop
+// announces a post by waking its wait (an eventfd on POSIX, an event on Windows) and runs
+// what waits when it wakes. The operations travel under this queue's lock, never inside the
+// wake-up, which carries nothing.
 #pragma once
 
 #include <deque>

@@ -1,11 +1,12 @@
 // The program's body, free of any toolkit: answers --help and --version at once; otherwise
 // brings the process up (ProgramStart), answers --check, tries the run report's file, picks
 // the console or the window, runs it on the window implementation chosen at configure time
-// (window_entry.h), and ends the process.
+// (ui/window_entry.h; the console run is console_program/console_program.h), and ends the
+// process.
 //
 // When no window can be opened the run goes to the console, if there is one to go to.
 //
-// The process ends through std::_Exit once the window, the application and the modules are
+// The process ends through std::_Exit once the window, the application and the start are
 // shut down: a worker may still be running a command (the document allowed an early close),
 // and nobody waits for it. It can no longer reach the window (its hand-over is closed) and it
 // shares the document, but static destructors running under it would race it; _Exit skips them.

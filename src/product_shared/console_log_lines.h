@@ -3,9 +3,9 @@
 // that pass the minimum also go to the system's debug channel. No lock is taken: lines from
 // several threads may interleave.
 //
-// Kept for the product's other modules: its only caller is the progress notifications
-// (progress_notifications.h), which the program does not use either. The program's own diagnostics
-// go through the log set-up (logging/log_setup.h).
+// Kept for the product's other programs (README.md): its only caller here is the progress
+// notifications (progress_notifications.h). velmora's own diagnostics go through the log
+// set-up (logging/log_setup.h).
 #pragma once
 
 #include <array>

@@ -1,8 +1,7 @@
 // Crypto data of the product's shared modules: the digest of each asymmetric algorithm, two
 // integer arrays and a slot for a cached elliptic-curve group, released at shut-down.
 //
-// Kept for the product's other modules: nothing in the program reads it; only its start-up and
-// shut-down run (shared_modules.h).
+// Kept for the product's other programs (README.md); its shut-down is in shared_modules.h.
 #pragma once
 
 #include <string_view>

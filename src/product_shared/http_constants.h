@@ -1,7 +1,7 @@
 // Web address constants of the product's HTTP helpers. Constant data only, so the module's
 // start-up and shut-down have nothing to set up or release.
 //
-// Kept for the product's other modules: nothing in the program reads it.
+// Kept for the product's other programs (README.md).
 #pragma once
 
 #include <array>

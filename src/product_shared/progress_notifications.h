@@ -3,9 +3,8 @@
 // last reference goes. The factory in ProgressNotifications lives from module start-up to
 // shut-down.
 //
-// Kept for the product's other modules: only its start-up and shut-down run in the program
-// (shared_modules.h). The program shows its progress through RunController's views
-// (run/run_controller.h).
+// Kept for the product's other programs (README.md). velmora shows its progress through
+// RunController's views (run/run_controller.h).
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,6 @@
-// Start-up and shut-down of the shared modules, in order, as one RAII guard that main holds
-// for the whole run: the constructor starts the modules used first, the destructor shuts
-// them down in reverse order.
-//
-// The program's start (startup/program_start.h) holds one.
+// Start-up and shut-down of the shared modules of this folder, in order, as one RAII guard that
+// a program of the product holds for its whole run: the constructor starts the modules used
+// first, the destructor shuts them down in reverse order. velmora holds none (README.md).
 #pragma once
 
 namespace velmora {

@@ -316,6 +316,39 @@ TEST(RunCommand, WorkingDirectoryAndEnvironment) {
   EXPECT_EQ(Exec(Helper("env VELMORA_EXEC_TEST")), "inherited value");
 }
 
+// The request form takes each member where the argument form takes it.
+TEST(RunCommand, ARequestGivesTheRunEachOfItsMembers) {
+  int marker = 0;
+  int polls = 0;
+  void* seenContext = nullptr;
+  CommandRequest request;
+  request.CommandLine = Helper("cat");
+  request.InputText = "typed answer";
+  request.OnPoll = [&polls](PipeReader&) { ++polls; };
+  request.OnCancelQuery = [&seenContext](ProcessHandle, void* context) {
+    seenContext = context;
+    return false;
+  };
+  request.HookContext = &marker;
+  EXPECT_EQ(RunCommand(request), "typed answer");
+  EXPECT_GE(polls, 1);
+  EXPECT_EQ(seenContext, &marker);
+
+  const auto root = std::filesystem::current_path().root_path();
+  CommandRequest inFolder;
+  inFolder.CommandLine = Helper("report");
+  inFolder.WorkingDirectory = exec_test::Utf8Path(root);
+  EXPECT_THAT(RunCommand(inFolder), HasSubstr("cwd: " + exec_test::Utf8Path(root) + "\n"));
+
+  CommandRequest limited;
+  limited.CommandLine = Helper("sleep 5000");
+  limited.Timeout = 0;
+  const auto start = Clock::now();
+  EXPECT_EQ(ExceptionMessage([&limited] { RunCommand(limited); }),
+            "Timeout running " + limited.CommandLine);
+  EXPECT_LT(Clock::now() - start, 2s);
+}
+
 TEST(RunCommand, ArgumentsArePassedWithoutAShell) {
   const std::string text = "$HOME * %PATH% |\"x\" >out & echo no";
   EXPECT_EQ(Exec(Helper({"text", text})), text);

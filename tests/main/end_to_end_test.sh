@@ -128,6 +128,13 @@ check "no window module: status" 0 "$status"
 check "no window module: line" 1 "$(grep -c '^velmora: cannot open the window: .*velmora-qt-window\.so: .*; running in the console$' "$work/stderr" || true)"
 check "no window module: console lines" "$console_lines" "$(cat "$work/stdout")"
 check "the program links no Qt" 0 "$(readelf -d "$program" | grep -c 'NEEDED.*libQt' || true)"
+# Nothing the program calls needs a crypto library: neither linked nor loaded by a start or a
+# console run (the product's shared modules that would are not part of the program).
+check "the program links no libcrypto" 0 "$(readelf -d "$program" | grep -c 'NEEDED.*libcrypto' || true)"
+check "a start loads no libcrypto" 0 \
+  "$(LD_DEBUG=files "$program" --version 2>&1 >/dev/null | grep -c 'libcrypto' || true)"
+check "a console run loads no libcrypto" 0 \
+  "$(LD_DEBUG=files "$program" --console --json="$work/ok.json" 2>&1 >/dev/null | grep -c 'libcrypto' || true)"
 
 # Nowhere to fall back to: standard output closed. One line, status 2.
 status=0
