@@ -61,7 +61,7 @@ ConsoleSession::ConsoleSession(ConsoleMode mode, std::vector<std::string> argume
 }
 
 void ConsoleSession::Show() {
-  run_->With([](RunController& controller) { controller.Show(); });
+  run_->Show();
 }
 
 int ConsoleSession::Finish() {
@@ -85,7 +85,7 @@ void ConsoleSession::Interrupt() {
 }
 
 void ConsoleSession::Terminate(int signalNumber) {
-  run_->With([signalNumber](RunController& controller) { controller.Terminate(signalNumber); });
+  run_->Terminate(signalNumber);
 }
 
 }  // namespace velmora

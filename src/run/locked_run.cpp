@@ -15,6 +15,34 @@ LockedRun::~LockedRun() {
   controller_.reset();
 }
 
+void LockedRun::Show() {
+  With([](RunController& controller) { controller.Show(); });
+}
+
+bool LockedRun::CloseQuery() {
+  return With([](RunController& controller) { return controller.FormCloseQuery(); });
+}
+
+void LockedRun::KeyDown(ShiftState shift) {
+  With([shift](RunController& controller) { controller.FormKeyDown(shift); });
+}
+
+void LockedRun::Interrupt() {
+  With([](RunController& controller) { controller.Interrupt(); });
+}
+
+void LockedRun::Terminate(int signalNumber) {
+  With([signalNumber](RunController& controller) { controller.Terminate(signalNumber); });
+}
+
+int LockedRun::ExitStatus() const {
+  return With([](const RunController& controller) { return controller.ExitStatus(); });
+}
+
+RunOutcome LockedRun::Outcome() const {
+  return With([](const RunController& controller) { return controller.Outcome(); });
+}
+
 void LockedRun::Close() {
   const auto held = handOver_->Lock();
   handOver_->Close();

@@ -40,6 +40,15 @@ class LockedRun {
     return std::forward<Call>(call)(std::as_const(*controller_));
   }
 
+  // The calls that every owner makes, each under the lock.
+  void Show();
+  bool CloseQuery();
+  void KeyDown(ShiftState shift);
+  void Interrupt();
+  void Terminate(int signalNumber);
+  int ExitStatus() const;
+  RunOutcome Outcome() const;
+
   // Closes the hand-over under the lock: no event of the worker's runs from then on.
   void Close();
 

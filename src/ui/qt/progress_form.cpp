@@ -110,15 +110,15 @@ ProgressForm::~ProgressForm() {
 }
 
 int ProgressForm::ExitStatus() const {
-  return run_->With([](const RunController& controller) { return controller.ExitStatus(); });
+  return run_->ExitStatus();
 }
 
 void ProgressForm::Interrupt() {
-  run_->With([](RunController& controller) { controller.Interrupt(); });
+  run_->Interrupt();
 }
 
 void ProgressForm::Terminate(int signalNumber) {
-  run_->With([signalNumber](RunController& controller) { controller.Terminate(signalNumber); });
+  run_->Terminate(signalNumber);
 }
 
 void ProgressForm::AskForChanges() {
@@ -197,12 +197,12 @@ void ProgressForm::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) {
     // The frame is known once the window has one.
     FitOnScreen();
-    run_->With([](RunController& controller) { controller.Show(); });
+    run_->Show();
   }
 }
 
 void ProgressForm::closeEvent(QCloseEvent* event) {
-  if (!run_->With([](RunController& controller) { return controller.FormCloseQuery(); })) {
+  if (!run_->CloseQuery()) {
     event->ignore();
     return;
   }
@@ -218,7 +218,7 @@ void ProgressForm::keyPressEvent(QKeyEvent* event) {
   }
   const ShiftState shift =
       ShiftStateOf(event->key(), event->modifiers(), QGuiApplication::mouseButtons());
-  run_->With([shift](RunController& controller) { controller.FormKeyDown(shift); });
+  run_->KeyDown(shift);
   event->accept();
 }
 

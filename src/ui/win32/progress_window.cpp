@@ -261,23 +261,23 @@ void ProgressWindow::Layout() {
 void ProgressWindow::Show() {
   ShowWindow(window_, SW_SHOWNORMAL);
   UpdateWindow(window_);
-  run_->With([](RunController& controller) { controller.Show(); });
+  run_->Show();
 }
 
 int ProgressWindow::ExitStatus() const {
-  return run_->With([](const RunController& controller) { return controller.ExitStatus(); });
+  return run_->ExitStatus();
 }
 
 RunOutcome ProgressWindow::Outcome() const {
-  return run_->With([](const RunController& controller) { return controller.Outcome(); });
+  return run_->Outcome();
 }
 
 void ProgressWindow::Interrupt() {
-  run_->With([](RunController& controller) { controller.Interrupt(); });
+  run_->Interrupt();
 }
 
 void ProgressWindow::Terminate(int signalNumber) {
-  run_->With([signalNumber](RunController& controller) { controller.Terminate(signalNumber); });
+  run_->Terminate(signalNumber);
 }
 
 void ProgressWindow::WatchSignals(const SignalWatch& watch, std::function<void()> answer) {
@@ -298,7 +298,7 @@ LRESULT ProgressWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, 
     case WM_SYSKEYDOWN: {
       if (run_) {
         const ShiftState shift = ShiftStateOf(HeldKeysNow());
-        run_->With([shift](RunController& controller) { controller.FormKeyDown(shift); });
+        run_->KeyDown(shift);
       }
       // Alt+F4 and the system menu's keys keep working.
       if (message == WM_KEYDOWN) {
@@ -307,8 +307,7 @@ LRESULT ProgressWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, 
       break;
     }
     case WM_CLOSE: {
-      if (!run_ ||
-          !run_->With([](RunController& controller) { return controller.FormCloseQuery(); })) {
+      if (!run_ || !run_->CloseQuery()) {
         return 0;
       }
       DestroyWindow(window_);
