@@ -16,7 +16,7 @@ elseif(NOT VELMORA_SANITIZE STREQUAL "")
   message(FATAL_ERROR "Unknown VELMORA_SANITIZE value '${VELMORA_SANITIZE}'")
 endif()
 
-# velmora_add_library(name SOURCES...) : a static library with the project's flags, listed in
+# velmora_add_library(name source...) : a static library with the project's flags, listed in
 # the global property VELMORA_LIBRARIES (in the order they are made).
 function(velmora_add_library name)
   add_library(${name} STATIC ${ARGN})

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -17,8 +18,10 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "program_child.h"
@@ -270,71 +273,95 @@ TEST_F(ProgramTest, IntFollowsCanClose) {
 // SIGINT and killed 5 s later if anything of it still runs. Nothing of it runs on after the
 // program's end, whatever the task does with the signal; no later task starts; the status is
 // 1 and the report says the run was closed while the task ran, with what it had written.
-TEST_F(ProgramTest, AnEarlyEndStopsTheRunningTask) {
+// One instance per way and task, so that CTest runs them side by side: each waits through
+// the grace and the task's late mark, seconds that would add up in one test.
+enum class EarlyEnd { Close, CtrlC };
+
+// CTest's names of these cases carry the printed parameters: readable, and the same every build.
+void PrintTo(EarlyEnd way, std::ostream* out) {
+  *out << (way == EarlyEnd::Close ? "Close" : "CtrlC");
+}
+
+struct EarlyEndTask {
+  const char* Name;
+  // Writes "begun", then DIR/late after `LateAfter` s unless stopped; DIR/child holds the id of
+  // any other process it started.
+  std::string Body;
+  int LateAfter;
+};
+
+void PrintTo(const EarlyEndTask& task, std::ostream* out) {
+  *out << task.Name;
+}
+
+const EarlyEndTask EarlyEndTasks[] = {
+    {"IgnoresTheSignal", "trap '' INT TERM; echo begun; touch DIR/started; sleep 7; touch DIR/late",
+     7},
+    {"EndsOnIt", "echo begun; touch DIR/started; sleep 3; touch DIR/late", 3},
+    // An asynchronous list of a shell ignores SIGINT, and this one SIGTERM as well: only the
+    // kill of the group after the grace ends it.
+    {"LeavesAGrandchild",
+     "(trap '' TERM; sleep 7; touch DIR/late) & echo $! > DIR/child; echo begun; "
+     "touch DIR/started; wait",
+     7},
+};
+
+class ProgramEarlyEndTest
+    : public ProgramTest,
+      public ::testing::WithParamInterface<std::tuple<EarlyEnd, EarlyEndTask>> {};
+
+TEST_P(ProgramEarlyEndTest, AnEarlyEndStopsTheRunningTask) {
+  const bool byClose = std::get<EarlyEnd>(GetParam()) == EarlyEnd::Close;
+  const EarlyEndTask& task = std::get<EarlyEndTask>(GetParam());
   // Qt's X platform stands on libraries that ThreadSanitizer cannot see into (their locks
   // look missing), so under it only Ctrl+C is tried, offscreen.
+  if (byClose && UnderThreadSanitizer) {
+    GTEST_SKIP() << "the close needs Qt's X platform, which ThreadSanitizer cannot see into";
+  }
   std::optional<XServer> x;
   if (!UnderThreadSanitizer) {
     x.emplace(dir_);
     ASSERT_FALSE(x->Display().empty()) << "Xvfb did not start";
   }
   const std::string display = x ? x->Display() : "";
-  struct Task {
-    const char* Name;
-    // Writes "begun", then DIR/late after `LateAfter` s unless stopped; DIR/child holds the id of
-    // any other process it started.
-    std::string Body;
-    int LateAfter;
-  };
-  const Task tasks[] = {
-      {"ignores the signal",
-       "trap '' INT TERM; echo begun; touch DIR/started; sleep 7; touch DIR/late", 7},
-      {"ends on it", "echo begun; touch DIR/started; sleep 3; touch DIR/late", 3},
-      // An asynchronous list of a shell ignores SIGINT, and this one SIGTERM as well: only the
-      // kill of the group after the grace ends it.
-      {"leaves a grandchild",
-       "(trap '' TERM; sleep 7; touch DIR/late) & echo $! > DIR/child; echo begun; "
-       "touch DIR/started; wait",
-       7},
-  };
-  for (const bool byClose : {true, false}) {
-    if (byClose && !x) {
-      continue;
-    }
-    for (const Task& task : tasks) {
-      SCOPED_TRACE(std::string(byClose ? "close, " : "Ctrl+C, ") + task.Name);
-      for (const char* name : {"started", "late", "child", "marks", "pid", "report.json"}) {
-        fs::remove(dir_ / name);
-      }
-      const std::string document =
-          Document(true, {Script("first.sh", task.Body), Script("second.sh", Second)});
-      const auto begin = std::chrono::steady_clock::now();
-      Start({"--json=" + document, "--report=" + (dir_ / "report.json").string()}, display);
-      ASSERT_TRUE(WaitFor([this] { return Marked("started"); }));
-      if (byClose) {
-        ASSERT_TRUE(WaitFor([&] { return CloseWindowsOf(display, pid_); }));
-      } else {
-        kill(pid_, SIGINT);
-      }
-      EXPECT_EQ(Wait(), 1);
-      std::vector<pid_t> processes{std::stoi(ReadFile(dir_ / "pid"))};
-      if (Marked("child")) {
-        processes.push_back(std::stoi(ReadFile(dir_ / "child")));
-      }
-      for (const pid_t process : processes) {
-        EXPECT_TRUE(ProcessEnded(process)) << process;
-      }
-      std::this_thread::sleep_until(begin + std::chrono::milliseconds(task.LateAfter * 1000 + 500));
-      EXPECT_FALSE(Marked("late"));
-      EXPECT_EQ(Marks(), "");
-      const std::string report = ReadFile(dir_ / "report.json");
-      EXPECT_NE(report.find(R"("outcome": "closed")"), std::string::npos) << report;
-      EXPECT_NE(report.find(R"("status": "interrupted")"), std::string::npos) << report;
-      EXPECT_NE(report.find(R"("output": "begun\n")"), std::string::npos) << report;
-      EXPECT_EQ(Errors(), "");
-    }
+  const std::string document =
+      Document(true, {Script("first.sh", task.Body), Script("second.sh", Second)});
+  const auto begin = std::chrono::steady_clock::now();
+  Start({"--json=" + document, "--report=" + (dir_ / "report.json").string()}, display);
+  ASSERT_TRUE(WaitFor([this] { return Marked("started"); }));
+  if (byClose) {
+    ASSERT_TRUE(WaitFor([&] { return CloseWindowsOf(display, pid_); }));
+  } else {
+    kill(pid_, SIGINT);
   }
+  EXPECT_EQ(Wait(), 1);
+  std::vector<pid_t> processes{std::stoi(ReadFile(dir_ / "pid"))};
+  if (Marked("child")) {
+    processes.push_back(std::stoi(ReadFile(dir_ / "child")));
+  }
+  for (const pid_t process : processes) {
+    EXPECT_TRUE(ProcessEnded(process)) << process;
+  }
+  std::this_thread::sleep_until(begin + std::chrono::milliseconds(task.LateAfter * 1000 + 500));
+  EXPECT_FALSE(Marked("late"));
+  EXPECT_EQ(Marks(), "");
+  const std::string report = ReadFile(dir_ / "report.json");
+  EXPECT_NE(report.find(R"("outcome": "closed")"), std::string::npos) << report;
+  EXPECT_NE(report.find(R"("status": "interrupted")"), std::string::npos) << report;
+  EXPECT_NE(report.find(R"("output": "begun\n")"), std::string::npos) << report;
+  EXPECT_EQ(Errors(), "");
 }
+
+// "Close_IgnoresTheSignal", "CtrlC_EndsOnIt", ...
+std::string EarlyEndName(const ::testing::TestParamInfo<std::tuple<EarlyEnd, EarlyEndTask>>& info) {
+  return std::string(std::get<EarlyEnd>(info.param) == EarlyEnd::Close ? "Close_" : "CtrlC_") +
+         std::get<EarlyEndTask>(info.param).Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysAndTasks, ProgramEarlyEndTest,
+                         ::testing::Combine(::testing::Values(EarlyEnd::Close, EarlyEnd::CtrlC),
+                                            ::testing::ValuesIn(EarlyEndTasks)),
+                         EarlyEndName);
 
 // A document that shows the error box: the message is printed when the box appears, so an
 // unattended run says why it waits; a signal then ends it.

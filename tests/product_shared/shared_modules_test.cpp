@@ -33,7 +33,7 @@ TEST(SharedModulesLifetimeTest, StartsEveryModuleAndReleasesThemAgain) {
     EXPECT_EQ(FullLanguageIdentifier(), expected.Full);
     EXPECT_EQ(CurrentSharedSettings().Port, 8088);
     EXPECT_EQ(CurrentSharedSettings().ConfigFolder, BaseDirectory() + "conf.d");
-    EXPECT_EQ(StartUpVersionText(), "1.0.0.0");
+    EXPECT_EQ(StartUpVersionText(), VELMORA_PROJECT_VERSION);
     EXPECT_EQ(StartUpPassword().size(), StartUpPasswordLength);
     EXPECT_NE(ProgressNotifications, nullptr);
     SetCachedEcGroup(EcGroupMarker());

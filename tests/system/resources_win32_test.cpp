@@ -88,18 +88,24 @@ void PrintTo(const Executable& executable, std::ostream* out) {
   *out << executable.FileName;
 }
 
+// "a.b.c.d" from the two words of a VS_FIXEDFILEINFO version, high word first; written out here
+// rather than through FormatFileVersion, the reader's own.
+std::string WordsText(DWORD ms, DWORD ls) {
+  return std::to_string(HIWORD(ms)) + "." + std::to_string(LOWORD(ms)) + "." +
+         std::to_string(HIWORD(ls)) + "." + std::to_string(LOWORD(ls));
+}
+
 class AppResources : public ::testing::TestWithParam<Executable> {};
 
 TEST_P(AppResources, VersionResourceHoldsTheProgramsFields) {
-  EXPECT_EQ(ApplicationVersion(GetParam().Path), "1.0.0.0");
+  EXPECT_EQ(ApplicationVersion(GetParam().Path), VELMORA_PROJECT_VERSION);
   const VersionBlock version(GetParam().Path);
   ASSERT_TRUE(version.Read());
   const auto* fixed = version.Find<VS_FIXEDFILEINFO>(L"\\");
   ASSERT_NE(fixed, nullptr);
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000U);
-  EXPECT_EQ(fixed->dwFileVersionLS, 0U);
-  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000U);
-  EXPECT_EQ(fixed->dwProductVersionLS, 0U);
+  EXPECT_EQ(WordsText(fixed->dwFileVersionMS, fixed->dwFileVersionLS), VELMORA_PROJECT_VERSION);
+  EXPECT_EQ(WordsText(fixed->dwProductVersionMS, fixed->dwProductVersionLS),
+            VELMORA_PROJECT_VERSION);
   EXPECT_EQ(fixed->dwFileFlags, 0U);
   EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS_NT_WINDOWS32));
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
@@ -113,8 +119,8 @@ TEST_P(AppResources, VersionResourceHoldsTheProgramsFields) {
       {"FileDescription", "Run your commands with fun"},
       {"InternalName", "Velmora"},
       {"ProductName", "Velmora"},
-      {"FileVersion", "1.0.0.0"},
-      {"ProductVersion", "1.0.0.0"},
+      {"FileVersion", VELMORA_PROJECT_VERSION},
+      {"ProductVersion", VELMORA_PROJECT_VERSION},
       {"Comments", ""},
       {"LegalTrademarks", ""},
       {"CompanyName", "The Velmora developers"},
@@ -132,7 +138,8 @@ TEST_P(AppResources, ManifestAndTheGroupIconMainIcon) {
   const std::string manifest =
       ResourceBytes(module.get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
   const char* expected[] = {
-      R"(<assemblyIdentity version="1.0.0.0" processorArchitecture="*" name="Velmora" type="win32"/>)",
+      R"(<assemblyIdentity version=")" VELMORA_PROJECT_VERSION
+      R"(" processorArchitecture="*" name="Velmora" type="win32"/>)",
       "<description>Run your commands with fun</description>",
       R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")",
       R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)",

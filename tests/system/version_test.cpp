@@ -12,7 +12,7 @@ namespace {
 
 TEST(ApplicationVersion, ReadsTheFileVersionOfTheNote) {
   EXPECT_EQ(ApplicationVersion(VERSION_FIXTURE_NOTED), "65535.2.0.7");
-  EXPECT_EQ(ApplicationVersion(""), "1.0.0.0");
+  EXPECT_EQ(ApplicationVersion(""), VELMORA_PROJECT_VERSION);
 }
 
 TEST(ApplicationVersion, EmptyWithoutANoteOrAReadableElfFile) {
