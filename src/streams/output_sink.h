@@ -16,7 +16,7 @@ class OutputSink {
 
 // The process's standard output (descriptor 1 on POSIX). On Windows a console gets the text as
 // UTF-16, whatever its code page; anything else gets the bytes with CR LF line ends
-// (system/line_ends.h). Every line the program itself writes to its standard streams there
+// (streams/line_ends.h). Every line the program itself writes to its standard streams there
 // comes through one of these sinks: std::cout and std::cerr write to them too.
 std::shared_ptr<OutputSink> StandardOutputSink();
 // The process's standard error, likewise.

@@ -7,7 +7,7 @@ namespace velmora {
 // Opens the null device on each of the three standard descriptors that is closed, so that
 // the next descriptor the program opens (a pipe, a file) never takes the place of one and
 // gets the lines meant for it; the signal watch's pipe would read an error line as signals.
-// On Windows, puts std::cout and std::cerr on the standard handles' sinks (system/output_sink.h).
+// On Windows, puts std::cout and std::cerr on the standard handles' sinks (streams/output_sink.h).
 // Returns whether standard output was open. Call first in main, before any other thread.
 bool KeepStandardStreamsOpen() noexcept;
 

@@ -325,7 +325,7 @@ namespace {
 
 // The real runner: child processes, their output and their failures.
 TEST(WorkerWithRunCommand, RunsRealCommandsAndGoesOnAfterAFailure) {
-  const worker_test::RealCommands commands = worker_test::RealCommandsOfThisSystem();
+  const task_walker_test::RealCommands commands = task_walker_test::RealCommandsOfThisSystem();
   auto worker = TaskWalker::Create(std::make_shared<DirectHandOver>(), RunTaskCommand);
   Recorder recorder;
   recorder.Wire(*worker);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace velmora::worker_test {
+namespace velmora::task_walker_test {
 
 struct RealCommands {
   std::string TwoLines;  // prints two lines, exits with 0
@@ -18,4 +18,4 @@ struct RealCommands {
 
 RealCommands RealCommandsOfThisSystem();
 
-}  // namespace velmora::worker_test
+}  // namespace velmora::task_walker_test

@@ -1,6 +1,6 @@
 #include "worker_commands.h"
 
-namespace velmora::worker_test {
+namespace velmora::task_walker_test {
 
 RealCommands RealCommandsOfThisSystem() {
   return {R"(sh -c \"printf 'one\\ntwo'\")",
@@ -12,4 +12,4 @@ RealCommands RealCommandsOfThisSystem() {
           "last\n"};
 }
 
-}  // namespace velmora::worker_test
+}  // namespace velmora::task_walker_test

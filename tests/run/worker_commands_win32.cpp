@@ -1,7 +1,7 @@
 #include "base/os_error.h"
 #include "worker_commands.h"
 
-namespace velmora::worker_test {
+namespace velmora::task_walker_test {
 
 RealCommands RealCommandsOfThisSystem() {
   return {"cmd.exe /C echo one& echo two",
@@ -13,4 +13,4 @@ RealCommands RealCommandsOfThisSystem() {
           "last\r\n"};
 }
 
-}  // namespace velmora::worker_test
+}  // namespace velmora::task_walker_test

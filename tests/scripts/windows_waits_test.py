@@ -5,7 +5,7 @@ The MinGW build's libstdc++ 12 waits on an atomic through a shared table of cond
 variables that can miss a wake-up: a std::latch in a test and a stop callback's removal in the
 program both hung under Wine now and then. So the sources that the Windows build compiles (all
 of src/, tests/ and bench/ but the POSIX and Qt ones) use a mutex and a condition variable
-instead (HACKING.md, "The Windows build").
+instead (docs/windows.md).
 Usage: windows_waits_test.py SOURCE_DIR
 """
 import re
