@@ -142,9 +142,15 @@ class FormFixture : public ::testing::Test {
 
 TEST_F(FormFixture, ShowsTheDocumentRunsItsTasksAndStaysOpenWithTheLogShowing) {
   std::atomic<int> finished{0};
+  // The last task waits for the chord: quick tasks could otherwise end the run, and close the
+  // window, before the test has pressed it.
+  std::atomic<bool> pressed{false};
   ProgressWindow form(
       Arguments(true),
-      [this, &finished](const std::string& command) {
+      [this, &finished, &pressed](const std::string& command) {
+        while (command == "two" && !pressed) {
+          Sleep(5);
+        }
         ran_.push_back(command);
         ++finished;
         return "output of " + command;
@@ -169,6 +175,7 @@ TEST_F(FormFixture, ShowsTheDocumentRunsItsTasksAndStaysOpenWithTheLogShowing) {
   HoldKeys({VK_SHIFT, VK_CONTROL});
   SendMessageW(form.Window(), WM_KEYDOWN, VK_CONTROL, 0);
   EXPECT_TRUE(IsWindowVisible(controls.Log));
+  pressed = true;
   ASSERT_TRUE(PumpUntil([&] { return finished == 2 && !form.Log().Pending(); }));
   ASSERT_TRUE(PumpUntil([&] { return SendMessageW(controls.Progress, PBM_GETPOS, 0, 0) == 2; }));
   EXPECT_EQ(ran_, (std::vector<std::string>{"one", "two"}));
