@@ -6,17 +6,19 @@ VELMORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Packages to build the program and its tests.
 VELMORA_BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev libxcb1-dev
   rapidjson-dev libspdlog-dev libssl-dev libelf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core python3
 )
 # Further packages for the sanitizer and fuzzer builds, the schema tests of the examples and
-# of the run report, and the window's accessible tree read through AT-SPI (on a session bus of
-# dbus-run-session's).
+# of the run report, the window's accessible tree read through AT-SPI (on a session bus of
+# dbus-run-session's), and the Qt window under a window manager (openbox, with x11-utils'
+# xprop to see that it has taken the screen).
 VELMORA_CHECK_PACKAGES=(
   clang libclang-rt-14-dev python3-jsonschema
   python3-pyatspi at-spi2-core dbus
+  openbox x11-utils
 )
 # Further packages for the Debian package (scripts/package.sh) and its tests: the man page,
 # the icon sizes, the package tools and lintian.

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <optional>
@@ -173,13 +175,15 @@ void ProgressForm::Draw(ViewChanges changes) {
   }
 }
 
+QScreen* ProgressForm::ScreenOfFrame() const {
+  QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+  return screen != nullptr ? screen : this->screen();
+}
+
 void ProgressForm::FitOnScreen() {
   // Qt's pixels are independent of the density, the screen's available geometry's too.
   const QRect frame = frameGeometry();
-  QScreen* screen = QGuiApplication::screenAt(frame.center());
-  if (screen == nullptr) {
-    screen = this->screen();
-  }
+  const QScreen* screen = ScreenOfFrame();
   if (screen == nullptr) {
     return;
   }
@@ -195,9 +199,34 @@ void ProgressForm::FitOnScreen() {
 void ProgressForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!event->spontaneous()) {
-    // The frame is known once the window has one.
+    // A frame that the platform gives at once counts here; a window manager's comes later,
+    // with the first configure after the window is mapped.
     FitOnScreen();
+    awaitingFrame_ = frameGeometry() == geometry();
     run_->Show();
+  }
+}
+
+void ProgressForm::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  FitOnceFramed();
+}
+
+void ProgressForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitOnceFramed();
+}
+
+void ProgressForm::FitOnceFramed() {
+  // Only the move that brings the frame: every later one is the user's or the window
+  // manager's, and the window stays where they put it, off the screen's edge too.
+  if (!awaitingFrame_ || frameGeometry() == geometry()) {
+    return;
+  }
+  awaitingFrame_ = false;
+  const QScreen* screen = ScreenOfFrame();
+  if (screen != nullptr && !screen->availableGeometry().contains(frameGeometry())) {
+    FitOnScreen();
   }
 }
 

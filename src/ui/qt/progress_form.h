@@ -53,6 +53,8 @@ class ProgressForm : public QWidget, private QueuedView {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -64,6 +66,11 @@ class ProgressForm : public QWidget, private QueuedView {
  private:
   // Moves the window (its frame) wholly inside the available geometry of its screen.
   void FitOnScreen();
+  // The screen the frame lies on.
+  QScreen* ScreenOfFrame() const;
+  // Fits the window once more when a window manager first frames it after it was shown, if the
+  // frame then crosses the available geometry; after that, the window stays where it is put.
+  void FitOnceFramed();
   void Draw(ViewChanges changes) override;
   void AskForChanges() override;
   void ShowLog(bool visible) override;
@@ -78,6 +85,8 @@ class ProgressForm : public QWidget, private QueuedView {
   QTimer frameTimer_;
   std::optional<LockedRun> run_;
   QTimer progressTipTimer_;
+  // Shown before a window manager gave the window its frame.
+  bool awaitingFrame_ = false;
 };
 
 // The state of a key-down as the controller sees it. X11 reports the modifiers as they were

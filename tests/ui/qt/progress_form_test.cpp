@@ -1,7 +1,10 @@
 // The Qt form, offscreen: its design, what a run shows, what a screen reader finds, the key
 // chord, the close rules, the error box, the caption and labels with long and odd texts, the log
-// view with large and odd text, its saving, and a window released while a task runs.
+// view with large and odd text, its saving, and a window released while a task runs. Under a
+// window manager on X (with_window_manager.sh): its place once the frame comes.
 #include "ui/qt/progress_form.h"
+
+#include <xcb/xcb.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -31,6 +34,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -67,9 +73,16 @@ class FakeErrorBox : public IErrorBox {
   std::vector<std::string> messages;
 };
 
-// A command runner that the test holds back: "wait" blocks until Release, "fail:..." fails.
+// A command runner that the test holds back: "wait" blocks until Release, or until the runner
+// is gone, "fail:..." fails.
 class HeldRunner {
  public:
+  HeldRunner() = default;
+  // A test that stops early leaves no worker held: the form, made after the runner, is gone by
+  // then.
+  ~HeldRunner() { Release(); }
+  HeldRunner(const HeldRunner&) = delete;
+  HeldRunner& operator=(const HeldRunner&) = delete;
   CommandRunner Runner() {
     return [state = state_](const std::string& commandLine) {
       if (commandLine.rfind("fail:", 0) == 0) {
@@ -256,6 +269,123 @@ struct SavingLog {
   QStringList Failures;
 };
 
+// A client of the test's own on the form's X server, as a pager is: it reads what the window
+// manager made of a window and moves it as its user does.
+class XClient {
+ public:
+  XClient() : connection_(xcb_connect(nullptr, nullptr), xcb_disconnect) {}
+
+  bool Connected() const { return xcb_connection_has_error(connection_.get()) == 0; }
+
+  // The frame of top-level `window` in the screen's pixels: the client's place widened by the
+  // extents the window manager gives the frame. Empty while unframed.
+  QRect Frame(WId id) const {
+    xcb_connection_t* c = connection_.get();
+    const auto window = static_cast<xcb_window_t>(id);
+    const std::vector<std::uint32_t> extents = Cardinals(window, "_NET_FRAME_EXTENTS");
+    const Reply<xcb_get_geometry_reply_t> size(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), std::free);
+    const Reply<xcb_translate_coordinates_reply_t> place(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, Root(), 0, 0),
+                                        nullptr),
+        std::free);
+    if (extents.size() != 4 || !size || !place) {
+      return {};
+    }
+    const QRect client(place->dst_x, place->dst_y, size->width, size->height);
+    return client.marginsAdded(QMargins(static_cast<int>(extents[0]), static_cast<int>(extents[2]),
+                                        static_cast<int>(extents[1]),
+                                        static_cast<int>(extents[3])));
+  }
+
+  // The window manager's work area of the first desktop, in the screen's pixels.
+  QRect WorkArea() const {
+    const std::vector<std::uint32_t> area = Cardinals(Root(), "_NET_WORKAREA");
+    return area.size() >= 4 ? QRect(static_cast<int>(area[0]), static_cast<int>(area[1]),
+                                    static_cast<int>(area[2]), static_cast<int>(area[3]))
+                            : QRect();
+  }
+
+  // Asks the window manager to put the frame of `window` at `topLeft`, as a pager does for its
+  // user (_NET_MOVERESIZE_WINDOW, north-west gravity).
+  void Move(WId id, QPoint topLeft) const {
+    constexpr std::uint32_t NorthWest = 1;
+    constexpr std::uint32_t GivesX = 1U << 8U;
+    constexpr std::uint32_t GivesY = 1U << 9U;
+    constexpr std::uint32_t FromUser = 2U << 12U;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(id);
+    event.type = Atom("_NET_MOVERESIZE_WINDOW");
+    event.data.data32[0] = NorthWest | GivesX | GivesY | FromUser;
+    event.data.data32[1] = static_cast<std::uint32_t>(topLeft.x());
+    event.data.data32[2] = static_cast<std::uint32_t>(topLeft.y());
+    xcb_send_event(connection_.get(), 0, Root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection_.get());
+  }
+
+ private:
+  template <typename T>
+  using Reply = std::unique_ptr<T, void (*)(void*)>;
+
+  xcb_window_t Root() const {
+    return xcb_setup_roots_iterator(xcb_get_setup(connection_.get())).data->root;
+  }
+
+  xcb_atom_t Atom(const char* name) const {
+    xcb_connection_t* c = connection_.get();
+    const Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
+        std::free);
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  }
+
+  // The values of a CARDINAL property of `window`; none when it has none.
+  std::vector<std::uint32_t> Cardinals(xcb_window_t window, const char* name) const {
+    xcb_connection_t* c = connection_.get();
+    const Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, Atom(name), XCB_ATOM_CARDINAL, 0, 64), nullptr),
+        std::free);
+    if (!reply || reply->format != 32) {
+      return {};
+    }
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+  }
+
+  std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection_;
+};
+
+// The frame of `window` once it lies inside `area`, or as it is when that takes too long.
+QRect FrameOnceInside(const XClient& x, WId window, const QRect& area) {
+  QRect frame;
+  // The caller checks the frame it gets.
+  static_cast<void>(QTest::qWaitFor([&] {
+    frame = x.Frame(window);
+    return !frame.isEmpty() && area.contains(frame);
+  }));
+  return frame;
+}
+
+// On X under a window manager, as with_window_manager.sh runs the form's tests.
+bool UnderAWindowManager() {
+  return QGuiApplication::platformName() == QStringLiteral("xcb") &&
+         !qEnvironmentVariableIsEmpty("VELMORA_TEST_WINDOW_MANAGER");
+}
+
+QString Described(const QRect& rect) {
+  return QStringLiteral("%1,%2 %3x%4")
+      .arg(rect.x())
+      .arg(rect.y())
+      .arg(rect.width())
+      .arg(rect.height());
+}
+
 }  // namespace
 
 class ProgressFormTest : public QObject {
@@ -264,6 +394,8 @@ class ProgressFormTest : public QObject {
  private slots:
   void designMatchesTheForm();
   void windowLiesWhollyOnItsScreen();
+  void framedWindowLiesWhollyInTheWorkArea();
+  void windowMovedOnceFramedStaysWhereItIsPut();
   void runShowsEveryTaskAndClosesItself();
   void quickTasksAreDrawnOnceAFrame();
   void demonstrationPausesHoldNoTurnOfTheWindow();
@@ -369,6 +501,59 @@ void ProgressFormTest::windowLiesWhollyOnItsScreen() {
   QCOMPARE(form.size(), QSize(DesignClientWidth, DesignClientHeight));
   QCOMPARE(frame.x(), std::min(DesignLeft, area.x() + area.width() - frame.width()));
   QCOMPARE(frame.y(), std::min(DesignTop, area.y() + area.height() - frame.height()));
+  runner.Release();
+  form.close();
+}
+
+// Fitted before the frame comes, the window is fitted again once it has it, and moved no more
+// than that needs: its frame lies at the edges it crossed.
+void ProgressFormTest::framedWindowLiesWhollyInTheWorkArea() {
+  if (!UnderAWindowManager()) {
+    QSKIP("needs X and a window manager: with_window_manager.sh runs it");
+  }
+  const XClient x;
+  QVERIFY(x.Connected());
+  HeldRunner runner;
+  DocumentFile file(Document(true, R"({"description":"a","command":"wait"})"));
+  ProgressForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  QCOMPARE(form.screen()->devicePixelRatio(), qgetenv("VELMORA_EXPECTED_SCALE").toDouble());
+  const QRect areaOnX = x.WorkArea();
+  const QRect frameOnX = FrameOnceInside(x, form.winId(), areaOnX);
+  QVERIFY2(areaOnX.contains(frameOnX),
+           qPrintable("frame " + Described(frameOnX) + " in " + Described(areaOnX)));
+  const QRect area = form.screen()->availableGeometry();
+  const QRect frame = form.frameGeometry();
+  QVERIFY2(frame.size() != form.size(), "Qt knows the frame");
+  QVERIFY2(area.contains(frame), qPrintable(Described(frame) + " in " + Described(area)));
+  QCOMPARE(frame.topLeft(), QPoint(std::min(DesignLeft, area.x() + area.width() - frame.width()),
+                                   std::min(DesignTop, area.y() + area.height() - frame.height())));
+  runner.Release();
+  form.close();
+}
+
+// Once framed and fitted, the window stays where its user puts it, past the edges too.
+void ProgressFormTest::windowMovedOnceFramedStaysWhereItIsPut() {
+  if (!UnderAWindowManager()) {
+    QSKIP("needs X and a window manager: with_window_manager.sh runs it");
+  }
+  const XClient x;
+  QVERIFY(x.Connected());
+  HeldRunner runner;
+  DocumentFile file(Document(true, R"({"description":"a","command":"wait"})"));
+  ProgressForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  const QRect areaOnX = x.WorkArea();
+  const QRect framed = FrameOnceInside(x, form.winId(), areaOnX);
+  QVERIFY2(areaOnX.contains(framed), qPrintable(Described(framed)));
+  // Half of it past the bottom right corner, as a drag by the title bar may leave it.
+  const QPoint put = areaOnX.bottomRight() - QPoint(framed.width() / 2, framed.height() / 2);
+  x.Move(form.winId(), put);
+  QTRY_COMPARE(x.Frame(form.winId()).topLeft(), put);
+  // Long enough for the window manager's answers to reach the form, and any move back of its.
+  QTest::qWait(500);
+  QCOMPARE(x.Frame(form.winId()).topLeft(), put);
+  QVERIFY(!form.screen()->availableGeometry().contains(form.frameGeometry()));
   runner.Release();
   form.close();
 }
