@@ -42,10 +42,6 @@ struct ExitStatus {
 
 enum class WaitResult { Ended, TimedOut, Failed };
 
-// The platform's 64-bit monotonic millisecond tick counter, which the time-out is measured
-// with.
-std::int64_t TickMilliseconds() noexcept;
-
 class ChildProcess {
  public:
   ChildProcess();

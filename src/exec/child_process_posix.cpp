@@ -177,12 +177,6 @@ struct ChildProcess::State {
   std::optional<int> Reap() noexcept;
 };
 
-std::int64_t TickMilliseconds() noexcept {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 ChildProcess::ChildProcess() : state_(std::make_unique<State>()) {}
 
 ChildProcess::~ChildProcess() {
@@ -263,8 +257,8 @@ WaitResult ChildProcess::State::WaitForPidfd(int milliseconds) const noexcept {
     if (errno != EINTR) {
       return WaitResult::Failed;
     }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    // Rounded up: a wait that ended short of its time would cost the caller one more slice.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     remaining = left > 0 ? static_cast<int>(left) : 0;
   }
 }

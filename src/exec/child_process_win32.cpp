@@ -189,10 +189,6 @@ struct ChildProcess::State {
   }
 };
 
-std::int64_t TickMilliseconds() noexcept {
-  return static_cast<std::int64_t>(GetTickCount64());
-}
-
 ChildProcess::ChildProcess() : state_(std::make_unique<State>()) {}
 
 ChildProcess::~ChildProcess() {

@@ -104,7 +104,9 @@ std::size_t ReadPipe(NativeHandle pipe, char* buffer, std::size_t size,
 extern const bool PipesCanBeWaitedFor;
 
 // Waits at most `milliseconds` until one of `pipes` has data or has ended, and says which in
-// `ready` (of the same length). False when the wait failed, and where it is not served.
+// `ready` (of the same length). A signal handled meanwhile ends the wait early with none ready,
+// so that the caller waits again only for what is left of its own deadline. False when the
+// wait failed, and where it is not served.
 bool WaitForPipes(std::span<const NativeHandle> pipes, std::span<bool> ready,
                   int milliseconds) noexcept;
 

@@ -128,14 +128,13 @@ bool WaitForPipes(std::span<const NativeHandle> pipes, std::span<bool> ready,
   for (std::size_t i = 0; i < count; ++i) {
     fds[i] = {Fd(pipes[i]), POLLIN, 0};
   }
-  int result = 0;
-  do {
-    result = poll(fds.data(), count, milliseconds);
-  } while (result < 0 && errno == EINTR);
+  // Not restarted with the whole time after EINTR: signals more often than `milliseconds`
+  // would keep it from ever timing out.
+  const int result = poll(fds.data(), count, milliseconds);
   for (std::size_t i = 0; i < count; ++i) {
     ready[i] = result > 0 && fds[i].revents != 0;
   }
-  return result >= 0;
+  return result >= 0 || errno == EINTR;
 }
 
 std::size_t ReadReadyPipe(NativeHandle pipe, char* buffer, std::size_t size) noexcept {

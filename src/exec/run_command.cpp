@@ -14,13 +14,10 @@
 namespace velmora {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t WriteChunkSize = 4096;
 constexpr std::chrono::milliseconds ChildLookStep{10};
-
-// Elapsed time as the difference of two readings, a signed 64-bit count of milliseconds.
-std::int64_t MillisecondsSince(std::int64_t start) {
-  return TickMilliseconds() - start;
-}
 
 // The three pipe threads of one run, destroyed writer first, then the output reader, then the
 // error reader, whichever way the run ends.
@@ -263,7 +260,6 @@ void StartPipeThreads(PipeThreads& threads, ChildPipes& pipes, const RunRequest&
 // child is looked at every ChildLookStep meanwhile, so that a descendant holding the pipes
 // open costs little of the slice; a short child's pipes end with it and need no look.
 WaitResult ServeFirstSlice(ChildProcess& child, PipeThreads& threads) {
-  using Clock = std::chrono::steady_clock;
   const auto sliceEnd = Clock::now() + std::chrono::milliseconds(PollInterval);
   std::array<PipeReader*, 2> readers = {&*threads.Output, &*threads.Error};
   std::array<bool, 2> open = {true, true};
@@ -304,20 +300,21 @@ WaitResult ServeFirstSlice(ChildProcess& child, PipeThreads& threads) {
   if (ended) {
     return WaitResult::Ended;
   }
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(sliceEnd - Clock::now()).count();
+  // Rounded up, so that the slice never ends before its time.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(sliceEnd - Clock::now()).count();
   return child.Wait(static_cast<int>(std::max<std::int64_t>(left, 0)));
 }
 
 // Waits for the child in slices, calling the callbacks after each, until it has ended, the
-// wait has failed or the time is up. Returns how the last wait went; throws on a cancel and
-// on a time-out.
+// wait has failed or the time is up. The first slice is whole whatever the time-out; each
+// later one ends when the time is up at the latest, so that the time-out is seen then and not
+// up to a slice later. Returns how the last wait went; throws on a cancel and on a time-out.
 WaitResult WaitForChild(ChildProcess& child, PipeThreads& threads, const RunRequest& request) {
-  const std::int64_t startTime = TickMilliseconds();
-  WaitResult lastWait = WaitResult::TimedOut;
+  const auto start = Clock::now();
+  int slice = PollInterval;
   for (bool first = true;; first = false) {
-    lastWait =
-        first && PipesCanBeWaitedFor ? ServeFirstSlice(child, threads) : child.Wait(PollInterval);
+    const WaitResult wait =
+        first && PipesCanBeWaitedFor ? ServeFirstSlice(child, threads) : child.Wait(slice);
     if (request.OnPoll) {
       CallBack([&] { request.OnPoll(*threads.Output); });
     }
@@ -325,14 +322,23 @@ WaitResult WaitForChild(ChildProcess& child, PipeThreads& threads, const RunRequ
         CallBack([&] { return request.OnCancelQuery(child.Handle(), request.HookContext); })) {
       throw Exception("Canceled by user: " + request.CommandLine);
     }
-    if (lastWait != WaitResult::TimedOut || MillisecondsSince(startTime) > request.Timeout) {
-      break;
+    if (wait != WaitResult::TimedOut) {
+      return wait;
     }
+    // Whole milliseconds rounded down, so the time is never up early, and compared as counts,
+    // which no time-out overflows.
+    const auto now = Clock::now();
+    const std::int64_t elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+    if (elapsed >= request.Timeout) {
+      throw Exception("Timeout running " + request.CommandLine);
+    }
+    slice = request.Timeout - elapsed > PollInterval
+                ? PollInterval
+                : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
+                                       start + std::chrono::milliseconds(request.Timeout) - now)
+                                       .count());
   }
-  if (MillisecondsSince(startTime) > request.Timeout && lastWait == WaitResult::TimedOut) {
-    throw Exception("Timeout running " + request.CommandLine);
-  }
-  return lastWait;
 }
 
 // RunCommand but for turning its own failures into the system's errors.

@@ -3,8 +3,9 @@
 // RunCommand creates three pipes, starts the child directly (no shell) with the pipes as its
 // standard streams, and serves them with one PipeWriter (standard input) and two
 // PipeReader objects (standard output and standard error). The calling thread waits
-// for the child in slices of PollInterval milliseconds; after each slice OnPoll sees the
-// output reader and OnCancelQuery may stop the run. Where pipes can be polled (POSIX) the
+// for the child in slices of PollInterval milliseconds, the last one ending at the time-out;
+// after each slice OnPoll sees the output reader and OnCancelQuery may stop the run. A signal
+// that interrupts a wait does not lengthen it. Where pipes can be polled (POSIX) the
 // calling thread reads both outputs itself during the first slice, and the readers' threads
 // start only for pipes still open after it, before any callback runs: a short command then
 // needs no thread besides the caller's. Once the child has ended the readers are drained and

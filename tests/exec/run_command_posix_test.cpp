@@ -1,5 +1,6 @@
-// RunCommand on POSIX: death by signal, errno start errors, waiting without a pidfd, what the
-// child inherits, and the program's own limits (descriptors, threads, memory).
+// RunCommand on POSIX: death by signal, errno start errors, waiting without a pidfd, waiting
+// while signals keep interrupting every wait, what the child inherits, and the program's own
+// limits (descriptors, threads, memory).
 #include <errno.h>
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -12,15 +13,20 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -37,6 +43,7 @@ namespace {
 using namespace std::chrono_literals;
 using exec_test::Helper;
 using exec_test::Pattern;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using Clock = std::chrono::steady_clock;
 
@@ -190,6 +197,193 @@ TEST(RunCommand, WaitsTimesOutAndCancelsWithoutAPidfd) {
                 "EOSError: System error, (OS Code 3):\r\n : e");
     });
     ASSERT_TRUE(ran) << "no seccomp filter for errno " << error;
+  }
+}
+
+// SIGALRM every `interval` (ITIMER_REAL) while the object lives, taken by a handler installed
+// without SA_RESTART, so that a blocking call of the thread that takes one fails with EINTR, as
+// under a profiler or a chatty parent. The kernel gives a process's alarm to a thread of its
+// choice (the main thread, or the same other one each time), so the handler passes each alarm on
+// to every thread in `targets`: theirs are the waits interrupted. The earlier action and timer
+// are put back at the end.
+class FrequentAlarms {
+ public:
+  FrequentAlarms(std::chrono::microseconds interval, const std::vector<pid_t>& targets) {
+    count_ = std::min(targets.size(), targets_.size());
+    std::copy_n(targets.begin(), count_, targets_.begin());
+    taken_ = 0;
+    struct sigaction action {};
+    action.sa_sigaction = Handle;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, &previousAction_);
+    const timeval every{0, static_cast<suseconds_t>(interval.count())};
+    const itimerval timer{every, every};
+    setitimer(ITIMER_REAL, &timer, &previousTimer_);
+  }
+  FrequentAlarms(const FrequentAlarms&) = delete;
+  FrequentAlarms& operator=(const FrequentAlarms&) = delete;
+  ~FrequentAlarms() {
+    setitimer(ITIMER_REAL, &previousTimer_, nullptr);
+    // Ignoring first drops an alarm still pending, which the default action would end us for.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGALRM, &ignore, nullptr);
+    sigaction(SIGALRM, &previousAction_, nullptr);
+  }
+
+  // The alarms the targets have handled.
+  static int Taken() { return taken_.load(); }
+
+ private:
+  static void Handle(int /*signal*/, siginfo_t* info, void* /*context*/) {
+    const int saved = errno;
+    if (info->si_code == SI_TKILL) {
+      taken_.fetch_add(1);
+    } else {
+      for (std::size_t i = 0; i < count_; ++i) {
+        syscall(SYS_tgkill, getpid(), targets_[i], SIGALRM);
+      }
+    }
+    errno = saved;
+  }
+
+  // Written before the handler is installed and only read by it.
+  static inline std::array<pid_t, 32> targets_{};
+  static inline std::size_t count_ = 0;
+  static inline std::atomic<int> taken_{0};
+  struct sigaction previousAction_ {};
+  itimerval previousTimer_{};
+};
+
+// SIGALRM blocked on the calling thread while the object lives.
+class AlarmsBlockedHere {
+ public:
+  AlarmsBlockedHere() {
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm, &previous_);
+  }
+  AlarmsBlockedHere(const AlarmsBlockedHere&) = delete;
+  AlarmsBlockedHere& operator=(const AlarmsBlockedHere&) = delete;
+  ~AlarmsBlockedHere() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+ private:
+  sigset_t previous_{};
+};
+
+// Every thread of this process but the calling one.
+std::vector<pid_t> OtherThreads() {
+  std::vector<pid_t> threads;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    const auto id = static_cast<pid_t>(std::stol(entry.path().filename().string()));
+    if (id != gettid()) {
+      threads.push_back(id);
+    }
+  }
+  return threads;
+}
+
+// Whose waits the alarms interrupt: those of the thread calling RunCommand, or those of every
+// other thread there is when the run starts (the pipe threads' pool among them).
+enum class AlarmsAt { Caller, OtherThreads };
+
+// Runs body, which calls RunCommand on this thread, with alarms every 3 ms aimed as asked.
+void UnderAlarms(AlarmsAt aim, const std::function<void()>& body) {
+  std::optional<AlarmsBlockedHere> blocked;
+  if (aim == AlarmsAt::OtherThreads) {
+    blocked.emplace();
+  }
+  const FrequentAlarms alarms(std::chrono::microseconds(3000), aim == AlarmsAt::Caller
+                                                                   ? std::vector<pid_t>{gettid()}
+                                                                   : OtherThreads());
+  body();
+  EXPECT_GE(FrequentAlarms::Taken(), 10) << "the alarms did not come";
+}
+
+// A pool thread inherits the signal mask of the thread that starts it; three are made here,
+// while nothing is blocked, for the runs that follow to take theirs from.
+void StartPipeThreadsWithAlarmsUnblocked() {
+  EXPECT_EQ(Exec(Helper("sleep 300 count"), std::string(1 << 20, 'x')), "1048576");
+}
+
+TEST(RunCommand, TimeOutAndCancelHoldWhileAlarmsInterruptEveryWait) {
+  StartPipeThreadsWithAlarmsUnblocked();
+  struct Case {
+    std::string Path;
+    std::string Steps;
+    AlarmsAt Aim;
+    bool Pidfd;
+  };
+  const std::vector<Case> cases = {
+      // The caller reads both outputs itself for the first slice, then waits on the pidfd.
+      {"first slice", "sleep 4000", AlarmsAt::Caller, true},
+      // Both outputs end at once: every wait is one on the pidfd.
+      {"later slices", "closeoutputs sleep 4000", AlarmsAt::Caller, true},
+      // A descendant keeps the outputs open past the kill: the pipe threads must give up then.
+      {"pipe threads", "detached 10000 sleep 4000", AlarmsAt::OtherThreads, true},
+      // The first slice as above, then the child looked at in sleeping steps.
+      {"no pidfd", "sleep 4000", AlarmsAt::Caller, false},
+  };
+  for (const auto& c : cases) {
+    const std::string command = Helper(c.Steps);
+    for (const bool cancel : {false, true}) {
+      const std::string what = c.Path + (cancel ? ", cancel" : ", time-out");
+      exec_test::ProcessWatch child;
+      exec_test::ProcessWatch descendant;
+      int asked = 0;
+      std::string message;
+      auto took = Clock::duration::max();
+      const auto run = [&] {
+        UnderAlarms(c.Aim, [&] {
+          const auto start = Clock::now();
+          message = ExceptionMessage([&] {
+            Exec(
+                command, "", cancel ? Hour : 200,
+                [&descendant](PipeReader& reader) {
+                  if (!descendant.Watching()) {
+                    descendant.WatchId(reader.PartialText());
+                  }
+                },
+                [&](ProcessHandle process, void*) {
+                  child.WatchChild(process);
+                  return ++asked == 2 && cancel;
+                });
+          });
+          took = Clock::now() - start;
+        });
+      };
+      if (c.Pidfd) {
+        run();
+      } else {
+        ASSERT_TRUE(RunWithoutPidfd(ENOSYS, run)) << what;
+      }
+      EXPECT_EQ(message, (cancel ? "Canceled by user: " : "Timeout running ") + command) << what;
+      EXPECT_LT(took, 300ms) << what;
+      EXPECT_EQ(asked, 2) << what;
+      ASSERT_TRUE(child.Watching()) << what;
+      EXPECT_TRUE(child.EndedWithin(0ms)) << what;
+    }
+  }
+}
+
+TEST(RunCommand, DrainAfterTheChildsEndKeepsItsLimitWhileAlarmsInterruptEveryWait) {
+  StartPipeThreadsWithAlarmsUnblocked();
+  for (const AlarmsAt aim : {AlarmsAt::Caller, AlarmsAt::OtherThreads}) {
+    const char* what = aim == AlarmsAt::Caller ? "caller" : "other threads";
+    exec_test::ProcessWatch grandchild;
+    std::string output;
+    auto took = Clock::duration::max();
+    UnderAlarms(aim, [&] {
+      const auto start = Clock::now();
+      output = Exec(Helper("grandchild 5000 text done"));
+      took = Clock::now() - start;
+    });
+    ASSERT_TRUE(grandchild.WatchId(output)) << what;
+    EXPECT_THAT(output, EndsWith("\ndone")) << what;
+    EXPECT_GE(took, std::chrono::milliseconds(PipeDrainLimit - 100)) << what;
+    EXPECT_LT(took, std::chrono::milliseconds(PipeDrainLimit * 3 / 2)) << what;
   }
 }
 

@@ -2,6 +2,7 @@
 //   detached MS       like grandchild, but the grandchild first leaves our process group
 //                     (setsid)
 //   detachedticker MS like ticker, out of our process group
+//   closeoutputs      close standard output and standard error (a later write exits with 90)
 //   report            print our open descriptors, blocked and ignored signal masks, whether
 //                     we lead our own process group, and the working directory
 //   signal N          die by signal N
@@ -159,6 +160,9 @@ bool PlatformStep(const std::vector<std::string>& args, std::size_t& i) {
   if (step == "grandchild" || step == "detached" || step == "ticker" || step == "detachedticker") {
     Grandchild(number(), step.rfind("detached", 0) == 0, step.find("ticker") != std::string::npos);
     ++i;
+  } else if (step == "closeoutputs") {
+    close(STDOUT_FILENO);
+    close(STDERR_FILENO);
   } else if (step == "report") {
     Report();
   } else if (step == "signal") {
