@@ -17,6 +17,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 [ -f "$SUPP/tsan.supp" ] && export TSAN_OPTIONS="$TSAN_OPTIONS:suppressions=$SUPP/tsan.supp"
+[ -f "$SUPP/lsan.supp" ] && export LSAN_OPTIONS="suppressions=$SUPP/lsan.supp"
 
 step() { echo; echo "=== velmora: $* ==="; }
 
