@@ -84,6 +84,10 @@ void ConsoleSession::Interrupt() {
   });
 }
 
+void ConsoleSession::TerminalLent(bool lent) {
+  run_->With([this, lent](RunController& /*controller*/) { view_.SetTerminalLent(lent); });
+}
+
 void ConsoleSession::Terminate(int signalNumber) {
   run_->Terminate(signalNumber);
 }

@@ -62,6 +62,9 @@ class ConsoleSession {
   // the running task says so in one line on the error output.
   void Interrupt();
   void Terminate(int signalNumber);
+  // A task has the terminal (true) or has given it back: the status line pauses meanwhile.
+  // From the thread that runs the command.
+  void TerminalLent(bool lent);
 
  private:
   // The loop as the view sees it: what runs on the loop's thread holds the session's lock, and

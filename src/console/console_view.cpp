@@ -127,14 +127,37 @@ ConsoleView::~ConsoleView() {
 }
 
 void ConsoleView::EndStatusLine() {
+  if (!statusOpen_) {
+    return;
+  }
+  statusOpen_ = false;
+  // While the terminal is lent the line was ended already.
+  if (lent_) {
+    return;
+  }
+  // The line of a task that started since the last draw, so that it stays above what follows.
+  if (pending_) {
+    DrawStatusLine(CurrentStatusLine());
+  }
+  drawnLine_.clear();
+  Write("\n");
+}
+
+void ConsoleView::SetTerminalLent(bool lent) {
+  if (lent == lent_) {
+    return;
+  }
+  if (lent) {
+    // Drawn first, so that the task's own lines come under its status line.
+    const bool open = statusOpen_;
+    EndStatusLine();
+    lent_ = true;
+    statusOpen_ = open;
+    return;
+  }
+  lent_ = false;
   if (statusOpen_) {
-    // The line of a task that started since the last draw, so that it stays above what follows.
-    if (pending_) {
-      DrawStatusLine(CurrentStatusLine());
-    }
-    statusOpen_ = false;
-    drawnLine_.clear();
-    Write("\n");
+    DrawStatusLine(CurrentStatusLine());
   }
 }
 
@@ -259,6 +282,10 @@ std::string ConsoleView::CurrentStatusLine() {
 }
 
 void ConsoleView::DrawStatusLine(const std::string& line) {
+  if (lent_) {
+    pending_ = true;
+    return;
+  }
   drawnSinceTick_ = true;
   pending_ = false;
   if (line == drawnLine_) {

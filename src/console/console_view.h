@@ -66,6 +66,10 @@ class ConsoleView final : public IProgressView {
   // Ends a status line left on the terminal, so that what comes next (a line on standard
   // error, the shell's prompt) starts on a line of its own.
   void EndStatusLine();
+  // While a task has the terminal (lent as a shell gives its foreground job the terminal), the
+  // status line is ended and not drawn, so that what the task writes and reads there stands
+  // alone; once the terminal is back, the line is drawn again.
+  void SetTerminalLent(bool lent);
   bool OutputFailed() const { return outputFailed_; }
 
   void SetCaption(const std::string& text) override;
@@ -114,6 +118,7 @@ class ConsoleView final : public IProgressView {
   bool ticking_ = false;
   bool drawnSinceTick_ = false;
   bool pending_ = false;   // a task's start not drawn yet
+  bool lent_ = false;      // a task has the terminal
   std::string drawnLine_;  // the status line on the terminal
   std::optional<RunTimes> lastTimes_;
 };

@@ -3,12 +3,15 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "base/command_line.h"
 #include "base/error_line.h"
 #include "base/exit_status.h"
 #include "console/console_loop.h"
 #include "console/console_session.h"
+#include "console/controlling_terminal.h"
 #include "run/run_end.h"
 #include "run/task_command.h"
 #include "startup/signal_answer.h"
@@ -26,6 +29,31 @@ std::unique_ptr<ConsoleLoop> MakeConsoleLoop() {
   }
 }
 
+// The session's status line paused while a task has the terminal, for as long as the session
+// lives.
+class TerminalPause {
+ public:
+  TerminalPause(ControllingTerminal* terminal, ConsoleSession& session, bool statusLine)
+      : terminal_(terminal), statusLine_(statusLine) {
+    if (terminal_ != nullptr) {
+      terminal_->SetLentChanged([&session](bool lent) { session.TerminalLent(lent); });
+      terminal_->GuardWrites(statusLine_);
+    }
+  }
+  ~TerminalPause() {
+    if (terminal_ != nullptr) {
+      terminal_->SetLentChanged({});
+      terminal_->GuardWrites(false);
+    }
+  }
+  TerminalPause(const TerminalPause&) = delete;
+  TerminalPause& operator=(const TerminalPause&) = delete;
+
+ private:
+  ControllingTerminal* terminal_;
+  bool statusLine_;
+};
+
 }  // namespace
 
 int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
@@ -34,8 +62,12 @@ int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
     return FailedExitStatus;
   }
   PrepareConsoleRunChildren();
-  ConsoleSession session(mode, ProcessArguments(), RunTaskCommand, std::cerr, *loop,
-                         StandardConsoleOutput(), StopTaskCommands);
+  const std::shared_ptr<ControllingTerminal> terminal = ControllingTerminal::IfForeground();
+  ConsoleOutput output = StandardConsoleOutput();
+  const bool statusLine = output.Terminal && mode == ConsoleMode::Progress;
+  ConsoleSession session(mode, ProcessArguments(), TaskCommandRunner(terminal), std::cerr, *loop,
+                         std::move(output), StopTaskCommands);
+  const TerminalPause pause(terminal.get(), session, statusLine);
   SignalWatch& watch = start.Signals();
   loop->Watch(watch.ReadyHandle(), [&watch, &session] { AnswerSignals(watch, session); });
   session.Show();

@@ -64,6 +64,12 @@ class ChildProcess {
   // when the platform cannot tell.
   WaitResult Wait(int milliseconds) noexcept;
 
+  // Whether the child is stopped for want of the terminal (SIGTTIN or SIGTTOU: it read from it,
+  // or wrote to it under `stty tostop`, from its own process group). Never on Windows.
+  bool StoppedByTerminal() const noexcept;
+  // Continues the child's process group after such a stop.
+  void Continue() noexcept;
+
   // Kills the child and every descendant of it that the platform lets us reach (SIGKILL to
   // its process group; the job ended with 1223 on Windows), and waits for the child's end.
   // Nothing once its end has been read.

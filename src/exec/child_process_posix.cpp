@@ -288,6 +288,25 @@ WaitResult ChildProcess::State::WaitInSteps(int milliseconds) const noexcept {
   }
 }
 
+bool ChildProcess::StoppedByTerminal() const noexcept {
+  if (!state_->Unreaped) {
+    return false;
+  }
+  siginfo_t info{};
+  // WNOWAIT leaves the stop to be seen again; a continued child no longer reports it.
+  if (waitid(P_PID, static_cast<id_t>(state_->Pid), &info, WSTOPPED | WNOHANG | WNOWAIT) != 0) {
+    return false;
+  }
+  return info.si_pid == state_->Pid && info.si_code == CLD_STOPPED &&
+         (info.si_status == SIGTTIN || info.si_status == SIGTTOU);
+}
+
+void ChildProcess::Continue() noexcept {
+  if (state_->Unreaped) {
+    kill(-state_->Pid, SIGCONT);
+  }
+}
+
 void ChildProcess::Kill() noexcept {
   if (!state_->Unreaped) {
     return;

@@ -266,6 +266,12 @@ WaitResult ChildProcess::Wait(int milliseconds) noexcept {
   }
 }
 
+bool ChildProcess::StoppedByTerminal() const noexcept {
+  return false;
+}
+
+void ChildProcess::Continue() noexcept {}
+
 void ChildProcess::Kill() noexcept {
   if (!state_->Running) {
     return;

@@ -198,6 +198,33 @@ struct RunRequest {
   const std::string& WorkingDirectory;
   const CancelQueryCallback& OnCancelQuery;
   void* HookContext;
+  ITerminalLender* Terminal;
+};
+
+// The terminal while a child has it, given back when the run ends, whichever way: after the
+// child's end, or after the kill on the way out of an error.
+class TerminalLease {
+ public:
+  TerminalLease() = default;
+  TerminalLease(const TerminalLease&) = delete;
+  TerminalLease& operator=(const TerminalLease&) = delete;
+  ~TerminalLease() {
+    if (lender_ != nullptr) {
+      lender_->GiveBack();
+    }
+  }
+
+  // True once `lender` has lent the terminal to `group`.
+  bool Take(ITerminalLender* lender, ProcessHandle group) {
+    if (lender_ == nullptr && lender != nullptr && lender->Lend(group)) {
+      lender_ = lender;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  ITerminalLender* lender_ = nullptr;
 };
 
 // The child's three pipes, made input first. Declared in reverse so that the output pipe's
@@ -309,7 +336,8 @@ WaitResult ServeFirstSlice(ChildProcess& child, PipeThreads& threads) {
 // wait has failed or the time is up. The first slice is whole whatever the time-out; each
 // later one ends when the time is up at the latest, so that the time-out is seen then and not
 // up to a slice later. Returns how the last wait went; throws on a cancel and on a time-out.
-WaitResult WaitForChild(ChildProcess& child, PipeThreads& threads, const RunRequest& request) {
+WaitResult WaitForChild(ChildProcess& child, PipeThreads& threads, const RunRequest& request,
+                        TerminalLease& terminal) {
   const auto start = Clock::now();
   int slice = PollInterval;
   for (bool first = true;; first = false) {
@@ -324,6 +352,16 @@ WaitResult WaitForChild(ChildProcess& child, PipeThreads& threads, const RunRequ
     }
     if (wait != WaitResult::TimedOut) {
       return wait;
+    }
+    // Stopped by the terminal it asked for, the child would wait for the time-out: it gets the
+    // terminal, as a shell's foreground job does, or fails now. Looked at only once a slice has
+    // passed, so a short command pays nothing for it.
+    if (child.StoppedByTerminal()) {
+      if (!terminal.Take(request.Terminal, child.Handle())) {
+        throw Exception("Stopped waiting for the terminal, which no task can have in this run: " +
+                        request.CommandLine);
+      }
+      child.Continue();
     }
     // Whole milliseconds rounded down, so the time is never up early, and compared as counts,
     // which no time-out overflows.
@@ -347,10 +385,11 @@ std::string RunChild(const RunRequest& request) {
   ChildProcess child;
   StartChild(child, pipes, request);
 
+  TerminalLease terminal;
   PipeThreads threads;
   try {
     StartPipeThreads(threads, pipes, request);
-    const WaitResult lastWait = WaitForChild(child, threads, request);
+    const WaitResult lastWait = WaitForChild(child, threads, request, terminal);
     // A failed wait says nothing about the child, so only a seen end bounds the readers:
     // whatever still holds the pipes (a descendant of the child) gets PipeDrainLimit.
     if (lastWait == WaitResult::Ended) {
@@ -395,7 +434,7 @@ std::string RunRequested(const RunRequest& request) {
 std::string RunCommand(const CommandRequest& request) {
   return RunRequested({request.CommandLine, request.InputText, request.Timeout, request.UserName,
                        request.Domain, request.Password, request.OnPoll, request.WorkingDirectory,
-                       request.OnCancelQuery, request.HookContext});
+                       request.OnCancelQuery, request.HookContext, request.Terminal});
 }
 
 std::string RunCommand(const std::string& CommandLine, const std::string& InputText,
@@ -404,7 +443,7 @@ std::string RunCommand(const std::string& CommandLine, const std::string& InputT
                        const std::string& WorkingDirectory,
                        const CancelQueryCallback& OnCancelQuery, void* HookContext) {
   return RunRequested({CommandLine, InputText, Timeout, UserName, Domain, Password, OnPoll,
-                       WorkingDirectory, OnCancelQuery, HookContext});
+                       WorkingDirectory, OnCancelQuery, HookContext, nullptr});
 }
 
 }  // namespace velmora

@@ -38,6 +38,7 @@
 #include "exec/child_process.h"
 #include "exec/pipe_io.h"
 #include "exec/pipe_thread_pool.h"
+#include "exec/terminal_lender.h"
 
 namespace velmora {
 
@@ -180,6 +181,9 @@ struct CommandRequest {
   CancelQueryCallback OnCancelQuery;
   // Handed to OnCancelQuery as it is.
   void* HookContext = nullptr;
+  // Lends the terminal to a child that stops for want of it (terminal_lender.h); without it
+  // such a stop fails the run at once.
+  ITerminalLender* Terminal = nullptr;
 };
 
 // Errors, in the order they can occur:
@@ -194,6 +198,8 @@ struct CommandRequest {
 //   whatever OnPoll or OnCancelQuery throws, unchanged;
 //   Exception "Canceled by user: " + CommandLine when OnCancelQuery returns true;
 //   Exception "Timeout running " + CommandLine;
+//   Exception "Stopped waiting for the terminal, which no task can have in this run: " +
+//     CommandLine, when the child stops for want of the terminal and it cannot be lent;
 //   Exception "Out of memory collecting the standard output of " + CommandLine (or "standard
 //     error");
 //   EExitCode (base/errors.h) with the exit code X when it is not 0: unsigned 32-bit on

@@ -4,11 +4,26 @@
 
 namespace velmora {
 
-std::string RunTaskCommand(const std::string& commandLine) {
+namespace {
+
+std::string RunTask(const std::string& commandLine, ITerminalLender* terminal) {
   CommandRequest request;
   request.CommandLine = commandLine;
   request.Timeout = 3'600'000;
+  request.Terminal = terminal;
   return RunCommand(request);
+}
+
+}  // namespace
+
+std::string RunTaskCommand(const std::string& commandLine) {
+  return RunTask(commandLine, nullptr);
+}
+
+CommandRunner TaskCommandRunner(std::shared_ptr<ITerminalLender> terminal) {
+  return [terminal = std::move(terminal)](const std::string& commandLine) {
+    return RunTask(commandLine, terminal.get());
+  };
 }
 
 void StopTaskCommands(StopAsk ask, const std::stop_token& hurry) {

@@ -1,16 +1,23 @@
 // The worker's real command runner.
 #pragma once
 
+#include <memory>
 #include <stop_token>
 #include <string>
 
 #include "exec/running_children.h"
+#include "exec/terminal_lender.h"
+#include "run/command_runner.h"
 
 namespace velmora {
 
 // RunCommand with the task's command line, a one-hour time-out (3600000 ms) and every other
 // member of the request empty; returns the standard output or raises an Exception.
 std::string RunTaskCommand(const std::string& commandLine);
+
+// RunTaskCommand, with `terminal` for a task that stops for want of the terminal; the runner
+// keeps it (a worker may still run after its run has gone).
+CommandRunner TaskCommandRunner(std::shared_ptr<ITerminalLender> terminal);
 
 // Stops what RunTaskCommand runs, as a termination does (StopRunningChildren with StopGrace),
 // asking with `ask`; from then on no command starts.

@@ -271,6 +271,35 @@ TEST(ConsoleView, OnATerminalTheTickerRedrawsTheStatusLine) {
   EXPECT_FALSE(loop.tick);
 }
 
+// While a task has the terminal the status line is ended and neither a tick nor a task's start
+// draws it; once the terminal is back it is drawn again at once, with what changed meanwhile.
+TEST(ConsoleView, ALentTerminalPausesTheStatusLine) {
+  test::MainThreadQueue queue;
+  QueueLoop loop(queue);
+  auto sink = std::make_shared<StringSink>();
+  std::optional<RunTimes> times = Times(0, std::nullopt);
+  ConsoleView view(ConsoleMode::Progress, sink, true, 60, loop);
+  view.SetRunTimes([&times] { return times; });
+  view.SetProgressMax(2);
+  view.SetCurrentTaskCaption("asks");
+  view.SetProgressPosition(1);
+  ASSERT_TRUE(loop.tick);
+
+  view.SetTerminalLent(true);
+  EXPECT_TRUE(sink->written.ends_with("asks\r\n")) << sink->written;
+  const std::size_t paused = sink->written.size();
+  times = Times(3000, std::nullopt);
+  loop.tick();
+  view.SetCurrentTaskCaption("asks");
+  EXPECT_EQ(sink->written.size(), paused);
+
+  view.SetTerminalLent(false);
+  const std::vector<std::string> screen = test::TerminalScreen(sink->written);
+  ASSERT_EQ(screen.size(), 2U) << sink->written;
+  EXPECT_EQ(screen[0], "[1/2] [..........]   0%  0:00  ~?:??  asks");
+  EXPECT_EQ(screen[1], "[1/2] [..........]   0%  0:03  ~?:??  asks");
+}
+
 // On a pipe or a file nothing ticks.
 TEST(ConsoleView, OffATerminalNothingTicks) {
   test::MainThreadQueue queue;

@@ -120,9 +120,10 @@ class ConsoleProgramTest : public ::testing::Test {
 
   // Starts the program on a new pseudo-terminal `columns` wide, as its session's controlling
   // terminal; standard error goes to DIR/stderr.
-  void StartOnTerminal(const std::vector<std::string>& arguments, unsigned short columns) {
+  void StartOnTerminal(const std::vector<std::string>& arguments, unsigned short columns,
+                       const std::vector<std::string>& extraEnvironment = {}) {
     std::vector<std::string> argv = Argv(arguments);
-    std::vector<std::string> environment = Environment({});
+    std::vector<std::string> environment = Environment(extraEnvironment);
     std::vector<char*> argPointers = velmora::test::PointersTo(argv);
     std::vector<char*> envPointers = velmora::test::PointersTo(environment);
     const std::string errors = (dir_ / "stderr").string();
@@ -359,6 +360,50 @@ TEST_F(ConsoleProgramTest, AnUnusableEarlierReportIsNamedAndPassedOver) {
     EXPECT_EQ(Out(), "[1/1] a\n");
     EXPECT_EQ(Errors(), line);
   }
+}
+
+// A task that reads the terminal gets it while it runs, as a shell's foreground job does: it
+// reads what is typed there, the status line pauses meanwhile and comes back after it, and the
+// run goes on. A task that waits for the terminal where none can be lent to it (a window run
+// started from a terminal) is ended as failed at once, with a line that says why.
+const std::string AsksOnTheTerminal =
+    R"(sh -c \"printf 'name? ' > /dev/tty; read answer < /dev/tty; echo got $answer > DIR/answer\")";
+
+TEST_F(ConsoleProgramTest, ATaskThatReadsTheTerminalGetsIt) {
+  const std::string document =
+      Document(false, {{"asks", AsksOnTheTerminal}, {"after", R"(sh -c \"touch DIR/after\")"}});
+  StartOnTerminal({"--console", "--json=" + document}, 80);
+  ASSERT_TRUE(
+      WaitFor([this] { return terminal_.find("name? ") != std::string::npos; }, [this] { Pump(); }))
+      << terminal_;
+  ASSERT_EQ(write(master_, "typed words\n", 12), 12);
+  EXPECT_EQ(Wait(), 0);
+  EXPECT_EQ(ReadFile(dir_ / "answer"), "got typed words\n");
+  EXPECT_TRUE(Marked("after"));
+  EXPECT_EQ(Errors(), "");
+  const std::vector<std::string> screen = velmora::test::TerminalScreen(terminal_);
+  ASSERT_EQ(screen.size(), 3U) << terminal_;
+  EXPECT_TRUE(screen[0].starts_with("[1/2] ")) << screen[0];
+  EXPECT_TRUE(screen[0].ends_with("  asks")) << screen[0];
+  EXPECT_EQ(screen[1], "name? typed words");
+  EXPECT_TRUE(screen[2].starts_with("[2/2] ")) << screen[2];
+}
+
+TEST_F(ConsoleProgramTest, WithoutATerminalToLendATaskThatWaitsForItFails) {
+  const std::string document =
+      Document(false, {{"asks", AsksOnTheTerminal}, {"after", R"(sh -c \"touch DIR/after\")"}});
+  const std::string report = (dir_ / "report.json").string();
+  const auto begin = std::chrono::steady_clock::now();
+  StartOnTerminal({"--json=" + document, "--report=" + report}, 80, {"QT_QPA_PLATFORM=offscreen"});
+  EXPECT_EQ(Wait(), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+  EXPECT_FALSE(Marked("answer"));
+  EXPECT_TRUE(Marked("after"));
+  const std::string text = ReadFile(report);
+  EXPECT_NE(
+      text.find("Stopped waiting for the terminal, which no task can have in this run: sh -c"),
+      std::string::npos)
+      << text;
 }
 
 // Ctrl+C typed on the terminal: refused with one line while "canclose" is false, and the run
