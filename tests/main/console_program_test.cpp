@@ -404,6 +404,11 @@ TEST_F(ConsoleProgramTest, WithoutATerminalToLendATaskThatWaitsForItFails) {
       text.find("Stopped waiting for the terminal, which no task can have in this run: sh -c"),
       std::string::npos)
       << text;
+  // The task's own time, after the run's: ended within a second of its stop.
+  std::smatch taskTime;
+  ASSERT_TRUE(std::regex_search(text, taskTime, std::regex(R"("tasks"[^]*?"duration_ms": (\d+))")))
+      << text;
+  EXPECT_LT(std::stoi(taskTime[1].str()), 1000) << text;
 }
 
 // Ctrl+C typed on the terminal: refused with one line while "canclose" is false, and the run
