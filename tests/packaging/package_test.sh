@@ -63,10 +63,13 @@ check_contents() {
     fail "maintainer [$value] is not 'Name <address>'"
   value="$(dpkg-deb -f "$deb" Depends)"
   # Worked out from the binary: the libraries it links appear.
-  for library in libc6 libqt6widgets6 libqt6core6 libspdlog libssl3 libelf1; do
+  for library in libc6 libqt6widgets6 libqt6core6 libspdlog libelf1; do
     grep -Eq "(^|, )$library" <<<"$value" && ok "depends on $library" ||
       fail "Depends [$value] lacks $library"
   done
+  # Nothing the package holds calls a crypto library.
+  grep -Eq "(^|, )libssl" <<<"$value" && fail "Depends [$value] names libssl" ||
+    ok "depends on no libssl"
   value="$(dpkg-deb -f "$deb" Description)"
   [ "$(wc -l <<<"$value")" -ge 3 ] && ok "short and long description" ||
     fail "description [$value] has no long part"
