@@ -212,6 +212,7 @@ class FrequentAlarms {
     count_ = std::min(targets.size(), targets_.size());
     std::copy_n(targets.begin(), count_, targets_.begin());
     taken_ = 0;
+    stopping_ = false;
     struct sigaction action {};
     action.sa_sigaction = Handle;
     action.sa_flags = SA_SIGINFO;
@@ -225,6 +226,11 @@ class FrequentAlarms {
   FrequentAlarms& operator=(const FrequentAlarms&) = delete;
   ~FrequentAlarms() {
     setitimer(ITIMER_REAL, &previousTimer_, nullptr);
+    // An alarm being handled may still pass itself on: the handler stops doing so, and what it
+    // passed on lands in it before the default action is back (a sanitizer's own handling of
+    // signals makes that window wide enough to see).
+    stopping_.store(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // Ignoring first drops an alarm still pending, which the default action would end us for.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
@@ -240,7 +246,7 @@ class FrequentAlarms {
     const int saved = errno;
     if (info->si_code == SI_TKILL) {
       taken_.fetch_add(1);
-    } else {
+    } else if (!stopping_.load()) {
       for (std::size_t i = 0; i < count_; ++i) {
         syscall(SYS_tgkill, getpid(), targets_[i], SIGALRM);
       }
@@ -252,6 +258,7 @@ class FrequentAlarms {
   static inline std::array<pid_t, 32> targets_{};
   static inline std::size_t count_ = 0;
   static inline std::atomic<int> taken_{0};
+  static inline std::atomic<bool> stopping_{false};
   struct sigaction previousAction_ {};
   itimerval previousTimer_{};
 };
