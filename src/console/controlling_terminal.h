@@ -48,6 +48,8 @@ class ControllingTerminal final : public ITerminalLender {
 
  private:
   void Tell(bool lent) noexcept;
+  // The modes as Lend found them, the guard's TOSTOP as it stands now.
+  void RestoreModes() noexcept;
 
   std::unique_ptr<State> state_;
   std::mutex mutex_;

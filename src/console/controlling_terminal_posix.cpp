@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <optional>
 
 #include "base/native_handle.h"
@@ -13,10 +14,13 @@ namespace velmora {
 struct ControllingTerminal::State {
   UniqueHandle Terminal;
   struct sigaction PreviousTtou {};
-  termios Modes{};
+  // The modes, read and set by the thread that runs a command (Lend, GiveBack) and by the
+  // session's (GuardWrites).
+  std::mutex ModesMutex;
+  termios Modes{};  // as they were at Lend
   bool ModesSaved = false;
-  // The user's TOSTOP, while GuardWrites has set it.
-  std::optional<bool> UserStop;
+  bool Guarding = false;
+  std::optional<bool> UserStop;  // the user's TOSTOP, once the guard has read it
 
   int Fd() const { return static_cast<int>(Terminal.Get()); }
 };
@@ -65,15 +69,17 @@ void SetStopOnWrite(int fd, bool stop) {
 
 void ControllingTerminal::GuardWrites(bool on) noexcept {
   const int fd = state_->Fd();
-  if (on && !state_->UserStop) {
+  const std::lock_guard held(state_->ModesMutex);
+  if (on && !state_->Guarding) {
     termios modes{};
     if (tcgetattr(fd, &modes) == 0) {
       state_->UserStop = (modes.c_lflag & TOSTOP) != 0;
+      state_->Guarding = true;
       SetStopOnWrite(fd, true);
     }
-  } else if (!on && state_->UserStop) {
+  } else if (!on && state_->Guarding) {
+    state_->Guarding = false;
     SetStopOnWrite(fd, *state_->UserStop);
-    state_->UserStop.reset();
   }
 }
 
@@ -83,14 +89,16 @@ bool ControllingTerminal::Lend(ProcessHandle group) {
     return false;
   }
   Tell(true);
-  state_->ModesSaved = tcgetattr(fd, &state_->Modes) == 0;
-  if (state_->UserStop) {
-    SetStopOnWrite(fd, *state_->UserStop);
+  {
+    const std::lock_guard held(state_->ModesMutex);
+    state_->ModesSaved = tcgetattr(fd, &state_->Modes) == 0;
+    // The task writes under the user's own mode.
+    if (state_->Guarding) {
+      SetStopOnWrite(fd, *state_->UserStop);
+    }
   }
   if (tcsetpgrp(fd, static_cast<pid_t>(group)) != 0) {
-    if (state_->ModesSaved) {
-      tcsetattr(fd, TCSADRAIN, &state_->Modes);
-    }
+    RestoreModes();
     Tell(false);
     return false;
   }
@@ -98,14 +106,25 @@ bool ControllingTerminal::Lend(ProcessHandle group) {
 }
 
 void ControllingTerminal::GiveBack() noexcept {
-  const int fd = state_->Fd();
-  tcsetpgrp(fd, getpgrp());
+  tcsetpgrp(state_->Fd(), getpgrp());
   // A task ended while it had turned echo off (a password prompt) leaves the modes as they
-  // were before it had the terminal, the guard's TOSTOP included.
-  if (state_->ModesSaved) {
-    tcsetattr(fd, TCSADRAIN, &state_->Modes);
-  }
+  // were before it had the terminal.
+  RestoreModes();
   Tell(false);
+}
+
+void ControllingTerminal::RestoreModes() noexcept {
+  const std::lock_guard held(state_->ModesMutex);
+  if (!state_->ModesSaved) {
+    return;
+  }
+  termios modes = state_->Modes;
+  // The guard's TOSTOP only while it still guards: the run may have ended meanwhile.
+  if (!state_->Guarding && state_->UserStop) {
+    modes.c_lflag =
+        *state_->UserStop ? (modes.c_lflag | TOSTOP) : (modes.c_lflag & ~tcflag_t{TOSTOP});
+  }
+  tcsetattr(state_->Fd(), TCSADRAIN, &modes);
 }
 
 }  // namespace velmora

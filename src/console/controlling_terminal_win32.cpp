@@ -22,4 +22,6 @@ void ControllingTerminal::GiveBack() noexcept {}
 
 void ControllingTerminal::GuardWrites(bool /*on*/) noexcept {}
 
+void ControllingTerminal::RestoreModes() noexcept {}
+
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -378,6 +379,11 @@ TEST_F(ConsoleProgramTest, ATaskThatReadsTheTerminalGetsIt) {
       << terminal_;
   ASSERT_EQ(write(master_, "typed words\n", 12), 12);
   EXPECT_EQ(Wait(), 0);
+  // The terminal's modes as the run found them: its guard of the status line is gone.
+  termios modes{};
+  ASSERT_EQ(tcgetattr(master_, &modes), 0);
+  EXPECT_EQ(modes.c_lflag & TOSTOP, 0U);
+  EXPECT_NE(modes.c_lflag & ECHO, 0U);
   EXPECT_EQ(ReadFile(dir_ / "answer"), "got typed words\n");
   EXPECT_TRUE(Marked("after"));
   EXPECT_EQ(Errors(), "");
