@@ -29,15 +29,15 @@ std::unique_ptr<ConsoleLoop> MakeConsoleLoop() {
   }
 }
 
-// The session's status line paused while a task has the terminal, for as long as the session
-// lives.
+// For as long as the session lives: its status line paused while a task has the terminal, and
+// a task's writes to the terminal guarded while that line shows there.
 class TerminalPause {
  public:
   TerminalPause(ControllingTerminal* terminal, ConsoleSession& session, bool statusLine)
-      : terminal_(terminal), statusLine_(statusLine) {
+      : terminal_(terminal) {
     if (terminal_ != nullptr) {
       terminal_->SetLentChanged([&session](bool lent) { session.TerminalLent(lent); });
-      terminal_->GuardWrites(statusLine_);
+      terminal_->GuardWrites(statusLine);
     }
   }
   ~TerminalPause() {
@@ -51,7 +51,6 @@ class TerminalPause {
 
  private:
   ControllingTerminal* terminal_;
-  bool statusLine_;
 };
 
 }  // namespace
