@@ -45,6 +45,9 @@ namespace velmora {
 // The length of one wait slice, in milliseconds.
 inline constexpr int PollInterval = 100;
 
+// A task's time limit, and a request's unless it says otherwise, in milliseconds.
+inline constexpr std::int64_t OneHourMs = 3'600'000;
+
 // How long the pipe threads go on once the child's end has been seen, in milliseconds.
 inline constexpr int PipeDrainLimit = 1000;
 
@@ -168,7 +171,7 @@ struct CommandRequest {
   // Written to the child's standard input, which is then closed.
   std::string InputText;
   // Milliseconds from the start; zero or less allows one wait slice.
-  std::int64_t Timeout = 3'600'000;
+  std::int64_t Timeout = OneHourMs;
   // Another account to run under (Windows only); Password is never stored or shown.
   std::string UserName;
   std::string Domain;

@@ -9,7 +9,7 @@ namespace {
 std::string RunTask(const std::string& commandLine, ITerminalLender* terminal) {
   CommandRequest request;
   request.CommandLine = commandLine;
-  request.Timeout = 3'600'000;
+  request.Timeout = OneHourMs;
   request.Terminal = terminal;
   return RunCommand(request);
 }
