@@ -1,5 +1,6 @@
 # What the whole-program benchmark scripts share: their task documents and their statistics.
 # Sourced, not run.
+# shellcheck shell=bash
 
 # bench_document N COMMAND: prints a task document of N tasks ("task 1" ...) that run COMMAND
 # and whose window closes itself after the last one.

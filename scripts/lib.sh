@@ -4,6 +4,7 @@
 VELMORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # Packages to build the program and its tests.
+# shellcheck disable=SC2034 # read by the scripts that source this file
 VELMORA_BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev libxcb1-dev
@@ -14,27 +15,31 @@ VELMORA_BUILD_PACKAGES=(
 # Further packages for the sanitizer and fuzzer builds, the schema tests of the examples and
 # of the run report, the window's accessible tree read through AT-SPI (on a session bus of
 # dbus-run-session's), and the Qt window under a window manager (openbox, with x11-utils'
-# xprop to see that it has taken the screen).
+# xprop to see that it has taken the screen), and shellcheck for the scripts.
+# shellcheck disable=SC2034 # read by the scripts that source this file
 VELMORA_CHECK_PACKAGES=(
   clang libclang-rt-14-dev python3-jsonschema
   python3-pyatspi at-spi2-core dbus
-  openbox x11-utils
+  openbox x11-utils shellcheck
 )
 # Further packages for the Debian package (scripts/package.sh) and its tests: the man page,
-# the icon sizes, the package tools and lintian.
+# the icon sizes, the package tools, lintian and AppStream's validator.
+# shellcheck disable=SC2034 # read by the scripts that source this file
 VELMORA_PACKAGE_PACKAGES=(
   scdoc python3-pil gzip dpkg-dev file binutils man-db
-  desktop-file-utils lintian
+  desktop-file-utils lintian appstream
 )
 # The Windows cross-build and its tests: mingw-w64 with the POSIX thread model (the win32
 # model has no std::thread), Wine to run the tests (wine64 needs the wine launcher beside it),
 # icotool for the program's icon, wixl and msitools' msibuild for the installer, the header-only
 # libraries and GoogleTest's sources.
+# shellcheck disable=SC2034 # read by the scripts that source this file
 VELMORA_WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix wine wine64 icoutils wixl msitools
   rapidjson-dev libspdlog-dev libfmt-dev googletest
 )
 # Further packages for the whole-program benchmark scripts under bench/.
+# shellcheck disable=SC2034 # read by the scripts that source this file
 VELMORA_BENCH_PACKAGES=(time xvfb xauth)
 
 # velmora_install_packages pkg...: installs the packages that are missing, as root, through
@@ -115,8 +120,10 @@ velmora_start_xvfb() {
     echo "velmora: Xvfb did not start" >&2
     return 1
   fi
-  export DISPLAY=":$(head -n1 "$display_file")"
+  local number
+  number="$(head -n1 "$display_file")"
   rm -f "$display_file"
+  export DISPLAY=":$number"
 }
 velmora_stop_xvfb() {
   if [ -n "${VELMORA_XVFB_PID:-}" ]; then
