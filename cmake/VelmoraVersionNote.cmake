@@ -58,6 +58,8 @@ function(velmora_add_version_note target)
     set(VELMORA_RC_DESCRIPTION "${PROJECT_DESCRIPTION}")
     set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
     configure_file(${VELMORA_VERSION_RESOURCE_TEMPLATE} ${source} @ONLY)
+    # The installer's File table gives the same version.
+    set_target_properties(${target} PROPERTIES VELMORA_FILE_VERSION ${VELMORA_RC_FILE_TEXT})
   else()
     _velmora_version_words(${V_FILE_VERSION} VELMORA_FILE_MS VELMORA_FILE_LS)
     _velmora_version_words(${V_PRODUCT_VERSION} VELMORA_PRODUCT_MS VELMORA_PRODUCT_LS)

@@ -5,6 +5,10 @@
 # Environment element, so msibuild (msitools too) then adds that table from
 # packaging/windows/environment.idt: the row "=-*PATH" = "[~];[INSTALLDIR]" appends the install
 # folder to the system PATH ("*") on install and takes it out again on uninstall ("-").
+# wixl also leaves out of the tables what WiX would write, which msibuild's SQL then puts in:
+# velmora.exe's version and language (from its version resource: Windows Installer compares
+# versioned files by version, and wants no hash of them), the short name of every long file
+# name, and the feature's Absent="disallow" (msidbFeatureAttributesUIDisallowAbsent, 16).
 # Included from the top level in the Windows build, once the program's target exists.
 find_program(VELMORA_WIXL wixl)
 find_program(VELMORA_MSIBUILD msibuild)
@@ -28,6 +32,7 @@ function(velmora_add_msi target)
          TYPE SHA1 UPPER)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_files)
   set(icon $<TARGET_PROPERTY:velmora,VELMORA_ICON_FILE>)
+  set(exe_version $<TARGET_PROPERTY:velmora,VELMORA_FILE_VERSION>)
   add_custom_command(
     OUTPUT ${M_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${dir}
@@ -40,6 +45,10 @@ function(velmora_add_msi target)
     COMMAND ${CMAKE_COMMAND} -E chdir ${dir} ${VELMORA_WIXL} -a x64 -D Version=${M_VERSION} -D ProductCode=${product_code}
             -D UpgradeCode=${VELMORA_MSI_UPGRADE_CODE} -o ${dir}/unfinished.msi ${VELMORA_MSI_SOURCE}
     COMMAND ${VELMORA_MSIBUILD} ${dir}/unfinished.msi -i ${VELMORA_MSI_ENVIRONMENT}
+            -q "UPDATE `File` SET `Version` = '${exe_version}', `Language` = '1033' WHERE `File` = 'velmora.exe'"
+            -q "DELETE FROM `MsiFileHash` WHERE `File_` = 'velmora.exe'"
+            -q "UPDATE `File` SET `FileName` = 'COPYRI~1.TXT|copyright.txt' WHERE `File` = 'copyright.txt'"
+            -q "UPDATE `Feature` SET `Attributes` = 16 WHERE `Feature` = 'Velmora'"
     # Renamed last: a failed step leaves no package that looks finished.
     COMMAND ${CMAKE_COMMAND} -E rename ${dir}/unfinished.msi ${M_OUTPUT}
     DEPENDS velmora ${VELMORA_MSI_SOURCE} ${VELMORA_MSI_ENVIRONMENT} ${M_README}

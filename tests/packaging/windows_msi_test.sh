@@ -55,6 +55,40 @@ msiinfo export "$msi" LaunchCondition | tr -d '\r' |
   grep -qxF "NOT WIX_DOWNGRADE_DETECTED	$downgrade_message" ||
   fail "no launch condition refuses a downgrade with its message"
 
+# rows MSI TABLE: the rows of TABLE, tab-separated, without the three heading lines.
+rows() {
+  msiinfo export "$1" "$2" | tr -d '\r' | tail -n +4
+}
+# The version in velmora.exe's VS_FIXEDFILEINFO (after its signature FEEF04BD and structure
+# version): the one Windows Installer reads to decide whether to replace the file.
+exe_version="$(python3 -c 'import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = data.index(struct.pack("<II", 0xFEEF04BD, 0x10000))
+ms, ls = struct.unpack_from("<II", data, at + 8)
+print(f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}")' "$files/velmora.exe")"
+file_row="$(rows "$msi" File | awk -F '\t' '$1 == "velmora.exe" { print $5 "/" $6 }')"
+[ "$file_row" = "$exe_version/1033" ] ||
+  fail "velmora.exe's version/language in the File table is '$file_row', its resource's $exe_version"
+rows "$msi" MsiFileHash | grep -q '^velmora\.exe	' &&
+  fail "the versioned velmora.exe has a hash in MsiFileHash"
+# Every file and folder name is a valid short (8.3) name or "SHORT|long" with a valid short one.
+short_name='[^\\?|><:/*"+,;=[:space:].]{1,8}(\.[^\\?|><:/*"+,;=[:space:].]{1,3})?'
+while IFS=$'\t' read -r table name; do
+  [ "$name" = . ] || [ "$name" = SourceDir ] ||
+    [[ "$name" =~ ^${short_name}(\|[^|]+)?$ ]] || fail "$table name '$name' has no short form"
+done < <(rows "$msi" File | awk -F '\t' '{ print "File\t" $3 }'
+  rows "$msi" Directory | awk -F '\t' '{ print "Directory\t" $3 }')
+rows "$msi" File | awk -F '\t' '$1 == "copyright.txt" { print $3 }' | grep -qx 'COPYRI~1\.TXT|copyright\.txt' ||
+  fail "copyright.txt's name is '$(rows "$msi" File | awk -F '\t' '$1 == "copyright.txt" { print $3 }')'"
+attributes="$(rows "$msi" Feature | awk -F '\t' '$1 == "Velmora" { print $8 }')"
+[ $((attributes & 16)) -eq 16 ] || fail "the feature may be made absent (attributes '$attributes')"
+for name in ARPNOMODIFY ARPNOREPAIR; do
+  [ "$(property "$msi" "$name")" = 1 ] || fail "$name is '$(property "$msi" "$name")'"
+done
+for name in ARPHELPLINK ARPURLINFOABOUT ARPURLUPDATEINFO; do
+  [ -z "$(property "$msi" "$name")" ] || fail "$name links to '$(property "$msi" "$name")'"
+done
+
 velmora_wine_prefix "$prefix"
 folder="$WINEPREFIX/drive_c/Program Files/Velmora"
 dos_folder='C:\Program Files\Velmora\'
@@ -140,7 +174,7 @@ status="$(msiexec /i "$msi" /qn)"
 [ "$status" = 0 ] || fail "the silent install ended with $status: $(cat "$work/msiexec.out")"
 installed "$version" "$files"
 product_key="$uninstall_key\\$product_code"
-for entry in "Publisher=Velmora developers" "HelpLink=https://velmora.invalid/"; do
+for entry in "Publisher=Velmora developers" HelpLink= NoModify=0x1 NoRepair=0x1; do
   [ "$(registry_value "$product_key" "${entry%%=*}")" = "${entry#*=}" ] ||
     fail "${entry%%=*} is '$(registry_value "$product_key" "${entry%%=*}")'"
 done
