@@ -47,6 +47,18 @@ if(VELMORA_DPKG_PARSECHANGELOG)
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_pkg_src}/changelog)
 
+# The AppStream metainfo: its release is the project's version on the newest changelog entry's
+# date (string(TIMESTAMP) reads SOURCE_DATE_EPOCH).
+set(VELMORA_APPSTREAM_ID io.github.velmora.velmora)
+set(_pkg_caller_epoch "$ENV{SOURCE_DATE_EPOCH}")
+if(_pkg_date_env)
+  set(ENV{SOURCE_DATE_EPOCH} ${_pkg_timestamp})
+endif()
+string(TIMESTAMP VELMORA_RELEASE_DATE "%Y-%m-%d" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${_pkg_caller_epoch}")
+configure_file(${_pkg_src}/${VELMORA_APPSTREAM_ID}.metainfo.xml.in
+               ${_pkg_out}/${VELMORA_APPSTREAM_ID}.metainfo.xml @ONLY)
+
 add_custom_command(
   OUTPUT ${_pkg_out}/velmora.1 ${_pkg_out}/velmora.1.gz
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_pkg_out}
@@ -91,8 +103,26 @@ install(FILES ${_pkg_src}/copyright ${_pkg_out}/changelog.gz ${PROJECT_SOURCE_DI
               ${PROJECT_SOURCE_DIR}/docs/task-document.schema.json
               ${PROJECT_SOURCE_DIR}/docs/run-report.schema.json
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${_pkg_out}/${VELMORA_APPSTREAM_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${_pkg_src}/velmora.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME velmora)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         FILES_MATCHING PATTERN "*.json")
+
+# A stripped install also loses the compilers' .comment sections, as Debian's own strip does:
+# every ELF file installed so far (the program and the window module) is passed through objcopy.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(listed IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+      set(installed \"\$ENV{DESTDIR}\${listed}\")
+      file(READ \"\${installed}\" magic LIMIT 4 HEX)
+      if(magic STREQUAL \"7f454c46\")
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment \"\${installed}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endif()
+    endforeach()
+  endif()")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmora)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks of the Debian package that the package target makes.
 # Usage: package_test.sh contents DEB SOURCE_DIR VERSION   files, modes, owners and fields
-#        package_test.sh lintian DEB                       lintian reports no error
+#        package_test.sh lintian DEB                       lintian --pedantic -I reports no tag
 #        package_test.sh staged BUILD_DIR SOURCE_DIR       a DESTDIR install runs an example
 set -euo pipefail
 
@@ -23,6 +23,8 @@ expected_files() {
     echo "-rw-r--r-- ./usr/share/icons/hicolor/${size}x${size}/apps/velmora.png"
   done
   echo "-rw-r--r-- ./usr/share/man/man1/velmora.1.gz"
+  echo "-rw-r--r-- ./usr/share/lintian/overrides/velmora"
+  echo "-rw-r--r-- ./usr/share/metainfo/io.github.velmora.velmora.metainfo.xml"
   for doc in README.md changelog.gz copyright task-document.md task-document.schema.json \
     run-report.schema.json; do
     echo "-rw-r--r-- ./usr/share/doc/velmora/$doc"
@@ -107,6 +109,16 @@ check_contents() {
   grep -q -- '--kespbasedir=DIR' "$work/man.txt" && ok "the page lists the options" ||
     fail "the page does not render its options"
 
+  # The software centres' entry: valid, pedantically, together with the desktop entry it names
+  # (validate-tree reads both), and of the package's version.
+  value="$(appstreamcli validate-tree --pedantic --no-net --no-color "$root" 2>&1)" &&
+    ! grep -Eq '^[[:space:]]*[EWIP]: ' <<<"$value" && ok "appstreamcli validates the metainfo" ||
+    fail "appstreamcli: $value"
+  value="$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' \
+    "$root/usr/share/metainfo/io.github.velmora.velmora.metainfo.xml")"
+  [ "$value" = "$version" ] && ok "the metainfo's release is $version" ||
+    fail "the metainfo's release is [$value], the package $version"
+
   local desktop="$root/usr/share/applications/velmora.desktop"
   value="$(desktop-file-validate "$desktop" 2>&1 || true)"
   [ -z "$value" ] && ok "the desktop entry is valid" || fail "desktop entry: $value"
@@ -117,17 +129,18 @@ check_contents() {
     ok "the desktop entry starts velmora with its icon" || fail "desktop entry Exec or Icon"
 }
 
+# lintian, pedantic and with its informational tags, reports nothing but what the package's
+# overrides file explains.
 check_lintian() {
   local deb="$1" status=0
   [ -f "$deb" ] || { fail "no package at $deb"; return; }
-  lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || status=$?
+  lintian --pedantic --display-info --fail-on error,warning,info,pedantic \
+    --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || status=$?
   cat "$work/lintian"
-  if [ "$status" -ne 0 ]; then
-    fail "lintian reports errors (status $status)"
-  elif grep -q '^E: ' "$work/lintian"; then
-    fail "lintian reports errors"
+  if [ "$status" -ne 0 ] || grep -q '^[EWIPX]: ' "$work/lintian"; then
+    fail "lintian reports tags (status $status)"
   else
-    ok "lintian reports no error ($(grep -c '^W: ' "$work/lintian" || true) warnings)"
+    ok "lintian --pedantic -I reports no tag"
   fi
 }
 
