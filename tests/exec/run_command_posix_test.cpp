@@ -488,12 +488,18 @@ class SoftLimit {
   rlimit previous_{};
 };
 
-// A descriptor limit that lets only `spare` more descriptors be opened.
+// A descriptor limit that lets only `spare` more descriptors be opened. A new descriptor takes
+// the lowest free number, and the numbers in use need not be contiguous: a caller may hand the
+// tests a descriptor of its own (a lock, a pipe) above the free ones.
 rlim_t DescriptorsWithSpare(std::size_t spare) {
-  // A new descriptor takes the lowest free number; ours are contiguous from 0.
-  const int lowestFree = dup(STDIN_FILENO);
-  close(lowestFree);
-  return static_cast<rlim_t>(lowestFree) + spare;
+  int limit = dup(STDIN_FILENO);
+  close(limit);
+  for (std::size_t free = 0; free < spare; ++limit) {
+    if (fcntl(limit, F_GETFD) == -1) {
+      ++free;
+    }
+  }
+  return static_cast<rlim_t>(limit);
 }
 
 // An address-space limit of the present size plus `room` bytes.
