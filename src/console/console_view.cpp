@@ -8,6 +8,7 @@
 
 #include "base/utf8_text.h"
 #include "logging/log_setup.h"
+#include "run/run_summary.h"
 #include "run/task_log_lines.h"
 
 namespace velmora {
@@ -43,6 +44,37 @@ std::string StepText(int step, int maximum) {
   return text;
 }
 
+// "[###.......]  P%  ": the bar and the share `done` of the run (0 to 1, clamped), rounded
+// down.
+std::string BarText(double done) {
+  done = std::clamp(done, 0.0, 1.0);
+  const auto filled = static_cast<std::size_t>(done * BarWidth);
+  std::string percent = std::to_string(static_cast<int>(done * 100)) + "%";
+  percent.insert(0, 4 - percent.size(), ' ');
+  std::string text = "[";
+  text.append(filled, '#');
+  text.append(BarWidth - filled, '.');
+  text += "] ";
+  text += percent;
+  text += "  ";
+  return text;
+}
+
+// `head` then `text` in `columns`: the text elided with "…" to fit, the line's start alone
+// when the head does not leave room.
+std::string FittedLine(std::string head, std::string text, std::size_t columns) {
+  const std::size_t headColumns = Utf8Columns(head);
+  if (headColumns >= columns) {
+    return FitToColumns(head + text, columns);
+  }
+  const std::size_t room = columns - headColumns;
+  if (Utf8Columns(text) > room) {
+    text = FitToColumns(std::move(text), room - 1);
+    text += Ellipsis;
+  }
+  return head + text;
+}
+
 }  // namespace
 
 std::string TaskStartLine(int step, int maximum, std::string_view description) {
@@ -60,33 +92,26 @@ std::string StatusLine(int step, int maximum, std::string_view description,
                  ? static_cast<double>(times->Elapsed.count()) / static_cast<double>(total.count())
                  : 0.0;
     }
-    done = std::clamp(done, 0.0, 1.0);
-    const auto filled = static_cast<std::size_t>(done * BarWidth);
-    const int percent = static_cast<int>(done * 100);
-    std::string percentText = std::to_string(percent) + "%";
-    percentText.insert(0, 4 - percentText.size(), ' ');
-    head += '[';
-    head.append(filled, '#');
-    head.append(BarWidth - filled, '.');
-    head += "] ";
-    head += percentText;
-    head += "  ";
+    head += BarText(done);
     head += ClockText(times->Elapsed);
     head += "  ~";
     head += times->Left ? ClockText(*times->Left, true) : std::string("?:??");
     head += "  ";
   }
-  std::string text = OneLine(description, true);
-  const std::size_t headColumns = Utf8Columns(head);
-  if (headColumns >= columns) {
-    return FitToColumns(head + text, columns);
+  return FittedLine(std::move(head), OneLine(description, true), columns);
+}
+
+std::string RunEndLine(int step, int maximum, const RunEnd& end, std::size_t columns) {
+  const std::size_t ended = end.Counts.Succeeded + end.Counts.Failed + end.Counts.Stopped;
+  double done = 1.0;
+  if (!end.Completed) {
+    done = end.Counts.Tasks > 0 ? static_cast<double>(ended) / static_cast<double>(end.Counts.Tasks)
+                                : 0.0;
   }
-  const std::size_t room = columns - headColumns;
-  if (Utf8Columns(text) > room) {
-    text = FitToColumns(std::move(text), room - 1);
-    text += Ellipsis;
-  }
-  return head + text;
+  std::string head = StepText(step, maximum) + BarText(done);
+  head += ClockText(end.Elapsed);
+  head += "  ";
+  return FittedLine(std::move(head), RunSummaryText(end.Counts), columns);
 }
 
 std::string AsPrintedLines(std::string text) {
@@ -271,9 +296,13 @@ void ConsoleView::ShowTaskStart() {
 
 std::string ConsoleView::CurrentStatusLine() {
   if (runTimes_) {
-    // Once the task has ended there are no times: its line keeps the last ones.
+    // Once the task has ended there are no times: its line keeps the last ones read for it, and
+    // a task drawn only after its end shows none rather than an earlier task's.
     if (std::optional<RunTimes> times = runTimes_()) {
       lastTimes_ = times;
+      lastTimesStep_ = progressPosition_;
+    } else if (lastTimesStep_ != progressPosition_) {
+      lastTimes_.reset();
     }
   }
   // Two columns short of the width, so that the line never wraps.
@@ -294,6 +323,19 @@ void ConsoleView::DrawStatusLine(const std::string& line) {
   // Blanks over the previous status line, then the new one with the cursor back at its start.
   Write(std::string(Utf8Columns(drawnLine_), ' ') + "\r" + line + "\r");
   drawnLine_ = line;
+}
+
+void ConsoleView::ShowRunEnd(const RunEnd& end) {
+  // Only where a status line has shown: the run's end is its last draw.
+  if (!ticking_ || ended_) {
+    return;
+  }
+  ended_ = true;
+  lent_ = false;
+  statusOpen_ = true;
+  const std::size_t columns = width_ > 2 ? static_cast<std::size_t>(width_ - 2) : 0;
+  DrawStatusLine(RunEndLine(progressPosition_, progressMax_, end, columns));
+  EndStatusLine();
 }
 
 void ConsoleView::Tick() {

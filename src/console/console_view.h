@@ -86,6 +86,9 @@ class ConsoleView final : public IProgressView {
   void RequestClose() override;
   void Pause(int milliseconds) override;
   void EndProgram() override;
+  // On a terminal, the status line's last draw: "[N/M] [bar]  P%  total time  summary"
+  // (RunEndLine), ended there.
+  void ShowRunEnd(const RunEnd& end) override;
 
  private:
   // Where the lines of the task that runs have got to.
@@ -121,6 +124,8 @@ class ConsoleView final : public IProgressView {
   bool lent_ = false;      // a task has the terminal
   std::string drawnLine_;  // the status line on the terminal
   std::optional<RunTimes> lastTimes_;
+  int lastTimesStep_ = 0;  // the task lastTimes_ were read for
+  bool ended_ = false;     // the run's end is drawn
 };
 
 // The error box of a run without a window. RunController has printed the message on the error
@@ -142,6 +147,11 @@ std::string TaskStartLine(int step, int maximum, std::string_view description);
 // the line's start. Without `times`, "[N/M] description", fitted as well.
 std::string StatusLine(int step, int maximum, std::string_view description,
                        const std::optional<RunTimes>& times, std::size_t columns);
+
+// The status line's last draw, at the run's end: "[N/M] [##########] 100%  m:ss  summary",
+// the bar full when the walk went through the list, else filled by the tasks that ended; the
+// time the run's whole; the summary RunSummaryText's, fitted as StatusLine fits its description.
+std::string RunEndLine(int step, int maximum, const RunEnd& end, std::size_t columns);
 
 // `text` with CR LF turned into LF and a line end after it: the lines the log area shows.
 std::string AsPrintedLines(std::string text);

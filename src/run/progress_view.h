@@ -3,10 +3,31 @@
 // without knowing anything of the document or the worker.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "run/run_summary.h"
+
 namespace velmora {
+
+// How the run ended, once its walk is over (or an early end has stopped it).
+struct RunEnd {
+  std::string Title;  // the document's "title"
+  TaskCounts Counts;
+  std::chrono::milliseconds Elapsed{0};
+  // The walk went through the whole list, whatever the tasks' outcomes.
+  bool Completed = false;
+  // The document or the command line asked for a desktop notification.
+  bool Notify = false;
+
+  // A task failed or the walk stopped short.
+  bool WentWrong() const { return Counts.Failed != 0 || !Completed; }
+  // What a notification of the end says: the title ("Velmora" when the document has none)
+  // over the summary.
+  std::string NoticeTitle() const { return Title.empty() ? std::string("Velmora") : Title; }
+  std::string Summary() const { return RunSummaryText(Counts); }
+};
 
 // What the controller needs from its form. Every call comes from inside RunController's own calls
 // (its Form* events, Show, Interrupt, Terminate, the worker's events), one at a time: on the
@@ -38,6 +59,12 @@ class IProgressView {
   // termination). Must be queued as well: it comes from inside Show and Terminate and must not
   // re-enter them.
   virtual void EndProgram() = 0;
+  // A task has failed: what shows the progress outside the window (a taskbar button, a
+  // launcher's entry) shows it as an error from now on. Nothing by default.
+  virtual void ShowTaskFailed() {}
+  // The run is over: the view may tell it (a last status line, a notification, the taskbar's
+  // last state). Nothing by default.
+  virtual void ShowRunEnd(const RunEnd& end) { static_cast<void>(end); }
 };
 
 // The standard error box: shows the message, returns true to ignore the error and go on,

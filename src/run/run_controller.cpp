@@ -11,6 +11,7 @@
 #include "base/errors.h"
 #include "base/exit_status.h"
 #include "document/document_source.h"
+#include "document/end_choices.h"
 #include "exec/run_command.h"
 #include "logging/log_setup.h"
 #include "run/task_log_lines.h"
@@ -111,9 +112,14 @@ void RunController::FormShow() {
     return;
   }
   phase_ = RunPhase::Running;
-  view_.SetCaption(doc_->ReadText(TitleMember));
+  title_ = doc_->ReadText(TitleMember);
+  view_.SetCaption(title_);
   view_.SetMainCaption(doc_->ReadText(DescriptionMember));
-  mayClose_ = doc_->ReadBoolean(CanCloseMember);
+  const bool mayClose = doc_->ReadBoolean(CanCloseMember);
+  // Read before the may-close flag is set: a refused value leaves the window closable.
+  keepOpen_ = ReadKeepOpen(doc_->Root());
+  notify_ = ReadNotify(doc_->Root(), parts_.Arguments);
+  mayClose_ = mayClose;
   const DocNode tasks = doc_->ArrayMember("tasks");
   view_.SetProgressMax(ClampToInt(tasks.Count()));
   // The run goes on (and does nothing), but a misspelt member must not look like success.
@@ -144,6 +150,7 @@ void RunController::StartEstimate(const DocNode& tasks) {
                          : TaskKey{item.FindText("description"), item.FindText("command")});
     }
   }
+  counts_.Tasks = keys.size();
   SteadyClockNow clock = parts_.Clock;
   if (!clock) {
     clock = [] { return std::chrono::steady_clock::now(); };
@@ -254,12 +261,25 @@ bool RunController::EndEarly(StopAsk ask) {
   return false;
 }
 
+RunEnd RunController::EndOfRun(bool completed, bool notify) const {
+  return RunEnd{.Title = title_,
+                .Counts = counts_,
+                .Elapsed = estimate_ ? estimate_->Times().Elapsed : std::chrono::milliseconds(0),
+                .Completed = completed,
+                .Notify = notify};
+}
+
 void RunController::StopEnded() {
   if (stopState_ != StopState::Stopping) {
     return;
   }
   stopState_ = StopState::Stopped;
+  if (taskRunning_) {
+    ++counts_.Stopped;
+  }
   taskRunning_ = false;
+  // The user asked for this end and sees it: no notification.
+  view_.ShowRunEnd(EndOfRun(false, false));
   handOver_->Close();
   mayClose_ = true;
   view_.RequestClose();
@@ -332,9 +352,11 @@ void RunController::WorkerTaskDone(TaskWalker& sender) {
     if (report_) {
       report_->TaskInterrupted(sender.LastOutput);
     }
+    ++counts_.Stopped;
     StopEnded();
     return;
   }
+  ++counts_.Succeeded;
   if (report_) {
     report_->TaskSucceeded(sender.LastOutput);
   }
@@ -356,10 +378,13 @@ void RunController::WorkerTaskException(TaskWalker& sender) {
       report_->TaskInterrupted("", sender.LastFailure);
     }
     sender.LastFailure = nullptr;
+    ++counts_.Stopped;
     StopEnded();
     return;
   }
   taskFailed_ = true;
+  ++counts_.Failed;
+  view_.ShowTaskFailed();
   if (report_) {
     report_->TaskFailed(sender.LastError, sender.LastFailure);
   }
@@ -369,13 +394,27 @@ void RunController::WorkerTaskException(TaskWalker& sender) {
 }
 
 void RunController::WorkerFinished(TaskWalker& sender) {
+  // A task whose start raised (a strict read) never handed its end over.
+  const bool startFailed = taskRunning_;
   taskRunning_ = false;
   if (stopState_ == StopState::Stopping) {
     StopEnded();
     return;
   }
+  if (startFailed) {
+    ++counts_.Failed;
+    view_.ShowTaskFailed();
+  }
   phase_ = sender.WalkCompleted ? RunPhase::Completed : RunPhase::Stopped;
   mayClose_ = true;
+  const RunEnd end = EndOfRun(sender.WalkCompleted, notify_);
+  view_.ShowRunEnd(end);
+  if (keepOpen_ == KeepOpen::Always || (keepOpen_ == KeepOpen::AfterFailure && end.WentWrong())) {
+    view_.SetCurrentTaskCaption(end.Summary());
+    if (!view_.LogVisible()) {
+      view_.SetLogVisible(true);
+    }
+  }
   if (!view_.LogVisible()) {
     view_.RequestClose();
   }

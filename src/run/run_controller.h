@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "document/end_choices.h"
 #include "document/task_document.h"
 #include "exec/running_children.h"
 #include "report/run_report.h"
@@ -34,6 +35,7 @@
 #include "run/progress_view.h"
 #include "run/queued_hand_over.h"
 #include "run/run_estimate.h"
+#include "run/run_summary.h"
 #include "run/task_walker.h"
 
 namespace velmora {
@@ -110,6 +112,8 @@ class RunController {
   // otherwise (before the first task, between two, after the last).
   std::optional<RunTimes> Times() const;
   bool MayClose() const { return mayClose_; }
+  // The tasks' outcomes so far (RunSummaryText tells them).
+  const TaskCounts& Counts() const { return counts_; }
   bool DemoMode() const { return demoMode_; }
 
  private:
@@ -129,6 +133,7 @@ class RunController {
   bool EndEarly(StopAsk ask);
   // The stopped task's end (its event, or the stop's own end): the window goes now.
   void StopEnded();
+  RunEnd EndOfRun(bool completed, bool notify) const;
 
   RunControllerParts parts_;
   IProgressView& view_;
@@ -162,6 +167,10 @@ class RunController {
   bool interrupted_ = false;
   int terminatedBy_ = 0;
   bool taskRunning_ = false;  // between a task's start and its end event
+  TaskCounts counts_;
+  std::string title_;
+  KeepOpen keepOpen_ = KeepOpen::Never;
+  bool notify_ = false;
 
   enum class StopState : std::uint8_t { None, Stopping, Stopped };
   StopState stopState_ = StopState::None;

@@ -30,6 +30,8 @@ Options:
                           (on a terminal a status line with the elapsed time
                           and the time left)
       --console=log       the same, printing every line of the log area
+      --notify            tell the desktop when the run ends (a notification
+                          with how many tasks succeeded and failed)
       --check             print what would run, without running it
   -h, --help              print this text and exit
       --version           print the version and exit

@@ -34,9 +34,29 @@ void QueuedView::AppendLog(std::string text) {
 }
 
 void QueuedView::SetLogVisible(bool visible) {
-  DrawAsked();
   logVisible_ = visible;
+  if (std::this_thread::get_id() != windowThread_) {
+    Record([visible](ViewChanges& changes) { changes.LogVisible = visible; });
+    return;
+  }
+  DrawAsked();
   ShowLog(visible);
+}
+
+void QueuedView::ShowTaskFailed() {
+  Record([](ViewChanges& changes) { changes.TaskFailed = true; });
+}
+
+void QueuedView::ShowRunEnd(const RunEnd& end) {
+  Record([&end](ViewChanges& changes) { changes.End = end; });
+}
+
+void QueuedView::DrawChanges(ViewChanges changes) {
+  const std::optional<bool> logVisible = changes.LogVisible;
+  Draw(std::move(changes));
+  if (logVisible) {
+    ShowLog(*logVisible);
+  }
 }
 
 void QueuedView::SetProgressMin(int value) {
@@ -69,7 +89,7 @@ bool QueuedView::DrawFrameEnd() {
   if (!changes) {
     return false;
   }
-  Draw(std::move(*changes));
+  DrawChanges(std::move(*changes));
   return true;
 }
 

@@ -37,7 +37,8 @@ class QueuedView : public IProgressView {
   void ClearLog() override;
   void AppendLog(std::string text) override;
   bool LogVisible() const override { return logVisible_; }
-  // Only the window's own keys come here: what waits is drawn first.
+  // From the window's own keys, after what waits is drawn; from the worker (the run's end
+  // keeping the window open), in its turn with the other changes.
   void SetLogVisible(bool visible) override;
   void SetProgressMin(int value) override;
   void SetProgressMax(int value) override;
@@ -50,13 +51,15 @@ class QueuedView : public IProgressView {
   // On the worker, during its events: the window goes on drawing meanwhile, and its own calls
   // into the controller wait for the pause's end.
   void Pause(int milliseconds) override;
+  void ShowTaskFailed() override;
+  void ShowRunEnd(const RunEnd& end) override;
 
  protected:
   // Made on the window's thread; the log area is hidden at first.
   QueuedView() = default;
 
   // The window's thread, asked: draws what waits.
-  void DrawAsked() { Draw(changes_.Take()); }
+  void DrawAsked() { DrawChanges(changes_.Take()); }
   // The window's thread, at a frame's end: draws what came during the frame; false when
   // nothing did, and the next change asks again.
   bool DrawFrameEnd();
@@ -67,12 +70,14 @@ class QueuedView : public IProgressView {
   // From another thread: asks the window's thread to call DrawAsked soon.
   virtual void AskForChanges() = 0;
   virtual void ShowLog(bool visible) = 0;
+  // Draw, then the log area shown or hidden as the changes ask.
+  void DrawChanges(ViewChanges changes);
 
   template <typename Change>
   void Record(Change&& change) {
     if (std::this_thread::get_id() == windowThread_) {
       changes_.Record(std::forward<Change>(change));
-      Draw(changes_.Take());
+      DrawChanges(changes_.Take());
     } else if (changes_.RecordAndAsk(std::forward<Change>(change))) {
       AskForChanges();
     }

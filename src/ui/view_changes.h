@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "run/progress_view.h"
+
 namespace velmora {
 
 // The latest of each setting, and the log lines in their order.
@@ -27,12 +29,21 @@ struct ViewChanges {
   // The log area is emptied before LogLines go in.
   bool LogCleared = false;
   std::vector<std::string> LogLines;
+  // Shown or hidden after the log lines went in.
+  std::optional<bool> LogVisible;
+  bool TaskFailed = false;
+  std::optional<RunEnd> End;
   // Drawn after everything else.
   bool CloseRequested = false;
 
   bool Empty() const {
     return !Caption && !MainCaption && !CurrentTaskCaption && !ProgressMin && !ProgressMax &&
-           !ProgressPosition && !LogCleared && LogLines.empty() && !CloseRequested;
+           !ProgressPosition && !LogCleared && LogLines.empty() && !LogVisible && !TaskFailed &&
+           !End && !CloseRequested;
+  }
+  // What the progress shown outside the window (a taskbar button, a launcher) follows.
+  bool ProgressChanged() const {
+    return ProgressMin || ProgressMax || ProgressPosition || TaskFailed;
   }
   void ClearLog() {
     LogCleared = true;

@@ -168,8 +168,9 @@ TEST(ConsoleView, LogModePrintsTheLinesOfTheLogArea) {
             "No such file\n");
 }
 
-// Each task's line replaces the one before; a failure keeps its task's line above it; no line
-// reaches the last two columns, so none wraps; the run ends on a line end.
+// Each task's line replaces the one before; a failure keeps its task's line above it (drawn
+// late, without an earlier task's times); no line reaches the last two columns, so none wraps;
+// the run ends on the run's end line and a line end.
 TEST(ConsoleView, OnATerminalTheTaskLineIsRewrittenInPlace) {
   const int width = 50;
   ConsoleHarness run;
@@ -180,8 +181,8 @@ TEST(ConsoleView, OnATerminalTheTaskLineIsRewrittenInPlace) {
                     ConsoleMode::Progress, true, width),
             FailedExitStatus);
   EXPECT_EQ(test::TerminalScreen(run.sink->written),
-            (std::vector<std::string>{"[2/4] [##........]  25%  0:00  ~?:??  b", "EXCEPTION : boom",
-                                      "[4/4] [#######...]  75%  0:00  ~?:??  été à la …"}));
+            (std::vector<std::string>{"[2/4] b", "EXCEPTION : boom",
+                                      "[4/4] [##########] 100%  0:00  4 tasks: 3 succe…"}));
   EXPECT_EQ(run.sink->written.back(), '\n');
 }
 
@@ -225,6 +226,67 @@ TEST(ConsoleViewText, StatusLineFitsTheTerminal) {
     EXPECT_LE(Utf8Columns(StatusLine(c.Step, 4, c.Description, c.Times, c.Columns)), c.Columns)
         << c.Name;
   }
+}
+
+TEST(ConsoleViewText, RunEndLineTellsTheWholeRun) {
+  struct Case {
+    const char* Name;
+    int Step;
+    TaskCounts Counts;
+    long long ElapsedMs;
+    bool Completed;
+    std::size_t Columns;
+    std::string Line;
+  };
+  const Case cases[] = {
+      {"completed with a failure",
+       4,
+       {.Tasks = 4, .Succeeded = 3, .Failed = 1},
+       83500,
+       true,
+       78,
+       "[4/4] [##########] 100%  1:23  4 tasks: 3 succeeded, 1 failed"},
+      {"stopped: the bar by the tasks that ended",
+       2,
+       {.Tasks = 4, .Succeeded = 1, .Stopped = 1},
+       5000,
+       false,
+       78,
+       "[2/4] [#####.....]  50%  0:05  4 tasks: 1 succeeded, 1 stopped, 2 not run"},
+      {"the summary elided",
+       1,
+       {.Tasks = 1, .Succeeded = 1},
+       0,
+       true,
+       33,
+       "[1/4] [##########] 100%  0:00  1…"},
+  };
+  for (const Case& c : cases) {
+    RunEnd end;
+    end.Counts = c.Counts;
+    end.Elapsed = std::chrono::milliseconds(c.ElapsedMs);
+    end.Completed = c.Completed;
+    EXPECT_EQ(RunEndLine(c.Step, 4, end, c.Columns), c.Line) << c.Name;
+  }
+}
+
+// A task that started and ended between two draws is drawn without times: the last ones read
+// were an earlier task's.
+TEST(ConsoleView, ALateDrawShowsNoEarlierTasksTimes) {
+  test::MainThreadQueue queue;
+  QueueLoop loop(queue);
+  auto sink = std::make_shared<StringSink>();
+  std::optional<RunTimes> times = Times(0, std::nullopt);
+  ConsoleView view(ConsoleMode::Progress, sink, true, 60, loop);
+  view.SetRunTimes([&times] { return times; });
+  view.SetProgressMax(2);
+  view.SetCurrentTaskCaption("first");
+  view.SetProgressPosition(1);
+  view.SetCurrentTaskCaption("second");
+  view.SetProgressPosition(2);
+  times = std::nullopt;
+  view.EndStatusLine();
+  EXPECT_EQ(test::TerminalScreen(sink->written).back(), "[2/2] second");
 }
 
 // The ticker redraws the line while a task runs, only when its text has changed; a task that
@@ -338,7 +400,8 @@ TEST(ConsoleViewText, FitToColumnsCutsBetweenCharacters) {
 }
 
 // The worker's events run on the worker, with no turn of the loop between a task's end and the
-// next start; the ticker it asks for starts on the loop's thread, where it then ticks.
+// next start; the ticker it asks for starts on the loop's thread, where it then ticks, and draws
+// nothing once the run's end is drawn.
 TEST(ConsoleSession, TheWorkersEventsRunOnTheWorkerAndTheTickerOnTheLoop) {
   ConsoleHarness run;
   EXPECT_EQ(run.Run(R"({"title":"t","description":"d","canclose":false,"tasks":[
@@ -350,9 +413,11 @@ TEST(ConsoleSession, TheWorkersEventsRunOnTheWorkerAndTheTickerOnTheLoop) {
   EXPECT_NE(run.sink->firstWriter, std::this_thread::get_id());
   EXPECT_EQ(run.loop.tickerStartedOn, std::this_thread::get_id());
   ASSERT_TRUE(run.loop.tick);
+  const std::string ended = run.sink->written;
   run.loop.tick();
-  EXPECT_EQ(test::TerminalScreen(run.sink->written).back(),
-            "[2/2] [#####.....]  50%  0:00  ~?:??  b");
+  EXPECT_EQ(run.sink->written, ended);
+  EXPECT_EQ(test::TerminalScreen(ended).back(),
+            "[2/2] [##########] 100%  0:00  2 tasks: 2 succeeded");
 }
 
 TEST(ConsoleView, AReaderThatGoesAwayStopsTheOutputNotTheRun) {

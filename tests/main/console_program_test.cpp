@@ -288,7 +288,8 @@ TEST_F(ConsoleProgramTest, ExitStatusesAreTheWindows) {
 }
 
 // Each task's line replaces the one before on the terminal, fitted to its width; a failure
-// keeps its task's line above it.
+// keeps its task's line above it (with no times when it is drawn after the task's end); the
+// last line is the run's end.
 TEST_F(ConsoleProgramTest, OnATerminalTheTaskLineIsAStatusLine) {
   const std::string document = Document(
       false, {{"a", "true"}, {"b", "velmora-no-such-command"}, {"a long description", "true"}});
@@ -297,11 +298,12 @@ TEST_F(ConsoleProgramTest, OnATerminalTheTaskLineIsAStatusLine) {
   const std::vector<std::string> screen = velmora::test::TerminalScreen(terminal_);
   ASSERT_EQ(screen.size(), 4U) << terminal_;
   const std::string times = R"( \[[#.]{10}\] +\d+%  0:0\d  ~(\d:\d\d|\?:\?\?)  )";
-  EXPECT_TRUE(std::regex_match(screen[0], std::regex(R"(\[2/3\])" + times + "b"))) << screen[0];
+  EXPECT_TRUE(std::regex_match(screen[0], std::regex(R"(\[2/3\]()" + times + "| )b"))) << screen[0];
   EXPECT_EQ(screen[1], "EXCEPTION : System error, (OS Code 2):");
   EXPECT_EQ(screen[2], "No such file or directory");
-  // 42 columns: the description elided.
-  EXPECT_TRUE(std::regex_match(screen[3], std::regex(R"(\[3/3\])" + times + "a l\u2026")))
+  // 42 columns: the summary elided.
+  EXPECT_TRUE(std::regex_match(screen[3], std::regex(R"(\[3/3\] \[#{10}\] 100%  0:0\d  3 tasks: 2)"
+                                                     "\u2026")))
       << screen[3];
   EXPECT_EQ(Errors(), "");
 }
@@ -326,7 +328,12 @@ TEST_F(ConsoleProgramTest, OnATerminalTheElapsedTimeTicks) {
       drawn.push_back(part);
     }
   }
-  ASSERT_GE(drawn.size(), 3U) << terminal_;
+  ASSERT_GE(drawn.size(), 4U) << terminal_;
+  // The last draw is the run's end, with the whole run's time.
+  EXPECT_TRUE(std::regex_match(
+      drawn.back(), std::regex(R"(\[1/1\] \[#{10}\] 100%  0:0[34]  1 task: 1 succeeded)")))
+      << drawn.back();
+  drawn.pop_back();
   std::string elapsed;
   for (const std::string& line : drawn) {
     SCOPED_TRACE(line);

@@ -35,6 +35,8 @@ class FakeView : public IProgressView {
   void RequestClose() override { ++closeRequests; }
   void Pause(int milliseconds) override { pauses.push_back(milliseconds); }
   void EndProgram() override { ended = true; }
+  void ShowTaskFailed() override { ++taskFailures; }
+  void ShowRunEnd(const RunEnd& end) override { ends.push_back(end); }
 
   std::string caption = "VisMain";
   std::string mainCaption = "Descriptif principal";
@@ -47,6 +49,8 @@ class FakeView : public IProgressView {
   int closeRequests = 0;
   std::vector<int> pauses;
   bool ended = false;
+  int taskFailures = 0;
+  std::vector<RunEnd> ends;
 };
 
 class FakeErrorBox : public IErrorBox {

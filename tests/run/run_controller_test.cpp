@@ -121,6 +121,135 @@ TEST_F(RunControllerFixture, TasksWithPassedOverItemsNumberOnlyTheTasks) {
   EXPECT_EQ(view_.log[7], "TASK 2 : b");
 }
 
+TEST(RunSummary, SaysHowManyTasksAndEachOutcomeThatHappened) {
+  struct Case {
+    TaskCounts Counts;
+    const char* Text;
+  };
+  const Case cases[] = {
+      {{.Tasks = 12, .Succeeded = 11, .Failed = 1}, "12 tasks: 11 succeeded, 1 failed"},
+      {{.Tasks = 1, .Succeeded = 1}, "1 task: 1 succeeded"},
+      {{.Tasks = 1, .Failed = 1}, "1 task: 1 failed"},
+      {{.Tasks = 0}, "0 tasks"},
+      {{.Tasks = 5, .Succeeded = 2, .Stopped = 1}, "5 tasks: 2 succeeded, 1 stopped, 2 not run"},
+      {{.Tasks = 3, .Failed = 1}, "3 tasks: 1 failed, 2 not run"},
+      {{.Tasks = 2}, "2 tasks: 2 not run"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunSummaryText(c.Counts), c.Text);
+  }
+}
+
+// "keepopen" against how the run went: the window either closes itself as always, or stays
+// with the log area shown and the summary in the current-task label.
+TEST_F(RunControllerFixture, KeepOpenKeepsTheWindowAfterTheRunsItNames) {
+  struct Case {
+    const char* KeepOpen;  // the member's JSON value, or nullptr for none
+    const char* Tasks;
+    const char* StaysWith;  // the label of a window that stays, nullptr when it closes
+  };
+  const char* const failing =
+      R"([{"description":"a","command":"x"},{"description":"b","command":"fail:no"}])";
+  const char* const passing = R"([{"description":"a","command":"x"},"text"])";
+  const char* const broken =
+      R"([{"description":"a","command":"x"},{"command":"y"},{"description":"c","command":"z"}])";
+  const Case cases[] = {
+      {nullptr, failing, nullptr},
+      {"false", failing, nullptr},
+      {"null", failing, nullptr},
+      {R"("failure")", failing, "2 tasks: 1 succeeded, 1 failed"},
+      {R"("failure")", passing, nullptr},
+      {R"("failure")", broken, "3 tasks: 1 succeeded, 1 failed, 1 not run"},
+      {"true", passing, "1 task: 1 succeeded"},
+      {"true", failing, "2 tasks: 1 succeeded, 1 failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.KeepOpen != nullptr ? c.KeepOpen : "absent") + " " + c.Tasks);
+    view_ = FakeView();
+    std::string json = R"({"title":"","description":"","canclose":false,)";
+    if (c.KeepOpen != nullptr) {
+      json += std::string(R"("KeepOpen":)") + c.KeepOpen + ",";
+    }
+    json += std::string(R"("tasks":)") + c.Tasks + "}";
+    CreateWithDocument(json);
+    controller_->Show();
+    ASSERT_TRUE(mainThread_.PumpUntil([this] { return controller_->MayClose(); }));
+    if (c.StaysWith == nullptr) {
+      EXPECT_EQ(view_.closeRequests, 1);
+      EXPECT_FALSE(view_.logVisible);
+      EXPECT_EQ(view_.currentTask, c.Tasks == failing ? "b" : "a");
+    } else {
+      EXPECT_EQ(view_.closeRequests, 0);
+      EXPECT_TRUE(view_.logVisible);
+      EXPECT_EQ(view_.currentTask, c.StaysWith);
+      EXPECT_TRUE(controller_->FormCloseQuery());
+    }
+    controller_.reset();
+  }
+}
+
+TEST_F(RunControllerFixture, TheRunsEndTellsTheViewTheCountsAndWhetherToNotify) {
+  struct Case {
+    const char* Notify;  // the member, or nullptr
+    std::vector<std::string> Options;
+    bool Notifies;
+  };
+  const Case cases[] = {
+      {nullptr, {}, false},          {"true", {}, true},
+      {"false", {"--notify"}, true}, {nullptr, {"--notify=yes"}, false},
+      {"false", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Options) + (c.Notify != nullptr ? c.Notify : ""));
+    view_ = FakeView();
+    std::string json = R"({"title":"","description":"","canclose":true,)";
+    if (c.Notify != nullptr) {
+      json += std::string(R"("notify":)") + c.Notify + ",";
+    }
+    json += R"("tasks":[{"description":"a","command":"fail:x"},{"description":"b","command":
+      "y"},{"description":"c","command":"fail:z"}]})";
+    file_ = std::make_unique<TempFile>(json);
+    std::vector<std::string> arguments{"--json=" + file_->Path()};
+    arguments.insert(arguments.end(), c.Options.begin(), c.Options.end());
+    Create(arguments);
+    RunToEnd();
+    ASSERT_EQ(view_.ends.size(), 1U);
+    EXPECT_EQ(view_.ends[0].Counts, (TaskCounts{.Tasks = 3, .Succeeded = 1, .Failed = 2}));
+    EXPECT_TRUE(view_.ends[0].Completed);
+    EXPECT_EQ(view_.ends[0].Notify, c.Notifies);
+    EXPECT_EQ(view_.taskFailures, 2);
+    controller_.reset();
+  }
+}
+
+// A value of another kind stops the run before it starts, as a strict read does, and leaves the
+// window closable although the document forbids closing.
+TEST_F(RunControllerFixture, AnEndChoiceOfAnotherKindIsAnErrorBeforeTheRun) {
+  struct Case {
+    const char* Member;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {R"("keepopen":"always")", R"("keepopen" takes true, false or "failure")"},
+      {R"("keepopen":1)", R"("keepopen" takes true, false or "failure")"},
+      {R"("notify":"yes")", R"("notify" takes true or false)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Member);
+    view_ = FakeView();
+    errorBox_.messages.clear();
+    CreateWithDocument(std::string(R"({"title":"t","description":"d","canclose":false,)") +
+                       c.Member + R"(,"tasks":[{"description":"a","command":"x"}]})");
+    controller_->Show();
+    EXPECT_EQ(errorBox_.messages, std::vector<std::string>{c.Message});
+    EXPECT_TRUE(controller_->MayClose());
+    EXPECT_FALSE(mainThread_.PumpUntil([this] { return !view_.log.empty(); },
+                                       std::chrono::milliseconds(50)));
+    EXPECT_EQ(controller_->ExitStatus(), NoDocumentExitStatus);
+    controller_.reset();
+  }
+}
+
 // A task entry without "description" ends the walk at its start: nothing of it is shown.
 TEST_F(RunControllerFixture, EntryWithoutDescriptionEndsTheWalk) {
   CreateWithDocument(R"({"title":"","description":"","canclose":false,"tasks":[
@@ -546,6 +675,10 @@ TEST_F(RunControllerFixture, AnEarlyEndStopsTheRunningTaskFirst) {
     EXPECT_NE(report.find(R"("output": "late output")"), std::string::npos) << report;
     EXPECT_NE(report.find(R"("status": "not-run")"), std::string::npos) << report;
     EXPECT_EQ(view_.log.size(), 3U);  // only the first task's start lines
+    ASSERT_EQ(view_.ends.size(), 1U);
+    EXPECT_EQ(view_.ends[0].Counts, (TaskCounts{.Tasks = 2, .Stopped = 1}));
+    EXPECT_FALSE(view_.ends[0].Completed);
+    EXPECT_FALSE(view_.ends[0].Notify);
     controller_.reset();
     EXPECT_TRUE(WorkerEnded(gate, 1 + 1)) << "the worker did not end";
   }

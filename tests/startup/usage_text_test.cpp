@@ -121,7 +121,7 @@ TEST(UsageText, ListsWhatTheManPageLists) {
 TEST(UsageText, NamesEveryOptionOfTheProgram) {
   const Entries expected = {
       "--json -j", "--loglevel -l", "--kespbasedir", "--report",  "--estimate-from",
-      "--console", "--check",       "--help -h",     "--version",
+      "--console", "--notify",      "--check",       "--help -h", "--version",
   };
   EXPECT_EQ(UsageSection("Options:", true), expected);
 }

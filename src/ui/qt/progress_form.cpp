@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMoveEvent>
+#include <QProgressBar>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "run/run_controller.h"
 #include "ui/accessible_text.h"
 #include "ui/progress_tip.h"
+#include "ui/qt/desktop_bus.h"
 #include "ui/qt/text_head.h"
 #include "ui/window_design.h"
 #include "ui/window_place.h"
@@ -168,6 +170,14 @@ void ProgressForm::Draw(ViewChanges changes) {
   for (std::string& line : changes.LogLines) {
     log_->AppendLine(std::move(line));
   }
+  taskFailed_ = taskFailed_ || changes.TaskFailed;
+  if (changes.ProgressChanged()) {
+    ShowLauncherProgress();
+  }
+  if (changes.End && changes.End->Notify) {
+    NotifyDesktop(QString::fromStdString(changes.End->NoticeTitle()),
+                  QString::fromStdString(changes.End->Summary()));
+  }
   if (changes.CloseRequested) {
     // Queued: a close asked for during creation or from inside a handler runs once the event
     // loop is back, when the window is the main window.
@@ -249,6 +259,15 @@ void ProgressForm::keyPressEvent(QKeyEvent* event) {
       ShiftStateOf(event->key(), event->modifiers(), QGuiApplication::mouseButtons());
   run_->KeyDown(shift);
   event->accept();
+}
+
+void ProgressForm::ShowLauncherProgress() {
+  const QProgressBar& bar = *ui_->ProgressBarMain;
+  const int range = bar.maximum() - bar.minimum();
+  const double share =
+      range > 0 ? static_cast<double>(bar.value() - bar.minimum()) / static_cast<double>(range)
+                : 0.0;
+  velmora::ShowLauncherProgress(share, bar.value() > bar.minimum(), taskFailed_);
 }
 
 void ProgressForm::ShowLog(bool visible) {

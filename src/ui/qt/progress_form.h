@@ -77,6 +77,8 @@ class ProgressForm : public QWidget, private QueuedView {
   void EndProgram() override;
   // The progress bar's tooltip and accessible description while a task runs.
   void ShowProgressTip();
+  // The bar's position, and whether a task has failed, as the launcher's progress.
+  void ShowLauncherProgress();
 
   std::unique_ptr<Ui::ProgressFormLayout> ui_;
   std::unique_ptr<LogView> log_;
@@ -87,6 +89,7 @@ class ProgressForm : public QWidget, private QueuedView {
   QTimer progressTipTimer_;
   // Shown before a window manager gave the window its frame.
   bool awaitingFrame_ = false;
+  bool taskFailed_ = false;
 };
 
 // The state of a key-down as the controller sees it. X11 reports the modifiers as they were

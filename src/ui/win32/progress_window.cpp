@@ -134,6 +134,8 @@ ProgressWindow::ProgressWindow(std::vector<std::string> arguments, CommandRunner
   // The design-time caption, cleared by FormCreate.
   window_ = windowClass.Create(*this, WS_EX_TOPMOST, L"VisMain", WindowStyle, place.Left, place.Top,
                                place.Width, place.Height, nullptr);
+  taskbar_.emplace(window_);
+  balloon_.emplace(window_);
   MakeControls();
   MakeProgressTip();
   Layout();
@@ -162,6 +164,7 @@ ProgressWindow::~ProgressWindow() {
   log_.reset();
   progressAccessible_.reset();
   logAccessible_.reset();
+  balloon_.reset();
   if (window_ != nullptr) {
     ownerDestroying_ = true;
     DestroyWindow(window_);
@@ -307,12 +310,17 @@ LRESULT ProgressWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, 
       break;
     }
     case WM_CLOSE: {
-      if (!run_ || !run_->CloseQuery()) {
+      if (leaving_ || !run_ || !run_->CloseQuery()) {
         return 0;
       }
-      DestroyWindow(window_);
+      Leave();
       return 0;
     }
+    case EndBalloon::CallbackMessage:
+      if (leaving_ && EndBalloon::BalloonGone(lParam)) {
+        DestroyWindow(window_);
+      }
+      return 0;
     case WM_DESTROY:
       window_ = nullptr;
       if (!ownerDestroying_) {
@@ -336,11 +344,37 @@ LRESULT ProgressWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, 
         FrameEnded();
         return 0;
       }
+      if (wParam == BalloonTimer) {
+        DestroyWindow(window_);
+        return 0;
+      }
       break;
     default:
+      if (message != 0 && message == TaskbarProgress::ButtonMessage()) {
+        taskbar_->ButtonCreated();
+        return 0;
+      }
       break;
   }
   return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void ProgressWindow::Leave() {
+  if (!balloon_->Showing() || SetTimer(window_, BalloonTimer, EndBalloon::HoldMs, nullptr) == 0) {
+    DestroyWindow(window_);
+    return;
+  }
+  // The balloon goes with its icon, and the icon with the window.
+  leaving_ = true;
+  ShowWindow(window_, SW_HIDE);
+}
+
+void ProgressWindow::ShowTaskbarProgress() {
+  const auto range = [this](WPARAM low) {
+    return static_cast<int>(SendMessageW(controls_.Progress, PBM_GETRANGE, low, 0));
+  };
+  taskbar_->Show(range(TRUE), range(FALSE),
+                 static_cast<int>(SendMessageW(controls_.Progress, PBM_GETPOS, 0, 0)), taskFailed_);
 }
 
 void ProgressWindow::AskForChanges() {
@@ -395,6 +429,13 @@ void ProgressWindow::Draw(ViewChanges changes) {
   }
   for (std::string& line : changes.LogLines) {
     log_->AppendLine(std::move(line));
+  }
+  taskFailed_ = taskFailed_ || changes.TaskFailed;
+  if (changes.ProgressChanged()) {
+    ShowTaskbarProgress();
+  }
+  if (changes.End && changes.End->Notify) {
+    balloon_->Show(changes.End->NoticeTitle(), changes.End->Summary(), changes.End->WentWrong());
   }
   if (changes.CloseRequested) {
     // Posted: a close asked for during creation or from inside a handler runs once the message

@@ -29,8 +29,10 @@
 #include "ui/win32/accessible_control.h"
 #include "ui/win32/com_owner.h"
 #include "ui/win32/edit_log_view.h"
+#include "ui/win32/end_balloon.h"
 #include "ui/win32/log_save_menu.h"
 #include "ui/win32/signal_wake.h"
+#include "ui/win32/taskbar_progress.h"
 #include "ui/win32/window_class.h"
 #include "ui/window_place.h"
 
@@ -61,6 +63,8 @@ class ProgressWindow : private QueuedView, private IWindowMessages {
   static constexpr UINT_PTR ProgressTipTimer = 1;
   // Ends a display frame drawn from the worker's changes; the next ones wait for it.
   static constexpr UINT_PTR FrameTimer = 2;
+  // Ends the wait of a closed window for its balloon (EndBalloon::HoldMs).
+  static constexpr UINT_PTR BalloonTimer = 3;
 
   struct Controls {
     HWND MainCaption = nullptr;
@@ -88,6 +92,8 @@ class ProgressWindow : private QueuedView, private IWindowMessages {
   HWND Window() const { return window_; }
   const Controls& ControlWindows() const { return controls_; }
   EditLogView& Log() { return *log_; }
+  const TaskbarProgress& Taskbar() const { return *taskbar_; }
+  const EndBalloon& Balloon() const { return *balloon_; }
   // Once the run has ended: the worker's events change it until then.
   const RunController& Controller() const { return run_->Controller(); }
   int ExitStatus() const;
@@ -109,6 +115,10 @@ class ProgressWindow : private QueuedView, private IWindowMessages {
   void TakeWorkerChanges();
   // FrameTimer: draws what came during the frame, or ends the frames when nothing did.
   void FrameEnded();
+  // The bar as the taskbar button's progress.
+  void ShowTaskbarProgress();
+  // An allowed close: the window goes, at once or, while its balloon shows, once that has gone.
+  void Leave();
 
   void Draw(ViewChanges changes) override;
   void AskForChanges() override;
@@ -134,6 +144,11 @@ class ProgressWindow : private QueuedView, private IWindowMessages {
   std::optional<LockedRun> run_;
   std::function<void()> stopAnswer_;
   std::unique_ptr<SignalWake> signalWake_;
+  // Made with the window.
+  std::optional<TaskbarProgress> taskbar_;
+  bool taskFailed_ = false;
+  std::optional<EndBalloon> balloon_;
+  bool leaving_ = false;  // closed, waiting for the balloon to go
 };
 
 // The text a one-line label shows: its first characters with line breaks as blanks.

@@ -55,6 +55,7 @@
 #include "ui/log_save.h"
 #include "ui/qt/elided_label.h"
 #include "ui/qt/error_box.h"
+#include "ui/qt/form_parts.h"
 #include "ui/qt/log_save.h"
 #include "ui/qt/log_view.h"
 #include "ui/qt/text_head.h"
@@ -64,14 +65,8 @@
 namespace velmora {
 namespace {
 
-class FakeErrorBox : public IErrorBox {
- public:
-  bool IgnoreError(const std::string& message) override {
-    messages.push_back(message);
-    return true;
-  }
-  std::vector<std::string> messages;
-};
+using test::DocumentFile;
+using test::FakeErrorBox;
 
 // A command runner that the test holds back: "wait" blocks until Release, or until the runner
 // is gone, "fail:..." fails.
@@ -119,19 +114,6 @@ class HeldRunner {
     bool Released = false;
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
-};
-
-class DocumentFile {
- public:
-  explicit DocumentFile(const std::string& json) {
-    std::ofstream(file_.Path(), std::ios::binary) << json;
-  }
-  std::vector<std::string> Arguments() const {
-    return {"velmora", "--json=" + file_.Path().string()};
-  }
-
- private:
-  test::ScratchPath file_{"velmora_form", ".json"};
 };
 
 std::string Document(bool canClose, const std::string& tasks, bool withDescription = true) {
@@ -403,6 +385,7 @@ class ProgressFormTest : public QObject {
   void screenReaderFindsNamesAndTheProgress();
   void progressTipTellsElapsedAndLeft();
   void logShowingKeepsTheWindowOpen();
+  void keptOpenAfterAFailureWithTheSummaryAndTheLog();
   void chord_data();
   void chord();
   void shiftPressedWhileHoldingCtrlToggles();
@@ -758,6 +741,24 @@ void ProgressFormTest::logShowingKeepsTheWindowOpen() {
   QTest::qWait(50);
   QVERIFY(form.isVisible());
   QVERIFY(form.close());
+}
+
+// "keepopen": "failure": the worker's end shows the log area (from the worker, drawn on the
+// window's thread) and the summary in the task label; the user closes the window.
+void ProgressFormTest::keptOpenAfterAFailureWithTheSummaryAndTheLog() {
+  HeldRunner runner;
+  DocumentFile file(R"({"title":"t","description":"d","canclose":false,"keepopen":"failure",
+    "tasks":[{"description":"a","command":"c1"},{"description":"b","command":"fail:broken"}]})");
+  ProgressForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.show();
+  const Ui::ProgressFormLayout& ui = form.Controls();
+  QTRY_COMPARE(ui.LabelCurrentTask->text(), QStringLiteral("2 tasks: 1 succeeded, 1 failed"));
+  QTRY_VERIFY(ui.MemoLog->isVisible());
+  QTRY_VERIFY(Text(form).endsWith(QStringLiteral("EXCEPTION : broken")));
+  QTest::qWait(50);
+  QVERIFY(form.isVisible());
+  QVERIFY(form.close());
+  QCOMPARE(form.ExitStatus(), FailedExitStatus);
 }
 
 void ProgressFormTest::chord_data() {

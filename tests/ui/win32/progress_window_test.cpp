@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 #include <oleacc.h>
+#include <shellapi.h>
 
 #include <atomic>
 #include <chrono>
@@ -534,6 +535,41 @@ TEST_F(FormFixture, AFailedTaskOpensNoBoxAndTheRunGoesOn) {
   const std::wstring log = TextOf(form.ControlWindows().Log);
   EXPECT_NE(log.find(L"EXCEPTION : one cannot start\r\n"), std::wstring::npos);
   EXPECT_NE(log.find(L"output of two"), std::wstring::npos);
+  EXPECT_EQ(form.ExitStatus(), FailedExitStatus);
+}
+
+// "keepopen" and "notify": after a failed task the window stays with the summary and the log
+// area, the taskbar button's progress is reported as far as Wine's shell answers, and the
+// balloon's icon keeps a closed window, hidden, until the balloon has gone.
+TEST_F(FormFixture, AFailedRunKeptOpenShowsTheSummaryTheTaskbarAndTheBalloon) {
+  ProgressWindow form(
+      Arguments(R"({"title":"Set-up","description":"d","canclose":false,"keepopen":"failure",)"
+                R"("notify":true,)" +
+                std::string(TwoTasks)),
+      [](const std::string& command) -> std::string {
+        if (command == "two") {
+          throw Exception("broken");
+        }
+        return "fine";
+      },
+      errorBox_, errors_);
+  form.Show();
+  const ProgressWindow::Controls& controls = form.ControlWindows();
+  ASSERT_TRUE(PumpUntil([&] {
+    return TextOf(controls.CurrentTask) == L"2 tasks: 1 succeeded, 1 failed";
+  })) << Utf8FromWide(TextOf(controls.CurrentTask));
+  ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(controls.Log) != FALSE; }));
+  EXPECT_TRUE(IsWindowVisible(form.Window()));
+  EXPECT_EQ(SendMessageW(controls.Progress, PBM_GETPOS, 0, 0), 2);
+  // Wine's explorer offers a taskbar list whose calls succeed, and a notification area.
+  EXPECT_TRUE(SUCCEEDED(form.Taskbar().LastResult())) << std::hex << form.Taskbar().LastResult();
+  EXPECT_TRUE(form.Balloon().Showing());
+  SendMessageW(form.Window(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(form.Exists());
+  EXPECT_FALSE(IsWindowVisible(form.Window()));
+  // The shell's word that the balloon has gone lets the window go.
+  SendMessageW(form.Window(), EndBalloon::CallbackMessage, 0, MAKELPARAM(NIN_BALLOONTIMEOUT, 0));
+  EXPECT_FALSE(form.Exists());
   EXPECT_EQ(form.ExitStatus(), FailedExitStatus);
 }
 
