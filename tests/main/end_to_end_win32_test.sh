@@ -63,9 +63,13 @@ on_console() {
 # The console's status line up to its description: "[N/M] [bar] P%  m:ss  ~m:ss  ".
 status_line='^\[([0-9]+)/([0-9]+)\] \[[#.]{10}\] +[0-9]+%  [0-9:]+  ~([0-9:]+|\?:\?\?)  '
 
-# The file's lines with the status lines' times left out: "[N/M] description".
+# The status line's last draw, the run's end, up to its summary: "[N/M] [bar] P%  m:ss  ".
+end_line='^\[([0-9]+)/([0-9]+)\] \[[#.]{10}\] +[0-9]+%  [0-9:]+  '
+
+# The file's lines with the status lines' times left out: "[N/M] description", and the end's
+# "[N/M] summary".
 without_times() {
-  sed -E "s@${status_line}@[\\1/\\2] @" "$1"
+  sed -E -e "s@${status_line}@[\\1/\\2] @" -e "s@${end_line}@[\\1/\\2] @" "$1"
 }
 
 task() {
@@ -196,14 +200,15 @@ check "console log: every line of the log area" "$expected." "$(printed)"
 rm -f "$work/out"
 status=0
 on_console --console "--json=$dosWork\\fail.json" || status=$?
-# The first task's line was rewritten in place; the last one stays, ended. On the console a task
-# line is a status line with the times, as wide as the console.
-check "from a console, one fails: a status line with the times" 1 \
-  "$(tail -n1 "$work/screen" | grep -cE "$status_line"'c$' || true)"
+# The first task's line was rewritten in place; the last draw is the run's end, ended. On the
+# console a task line is a status line with the times, as wide as the console.
+check "from a console, one fails: the run's end with its whole time" 1 \
+  "$(tail -n1 "$work/screen" | grep -cE "$end_line"'3 tasks: 2 succeeded, 1 failed$' || true)"
 without_times "$work/screen" >"$work/screen.plain"
 failing_console_run "from a console" "$work/screen.plain" "[2/3] b
-[3/3] c" 2 "$status"
-check "from a console, one fails: last line" "[3/3] c" "$(tail -n1 "$work/screen.plain")"
+[3/3] 3 tasks: 2 succeeded, 1 failed" 2 "$status"
+check "from a console, one fails: last line" "[3/3] 3 tasks: 2 succeeded, 1 failed" \
+  "$(tail -n1 "$work/screen.plain")"
 
 rm -f "$work/out"
 status=0
@@ -215,9 +220,10 @@ check "from a console, bad document: its line on the console" 1 \
 # The console shows the program's UTF-8 as the characters, whatever its code page.
 document "$(task 'Café ✓' one 0)" >"$work/accents.json"
 status=0
-on_console --console "--json=$dosWork\\accents.json" || status=$?
+on_console --console=log "--json=$dosWork\\accents.json" || status=$?
 check_status "from a console, accents: status" 0 "$status" "$work/screen"
-check "from a console, accents: task line" "[1/1] Café ✓" "$(without_times "$work/screen")"
+check "from a console, accents: task line" "TASK 1 : Café ✓" \
+  "$(tr -d '\r' <"$work/screen" | grep '^TASK')"
 
 # An argument outside ASCII reaches the program whole: the document's name goes from UTF-16 to
 # UTF-8 in the entry. Wine reads a program's arguments in the locale's character set.
