@@ -10,7 +10,9 @@ constexpr std::string_view Text = R"(Usage: velmora demo [OPTION]...
        velmora --check --json=FILE
 
 Runs the commands of a JSON task document one after another as child
-processes and shows their progress in a small window that stays on top.
+processes and shows their progress in a small window, on top where the
+desktop allows it; elsewhere (on Wayland, under a tiling window manager)
+it floats at its size and other windows may cover it.
 
 Commands:
   demo                    run the built-in four-task demonstration (first

@@ -105,16 +105,22 @@ check "endless file: status" 2 "$status"
 check "endless file: line" 'velmora: The task document "/dev/zero" is larger than 1 GiB' \
   "$(cat "$work/stderr")"
 
-# No display at all: one line, then the run in the console.
 console_lines="$(printf '[1/4] a\n[2/4] b\n[3/4] c')"
-status=0
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --json="$work/ok.json" \
-  >"$work/stdout" 2>"$work/stderr" || status=$?
-check "no display: status" 0 "$status"
-check "no display: line" \
+# fall_back NAME LINE COMMAND...: COMMAND, given ok.json, prints LINE alone on standard error
+# and runs the tasks in the console.
+fall_back() {
+  local name="$1" line="$2" status=0
+  shift 2
+  "$@" --json="$work/ok.json" >"$work/stdout" 2>"$work/stderr" || status=$?
+  check "$name: status" 0 "$status"
+  check "$name: line" "$line" "$(cat "$work/stderr")"
+  check "$name: console lines" "$console_lines" "$(cat "$work/stdout")"
+}
+
+# No display at all: one line, then the run in the console.
+fall_back "no display" \
   "velmora: cannot open the window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); running in the console" \
-  "$(cat "$work/stderr")"
-check "no display: console lines" "$console_lines" "$(cat "$work/stdout")"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program"
 
 # The window module missing beside the program (a program copied alone): one line with the
 # loader's reason, then the run in the console. Only the module links Qt, so that a run without
@@ -164,8 +170,8 @@ check "unserved display: console lines" \
   "$(cat "$work/stdout")"
 check "unserved display: tasks ran" "one two three" "$(tr '\n' ' ' <"$work/out" | sed 's/ $//')"
 
-# Wayland and X offered together, no platform chosen: the window starts on X (XWayland), where
-# it stays on top, and the log says why.
+# Wayland and X offered together, no platform chosen: the window starts on X (XWayland), and
+# the log says so and how to choose Wayland.
 rm -rf "$work/base/log" && mkdir -p "$work/base/log"
 status=0
 with_own_x env -u QT_QPA_PLATFORM WAYLAND_DISPLAY=velmora-no-compositor timeout 60 \
@@ -177,6 +183,33 @@ with_own_x env -u QT_QPA_PLATFORM WAYLAND_DISPLAY=velmora-no-compositor timeout 
   2>&1 || true
 check "Wayland and X: logged" 1 \
   "$(grep -c 'the window starts on XWayland (xcb)' "$work"/base/log/*.log || true)"
+check "no window manager: the stacking line" 1 \
+  "$(grep -c 'stacking: no window manager runs on the X display' "$work"/base/log/*.log || true)"
+
+# Under a window manager that keeps windows on top (openbox), the stacking line says so and the
+# window is the normal one it was designed as. The window's type is read while its task runs.
+printf '{"title":"Stacking","description":"d","canclose":true,"tasks":[%s]}' \
+  '{"description":"a","command":"sleep 2"}' >"$work/slow.json"
+status=0
+QT_QPA_PLATFORM=xcb bash "$(dirname "${BASH_SOURCE[0]}")/../ui/qt/with_window_manager.sh" \
+  1024x768x24 bash -c '
+    timeout 60 "$1" --json="$2/slow.json" --loglevel=debug >"$2/stdout" 2>"$2/stderr" &
+    velmora=$!
+    for _ in $(seq 100); do
+      window="$(xprop -root _NET_CLIENT_LIST | grep -o "0x[0-9a-f]*" | head -n 1)"
+      [ -n "$window" ] && xprop -id "$window" _NET_WM_WINDOW_TYPE >"$2/type" && break
+      sleep 0.1
+    done
+    wait "$velmora"' _ "$program" "$work" >"$work/manager" 2>&1 || status=$?
+if [ "$status" = 77 ]; then
+  echo "skipped: a window manager that keeps windows on top: $(cat "$work/manager")"
+else
+  check "a stacking window manager: status" 0 "$status"
+  check "a stacking window manager: the stacking line" 1 \
+    "$(grep -c 'stacking: the window manager "Openbox" keeps windows on top (_NET_SUPPORTED has _NET_WM_STATE_ABOVE): the window stays on top' "$work/stdout" || true)"
+  check "a stacking window manager: a normal window" \
+    "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL" "$(cat "$work/type" 2>/dev/null)"
+fi
 
 # Wayland alone, no platform chosen: Wayland is tried and logged; with no compositor there (or
 # no Wayland plug-in installed) the run goes to the console.
@@ -190,7 +223,22 @@ check "Wayland alone: one line" 1 \
   "$(grep -c '^velmora: cannot open the window: .*; running in the console$' "$work/stderr" || true)"
 check "Wayland alone: console lines" "$console_lines" "$(grep '^\[' "$work/stdout")"
 check "Wayland alone: logged" 1 \
-  "$(grep -c 'Wayland without X11: the compositor decides' "$work"/base/log/*.log || true)"
+  "$(grep -c 'Wayland without X11: the window starts on Wayland' "$work"/base/log/*.log || true)"
+
+# Wayland alone with the Wayland plug-in not installed: the line names the package that
+# provides it. The program and its module copied beside a qt.conf whose plug-in folder holds
+# Qt's fallback platform only, whatever this machine has installed.
+mkdir -p "$work/bare/main" "$work/bare/lib/velmora/modules" "$work/bare/plugins/platforms"
+cp "$program" "$work/bare/main/velmora"
+cp "$(dirname "$program")/../lib/velmora/modules/velmora-qt-window.so" \
+  "$work/bare/lib/velmora/modules/"
+minimal="$(find /usr/lib -path '*/qt6/plugins/platforms/libqminimal.so' -print -quit)"
+ln -s "$minimal" "$work/bare/plugins/platforms/"
+printf '[Paths]\nPlugins=%s\n' "$work/bare/plugins" >"$work/bare/main/qt.conf"
+fall_back "no Wayland plug-in" \
+  'velmora: cannot open the window: Could not find the Qt platform plugin "wayland" in "" (install the package qt6-wayland); running in the console' \
+  env -u DISPLAY -u QT_QPA_PLATFORM -u QT_QPA_PLATFORM_PLUGIN_PATH -u QT_PLUGIN_PATH \
+  WAYLAND_DISPLAY=wayland-0 "$work/bare/main/velmora"
 
 # The X server goes away during a task: status 1 and one line naming the cause.
 Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$work/display" 2>/dev/null &

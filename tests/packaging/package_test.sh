@@ -72,6 +72,9 @@ check_contents() {
   # Nothing the package holds calls a crypto library.
   grep -Eq "(^|, )libssl" <<<"$value" && fail "Depends [$value] names libssl" ||
     ok "depends on no libssl"
+  value="$(dpkg-deb -f "$deb" Recommends)"
+  grep -Eq "(^|, )qt6-wayland($| |,)" <<<"$value" && ok "recommends qt6-wayland" ||
+    fail "Recommends [$value] lacks qt6-wayland"
   value="$(dpkg-deb -f "$deb" Description)"
   [ "$(wc -l <<<"$value")" -ge 3 ] && ok "short and long description" ||
     fail "description [$value] has no long part"

@@ -59,15 +59,13 @@ DisplayChoice ChooseDisplay(const DisplayEnvironment& environment,
     choice.Platform = "xcb";
     if (wayland) {
       choice.LogLine =
-          "Wayland and X11 are both offered: the window starts on XWayland (xcb), where it can "
-          "stay on top";
+          "Wayland and X11 are both offered: the window starts on XWayland (xcb); "
+          "QT_QPA_PLATFORM=wayland starts it on Wayland";
     }
   } else if (wayland) {
     choice.Available = true;
     choice.Platform = "wayland";
-    choice.LogLine =
-        "Wayland without X11: the compositor decides the window's stacking, and it may not keep "
-        "the window on top";
+    choice.LogLine = "Wayland without X11: the window starts on Wayland";
   } else {
     choice.MissingReason = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
   }

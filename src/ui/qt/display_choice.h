@@ -1,9 +1,12 @@
 // Which Qt platform the window starts on, and what happens when it cannot start.
 //
-// Qt's stay-on-top hint reaches an X server, but Wayland compositors ignore it, so a session
-// that offers both starts the window on XWayland (xcb); Wayland alone runs on Wayland and
-// says so in the diagnostic log. A platform the user chose (QT_QPA_PLATFORM, -platform) is
-// left as it is. No display at all means running in the console.
+// Qt's stay-on-top hint reaches an X server, where a stacking window manager honours it, but
+// Wayland compositors never learn of it, so a session that offers both starts the window on
+// XWayland (xcb) and the user may choose Wayland (QT_QPA_PLATFORM=wayland), crisp at any scale;
+// Wayland alone runs on Wayland. Either way the diagnostic log says so. A platform the user
+// chose (QT_QPA_PLATFORM, -platform) is left as it is. No display at all means running in the
+// console. What the desktop then does with the stacking is asked once Qt is connected
+// (window_stacking.h).
 //
 // Whether the chosen platform can connect is only known inside Qt's start, where a failure
 // is fatal. So Qt is given a fallback after it ("xcb;minimal"): Qt tries the platforms of the

@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <optional>
 #include <utility>
 
@@ -34,6 +35,15 @@ QString CaptionText(const std::string& title) {
   QString caption = WithEllipsis(Utf8Head(title, CaptionUnits));
   caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
   return caption;
+}
+
+// The designed border: sizeable, with a maximise and a close button and no minimise button. A
+// dialog's type is asked only of a window manager that floats dialogs and cannot keep a normal
+// window on top.
+Qt::WindowFlags FormWindowFlags(bool dialog) {
+  return (dialog ? Qt::Dialog : Qt::Window) | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+         Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+         Qt::WindowCloseButtonHint;
 }
 
 }  // namespace
@@ -88,9 +98,7 @@ ProgressForm::ProgressForm(std::vector<std::string> arguments, CommandRunner run
   // The designed place; uic keeps only the size of a top-level form.
   move(DesignLeft, DesignTop);
   FitOnScreen();
-  setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                 Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(FormWindowFlags(false));
   log_ = std::make_unique<LogView>(ui_->MemoLog);
   log_->SetHeld(!LogVisible());
   logMenu_ = std::make_unique<LogSaveMenu>(ui_->MemoLog, *log_);
@@ -123,6 +131,43 @@ void ProgressForm::Interrupt() {
 
 void ProgressForm::Terminate(int signalNumber) {
   run_->Terminate(signalNumber);
+}
+
+void ProgressForm::AskToFloat(FloatRequest request) {
+  floatRequest_ = request;
+  setWindowFlags(FormWindowFlags(request == FloatRequest::AsDialog));
+}
+
+void ProgressForm::HoldSizeUntilShown() {
+  // On the platform window only: the form's own limits, which its layout keeps, stay as they
+  // are and come back from it. The platform window exists once the widget is shown; its first
+  // expose draws and commits the first frame, which maps the window.
+  QWindow* window = windowHandle();
+  if (window == nullptr) {
+    return;
+  }
+  sizeHeld_ = true;
+  window->setMinimumSize(size());
+  window->setMaximumSize(size());
+  window->installEventFilter(this);
+}
+
+bool ProgressForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+    watched->removeEventFilter(this);
+    // Queued: the expose draws and sends the first frame first, with the size still fixed.
+    QTimer::singleShot(0, this, &ProgressForm::ReleaseHeldSize);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ProgressForm::ReleaseHeldSize() {
+  QWindow* window = windowHandle();
+  if (sizeHeld_ && window != nullptr) {
+    window->setMinimumSize(minimumSize());
+    window->setMaximumSize(maximumSize());
+  }
+  sizeHeld_ = false;
 }
 
 void ProgressForm::AskForChanges() {
@@ -213,6 +258,9 @@ void ProgressForm::showEvent(QShowEvent* event) {
     // with the first configure after the window is mapped.
     FitOnScreen();
     awaitingFrame_ = frameGeometry() == geometry();
+    if (floatRequest_ == FloatRequest::SizeHeldUntilShown && !sizeHeld_) {
+      HoldSizeUntilShown();
+    }
     run_->Show();
   }
 }

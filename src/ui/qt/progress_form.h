@@ -20,6 +20,7 @@
 #include "run/progress_view.h"
 #include "ui/qt/log_save.h"
 #include "ui/qt/log_view.h"
+#include "ui/qt/window_stacking.h"
 #include "ui/queued_view.h"
 
 namespace Ui {
@@ -50,8 +51,12 @@ class ProgressForm : public QWidget, private QueuedView {
   // The process's stop signals, answered as RunController says.
   void Interrupt();
   void Terminate(int signalNumber);
+  // Before the first show: how the window asks a window manager that cannot keep it on top to
+  // float it (ui/qt/window_stacking.h).
+  void AskToFloat(FloatRequest request);
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -79,6 +84,9 @@ class ProgressForm : public QWidget, private QueuedView {
   void ShowProgressTip();
   // The bar's position, and whether a task has failed, as the launcher's progress.
   void ShowLauncherProgress();
+  // Fixes the size the window maps with, until its first frame is on the display.
+  void HoldSizeUntilShown();
+  void ReleaseHeldSize();
 
   std::unique_ptr<Ui::ProgressFormLayout> ui_;
   std::unique_ptr<LogView> log_;
@@ -90,6 +98,9 @@ class ProgressForm : public QWidget, private QueuedView {
   // Shown before a window manager gave the window its frame.
   bool awaitingFrame_ = false;
   bool taskFailed_ = false;
+  FloatRequest floatRequest_ = FloatRequest::None;
+  // The platform window's size is fixed until its first frame is shown.
+  bool sizeHeld_ = false;
 };
 
 // The state of a key-down as the controller sees it. X11 reports the modifiers as they were

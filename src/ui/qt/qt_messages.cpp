@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/error_line.h"
 #include "base/exit_status.h"
@@ -18,6 +19,20 @@ namespace {
 // Qt's texts of the failures that are told in one line.
 constexpr std::string_view NoPlatformText = "no Qt platform plugin could be initialized";
 constexpr std::string_view ConnectionBrokeText = "The X11 connection broke";
+
+// Qt's text of a plug-in that is not installed, followed by the plug-in's name in quotes.
+constexpr std::string_view PluginNotFoundText = "Could not find the Qt platform plugin \"";
+
+// Debian's packages of Qt's platform plug-ins.
+struct PluginPackage {
+  std::string_view Plugin;
+  std::string_view Package;
+};
+constexpr PluginPackage PluginPackages[] = {
+    {"wayland", "qt6-wayland"},     {"wayland-egl", "qt6-wayland"},      {"xcb", "libqt6gui6"},
+    {"minimal", "qt6-qpa-plugins"}, {"offscreen", "qt6-qpa-plugins"},    {"vnc", "qt6-qpa-plugins"},
+    {"linuxfb", "qt6-qpa-plugins"}, {"vkkhrdisplay", "qt6-qpa-plugins"},
+};
 
 std::mutex causeMutex;
 // The first platform warning: it names why the platform could not start. Later ones come
@@ -67,7 +82,7 @@ void HandleQtMessage(QtMsgType type, const QMessageLogContext& context, const QS
       const std::lock_guard lock(causeMutex);
       cause = platformCause.empty() ? std::string(NoPlatformText) : platformCause;
     }
-    PrintLine("cannot open the window: " + cause);
+    PrintLine("cannot open the window: " + WithPluginPackage(std::move(cause)));
     std::fflush(nullptr);
     // Qt would abort after this message; nothing has started that needs an orderly end.
     std::_Exit(NoDisplayExitStatus);
@@ -82,8 +97,34 @@ void RouteQtMessages() {
 }
 
 std::string PlatformFailureCause() {
-  const std::lock_guard lock(causeMutex);
-  return platformCause;
+  std::string cause;
+  {
+    const std::lock_guard lock(causeMutex);
+    cause = platformCause;
+  }
+  return WithPluginPackage(std::move(cause));
+}
+
+std::string WithPluginPackage(std::string cause) {
+  const std::size_t start = cause.find(PluginNotFoundText);
+  if (start == std::string::npos) {
+    return cause;
+  }
+  const std::size_t nameStart = start + PluginNotFoundText.size();
+  const std::size_t nameEnd = cause.find('"', nameStart);
+  if (nameEnd == std::string::npos) {
+    return cause;
+  }
+  const std::string_view plugin = std::string_view(cause).substr(nameStart, nameEnd - nameStart);
+  for (const PluginPackage& known : PluginPackages) {
+    if (known.Plugin == plugin) {
+      cause += " (install the package ";
+      cause += known.Package;
+      cause += ")";
+      break;
+    }
+  }
+  return cause;
 }
 
 }  // namespace velmora

@@ -20,7 +20,12 @@ namespace velmora {
 void RouteQtMessages();
 
 // The first warning of Qt's platform start ("could not connect to display :5", say); empty
-// when there was none.
+// when there was none. A plug-in that Qt could not find is followed by the Debian package
+// that provides it.
 std::string PlatformFailureCause();
+
+// `cause`, and when it is Qt's "Could not find the Qt platform plugin" for a plug-in of a known
+// package, the package to install.
+std::string WithPluginPackage(std::string cause);
 
 }  // namespace velmora

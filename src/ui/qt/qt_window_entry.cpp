@@ -28,6 +28,7 @@
 #include "ui/qt/error_box.h"
 #include "ui/qt/progress_form.h"
 #include "ui/qt/qt_messages.h"
+#include "ui/qt/window_stacking.h"
 #include "ui/window_entry.h"
 #include "ui/window_module.h"
 
@@ -126,6 +127,11 @@ int RunQtWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
   MessageErrorBox errorBox;
   ProgressForm form(processArguments, RunTaskCommand, errorBox, std::cerr, StopTaskCommands);
   errorBox.SetParent(&form);
+  const StackingFound stacking = AskStacking();
+  LogToFamily(TSynLogInfo::sllInfo, StackingLine(stacking));
+  if (const FloatRequest request = FloatRequestFor(stacking.Kind); request != FloatRequest::None) {
+    form.AskToFloat(request);
+  }
   const std::unique_ptr<QSocketNotifier> notifier = WatchSignals(start.Signals(), form);
   form.show();
   QApplication::exec();

@@ -22,7 +22,7 @@ TEST(DisplayChoice, ChoosesThePlatformFromTheSession) {
     std::string LogLineStart;  // empty: no log line
   };
   const std::string onXWayland = "Wayland and X11 are both offered";
-  const std::string waylandAlone = "Wayland without X11: the compositor decides";
+  const std::string waylandAlone = "Wayland without X11: the window starts on Wayland";
   const Case cases[] = {
       {"X only", {":0", "", ""}, {"velmora"}, true, "xcb", ""},
       {"X and Wayland", {":0", "wayland-0", ""}, {"velmora"}, true, "xcb", onXWayland},

@@ -376,6 +376,7 @@ class ProgressFormTest : public QObject {
  private slots:
   void designMatchesTheForm();
   void windowLiesWhollyOnItsScreen();
+  void askingToFloatKeepsTheDesignedBorder();
   void framedWindowLiesWhollyInTheWorkArea();
   void windowMovedOnceFramedStaysWhereItIsPut();
   void runShowsEveryTaskAndClosesItself();
@@ -537,6 +538,40 @@ void ProgressFormTest::windowMovedOnceFramedStaysWhereItIsPut() {
   QTest::qWait(500);
   QCOMPARE(x.Frame(form.winId()).topLeft(), put);
   QVERIFY(!form.screen()->availableGeometry().contains(form.frameGeometry()));
+  runner.Release();
+  form.close();
+}
+
+// A window manager that floats dialogs gets one with the designed buttons; a compositor that
+// floats a window of fixed size gets the size fixed while the window maps, and the sizeable
+// border back once it is shown.
+void ProgressFormTest::askingToFloatKeepsTheDesignedBorder() {
+  HeldRunner runner;
+  DocumentFile file(Document(true, R"({"description":"a","command":"x"})"));
+  {
+    ProgressForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+    form.AskToFloat(FloatRequest::AsDialog);
+    const Qt::WindowFlags flags = form.windowFlags();
+    QCOMPARE(form.windowType(), Qt::Dialog);
+    QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+  }
+  ProgressForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.AskToFloat(FloatRequest::SizeHeldUntilShown);
+  QCOMPARE(form.windowType(), Qt::Window);
+  form.show();
+  const QWindow* window = form.windowHandle();
+  QVERIFY(window != nullptr);
+  QCOMPARE(form.size(), QSize(541, 187));
+  QCOMPARE(window->minimumSize(), form.size());
+  QCOMPARE(window->maximumSize(), form.size());
+  QVERIFY(form.minimumSize() != form.maximumSize());
+  QTRY_COMPARE(window->maximumSize(), form.maximumSize());
+  QCOMPARE(window->minimumSize(), form.minimumSize());
+  form.resize(700, 300);
+  QTRY_COMPARE(form.size(), QSize(700, 300));
   runner.Release();
   form.close();
 }
