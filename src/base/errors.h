@@ -46,12 +46,18 @@ class EOSError : public Exception {
 // which the message leaves out, comes with it.
 class EExitCode : public EOSError {
  public:
-  EExitCode(std::string message, std::uint32_t code, std::string standardOutput)
-      : EOSError(std::move(message), code), standardOutput_(std::move(standardOutput)) {}
+  EExitCode(std::string message, std::uint32_t code, std::string standardOutput,
+            std::string systemText = {})
+      : EOSError(std::move(message), code),
+        standardOutput_(std::move(standardOutput)),
+        systemText_(std::move(systemText)) {}
   const std::string& StandardOutput() const noexcept { return standardOutput_; }
+  // The system's text for the code, which the message carries before the standard error.
+  const std::string& SystemText() const noexcept { return systemText_; }
 
  private:
   std::string standardOutput_;
+  std::string systemText_;
 };
 
 // "System error, (OS Code %d):\r\n%s" with the code as a signed 32-bit number, or

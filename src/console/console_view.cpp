@@ -229,6 +229,53 @@ void ConsoleView::AppendLog(std::string text) {
   ShowFailure(std::move(text));
 }
 
+void ConsoleView::AppendLiveOutput(OutputStream stream, std::string_view bytes) {
+  if (mode_ != ConsoleMode::Log || bytes.empty()) {
+    return;
+  }
+  if (!terminal_) {
+    Write(bytes);
+    liveWritten_ = true;
+    liveEndedLine_ = bytes.back() == '\n';
+    return;
+  }
+  live_.Feed(stream, bytes, [this](const std::string& line) { WriteLiveLine(line, true); });
+  if (const std::optional<std::string> open = live_.Open()) {
+    WriteLiveLine(*open, false);
+  }
+}
+
+void ConsoleView::EndLiveOutput() {
+  if (mode_ != ConsoleMode::Log) {
+    return;
+  }
+  live_.End([this](const std::string& line) { WriteLiveLine(line, true); });
+  // The next line of the log starts a line of its own, as it would after a whole output.
+  if (liveWritten_ && !liveEndedLine_) {
+    Write("\n");
+  }
+  liveWritten_ = false;
+  liveEndedLine_ = true;
+}
+
+void ConsoleView::WriteLiveLine(const std::string& line, bool ended) {
+  // Within the width, so that the CR that redraws it goes back to its start.
+  const std::size_t columns = width_ > 1 ? static_cast<std::size_t>(width_ - 1) : 1;
+  if (!ended) {
+    std::string shown = FitToColumns(line, columns);
+    if (liveOpenDrawn_ && shown == liveOpenLine_) {
+      return;
+    }
+    Write("\r" + shown + "\x1B[K");
+    liveOpenDrawn_ = true;
+    liveOpenLine_ = std::move(shown);
+    return;
+  }
+  Write(liveOpenDrawn_ ? "\r" + line + "\x1B[K\n" : line + "\n");
+  liveOpenDrawn_ = false;
+  liveOpenLine_.clear();
+}
+
 bool ConsoleView::LogVisible() const {
   return false;
 }

@@ -5,7 +5,9 @@
 // rewritten in place as the run goes: at each task's start and, while a task runs, on the
 // loop's ticker, which redraws it when its text has changed (the elapsed time ticks once a
 // second) and at most twice a tick. In the Log mode
-// every line of the log area is printed, as the log area would show it (CR LF as a line end).
+// every line of the log area is printed, as the log area would show it (CR LF as a line end);
+// the live mode's output of a task goes there as it comes: as written to a file or a pipe, as
+// display lines on a terminal (escape sequences removed, a CR rewriting the line in place).
 //
 // RunController tells the view nothing about a task's outcome beyond the log lines, and a command's
 // output may hold any text, "EXCEPTION : " included. The view therefore follows the order in
@@ -23,6 +25,7 @@
 #include <string_view>
 
 #include "console/console_mode.h"
+#include "run/live_lines.h"
 #include "run/progress_view.h"
 #include "run/run_estimate.h"
 #include "streams/output_sink.h"
@@ -77,6 +80,8 @@ class ConsoleView final : public IProgressView {
   void SetCurrentTaskCaption(const std::string& text) override;
   void ClearLog() override;
   void AppendLog(std::string text) override;
+  void AppendLiveOutput(OutputStream stream, std::string_view bytes) override;
+  void EndLiveOutput() override;
   bool LogVisible() const override;
   void SetLogVisible(bool visible) override;
   void SetProgressMin(int value) override;
@@ -102,6 +107,9 @@ class ConsoleView final : public IProgressView {
   void DrawStatusLine(const std::string& line);
   void Tick();
   void Write(std::string_view text);
+  // One line of a task's live output on the terminal: an ended one, or the open line, which
+  // the next one draws over.
+  void WriteLiveLine(const std::string& line, bool ended);
 
   ConsoleMode mode_;
   std::shared_ptr<OutputSink> output_;
@@ -126,6 +134,11 @@ class ConsoleView final : public IProgressView {
   std::optional<RunTimes> lastTimes_;
   int lastTimesStep_ = 0;  // the task lastTimes_ were read for
   bool ended_ = false;     // the run's end is drawn
+  LiveLines live_;
+  bool liveOpenDrawn_ = false;  // the terminal's line is the live output's open line
+  std::string liveOpenLine_;    // as drawn
+  bool liveWritten_ = false;    // raw live output since the task started
+  bool liveEndedLine_ = true;   // and it ended with a line end
 };
 
 // The error box of a run without a window. RunController has printed the message on the error

@@ -86,7 +86,7 @@ EExitCode ExitCodeError(const ExitStatus& status, const std::string& errorText,
   } catch (const std::exception&) {
     message = FormatOSErrorMessage(status.Code, errorText);
   }
-  return EExitCode(std::move(message), status.Code, std::move(standardOutput));
+  return EExitCode(std::move(message), status.Code, std::move(standardOutput), status.SystemText);
 }
 
 }  // namespace
@@ -107,10 +107,19 @@ void PipeThread::Start() {
 }
 
 PipeReader::PipeReader(NativeHandle pipeHandle, void* hookContext)
-    : pipeHandle_(pipeHandle), hookContext_(hookContext), thread_([this] { Execute(); }) {}
+    : PipeReader(pipeHandle, hookContext, Tap{}) {}
 
-PipeReader::PipeReader(NativeHandle pipeHandle, void* hookContext, Deferred)
-    : pipeHandle_(pipeHandle), hookContext_(hookContext), thread_([this] { Execute(); }, false) {}
+PipeReader::PipeReader(NativeHandle pipeHandle, void* hookContext, Tap tap)
+    : pipeHandle_(pipeHandle),
+      hookContext_(hookContext),
+      tap_(tap),
+      thread_([this] { Execute(); }) {}
+
+PipeReader::PipeReader(NativeHandle pipeHandle, void* hookContext, Deferred, Tap tap)
+    : pipeHandle_(pipeHandle),
+      hookContext_(hookContext),
+      tap_(tap),
+      thread_([this] { Execute(); }, false) {}
 
 void PipeReader::Execute() noexcept {
   std::array<char, LargestPipeRead> chunk;
@@ -131,6 +140,13 @@ bool PipeReader::ReadReady() {
 }
 
 void PipeReader::Store(const char* data, std::size_t count) {
+  if (tap_.OnRead != nullptr && *tap_.OnRead && count != 0) {
+    try {
+      (*tap_.OnRead)(tap_.Stream, std::string_view(data, count));
+    } catch (...) {
+      tap_.OnRead = nullptr;
+    }
+  }
   const std::lock_guard lock(mutex_);
   // After a failure to store, the pipe is still drained so the child never blocks on it.
   if (failure_ || count == 0) {
@@ -199,6 +215,7 @@ struct RunRequest {
   const CancelQueryCallback& OnCancelQuery;
   void* HookContext;
   ITerminalLender* Terminal;
+  const OutputCallback* OnOutput;
 };
 
 // The terminal while a child has it, given back when the run ends, whichever way: after the
@@ -272,12 +289,16 @@ void StartPipeThreads(PipeThreads& threads, ChildPipes& pipes, const RunRequest&
   }
   // Where the pipes can be waited for, the first slice reads them from this thread: a short
   // child is then done with no hand-over to the readers' threads and back.
+  const PipeReader::Tap outputTap{request.OnOutput, OutputStream::Output};
+  const PipeReader::Tap errorTap{request.OnOutput, OutputStream::Error};
   if (PipesCanBeWaitedFor) {
-    threads.Output.emplace(pipes.Output.Read.Get(), request.HookContext, PipeReader::Deferred{});
-    threads.Error.emplace(pipes.Error.Read.Get(), request.HookContext, PipeReader::Deferred{});
+    threads.Output.emplace(pipes.Output.Read.Get(), request.HookContext, PipeReader::Deferred{},
+                           outputTap);
+    threads.Error.emplace(pipes.Error.Read.Get(), request.HookContext, PipeReader::Deferred{},
+                          errorTap);
   } else {
-    threads.Output.emplace(pipes.Output.Read.Get(), request.HookContext);
-    threads.Error.emplace(pipes.Error.Read.Get(), request.HookContext);
+    threads.Output.emplace(pipes.Output.Read.Get(), request.HookContext, outputTap);
+    threads.Error.emplace(pipes.Error.Read.Get(), request.HookContext, errorTap);
   }
 }
 
@@ -434,7 +455,8 @@ std::string RunRequested(const RunRequest& request) {
 std::string RunCommand(const CommandRequest& request) {
   return RunRequested({request.CommandLine, request.InputText, request.Timeout, request.UserName,
                        request.Domain, request.Password, request.OnPoll, request.WorkingDirectory,
-                       request.OnCancelQuery, request.HookContext, request.Terminal});
+                       request.OnCancelQuery, request.HookContext, request.Terminal,
+                       &request.OnOutput});
 }
 
 std::string RunCommand(const std::string& CommandLine, const std::string& InputText,
@@ -443,7 +465,7 @@ std::string RunCommand(const std::string& CommandLine, const std::string& InputT
                        const std::string& WorkingDirectory,
                        const CancelQueryCallback& OnCancelQuery, void* HookContext) {
   return RunRequested({CommandLine, InputText, Timeout, UserName, Domain, Password, OnPoll,
-                       WorkingDirectory, OnCancelQuery, HookContext, nullptr});
+                       WorkingDirectory, OnCancelQuery, HookContext, nullptr, nullptr});
 }
 
 }  // namespace velmora

@@ -36,6 +36,7 @@
 
 #include "base/errors.h"
 #include "exec/child_process.h"
+#include "exec/output_stream.h"
 #include "exec/pipe_io.h"
 #include "exec/pipe_thread_pool.h"
 #include "exec/terminal_lender.h"
@@ -81,6 +82,13 @@ class PipeThread {
   PipeBody body_;
 };
 
+// Where a PipeReader hands each piece it reads: OnRead with Stream. An error OnRead raises is
+// dropped, and so are its later calls, while the reading goes on.
+struct PipeTap {
+  const OutputCallback* OnRead = nullptr;  // must outlive the reader; null: none
+  OutputStream Stream = OutputStream::Output;
+};
+
 // Drains one pipe into memory on a thread of its own, in reads of up to PipeReadSize bytes
 // (pipe_io.h), until the pipe ends or the time given to StopAt comes. The pipe end stays the
 // caller's and must outlive this object. Output bytes are kept exactly as read.
@@ -89,11 +97,14 @@ class PipeReader {
   // Starts the thread at once. Throws EOSError with the thread library's error number when
   // it cannot be started.
   PipeReader(NativeHandle pipeHandle, void* hookContext);
+  // Also hands each piece read to the tap (PipeTap), on the thread that read it.
+  using Tap = PipeTap;
   // Without its thread, for a caller that first reads the pipe itself whenever WaitForPipes
   // (pipe_io.h) finds it ready, through ReadReady, and calls Start once it stops doing so
   // before the pipe has ended.
   struct Deferred {};
-  PipeReader(NativeHandle pipeHandle, void* hookContext, Deferred);
+  PipeReader(NativeHandle pipeHandle, void* hookContext, Deferred, Tap tap = {});
+  PipeReader(NativeHandle pipeHandle, void* hookContext, Tap tap);
   PipeReader(const PipeReader&) = delete;
   PipeReader& operator=(const PipeReader&) = delete;
   // Waits for the thread to end; with a live writer on the pipe that means until it closes.
@@ -131,6 +142,7 @@ class PipeReader {
 
   NativeHandle pipeHandle_;
   void* hookContext_;
+  Tap tap_;
   mutable std::mutex mutex_;
   std::string buffer_;
   std::exception_ptr failure_;
@@ -182,6 +194,9 @@ struct CommandRequest {
   std::string WorkingDirectory;
   // After each wait slice; true stops the run.
   CancelQueryCallback OnCancelQuery;
+  // Each piece of the output and of the error output as it is read, on the thread that reads
+  // it (see PipeReader::Tap); what RunCommand returns stays the same.
+  OutputCallback OnOutput;
   // Handed to OnCancelQuery as it is.
   void* HookContext = nullptr;
   // Lends the terminal to a child that stops for want of it (terminal_lender.h); without it

@@ -98,6 +98,7 @@ struct TaskKeys {
   std::optional<std::uint32_t> ExitCode;
   const std::optional<TextTail>& Error;
   const std::optional<TextTail>& Output;
+  const std::optional<TextTail>& ErrorOutput;
 };
 
 void WriteTask(JsonWriter& writer, const TaskKeys& task) {
@@ -132,6 +133,7 @@ void WriteTask(JsonWriter& writer, const TaskKeys& task) {
   }
   WriteTail(writer, "error", task.Error);
   WriteTail(writer, "output", task.Output);
+  WriteTail(writer, "stderr", task.ErrorOutput);
   writer.EndObject();
 }
 
@@ -298,6 +300,20 @@ void RunReport::TaskInterrupted(std::string_view output, const std::exception_pt
   });
 }
 
+void RunReport::TaskWroteError(std::string_view bytes) {
+  TaskRecord* task = Running();
+  if (task == nullptr) {
+    return;
+  }
+  task->ErrorOutputBytes += bytes.size();
+  task->ErrorOutputEnd.append(bytes);
+  // Trimmed now and then, not at every piece, so that a chatty stream costs little.
+  if (task->ErrorOutputEnd.size() > 2 * ReportTextLimit) {
+    // A few bytes over the limit, so that TailOf still finds a character's start.
+    task->ErrorOutputEnd.erase(0, task->ErrorOutputEnd.size() - ReportTextLimit - 4);
+  }
+}
+
 void RunReport::WriteJson(const Ending& ending,
                           const std::function<void(std::string_view)>& write) const {
   const auto endedSteady = SteadyClock::now();
@@ -334,6 +350,9 @@ void RunReport::WriteJson(const Ending& ending,
   writer.StartArray();
   std::uint64_t number = 0;
   for (const TaskRecord& task : tasks_) {
+    std::optional<TextTail> errorOutput = TailOf(task.ErrorOutputEnd);
+    errorOutput->Truncated = errorOutput->Truncated || task.ErrorOutputBytes > errorOutput->Bytes;
+    errorOutput->Bytes = task.ErrorOutputBytes;
     WriteTask(writer, {.Number = ++number,
                        .Index = task.Index,
                        .Description = task.Description,
@@ -347,7 +366,8 @@ void RunReport::WriteJson(const Ending& ending,
                                          : task.DurationMs,
                        .ExitCode = task.ExitCode,
                        .Error = task.Error,
-                       .Output = task.Output});
+                       .Output = task.Output,
+                       .ErrorOutput = errorOutput});
   }
   // The tasks the walk did not reach, as it would have met them.
   const std::optional<TextTail> noText;
@@ -366,7 +386,8 @@ void RunReport::WriteJson(const Ending& ending,
                        .DurationMs = std::nullopt,
                        .ExitCode = std::nullopt,
                        .Error = noText,
-                       .Output = noText});
+                       .Output = noText,
+                       .ErrorOutput = noText});
   }
   writer.EndArray();
   writer.EndObject();

@@ -2,10 +2,10 @@
 // JSON document when it ends, however it ends (see docs/run-report.schema.json).
 //
 // The window's controller feeds it on the main thread as tasks start and end. Of each
-// command's standard output (and of each error text, which carries the child's standard
-// error) it keeps the size and the last ReportTextLimit bytes only, as valid UTF-8, so a run
-// of many large outputs does not hold them all. Tasks never reached are taken from the
-// document when the report is written.
+// command's standard output and standard error (and of each error text, which carries the
+// child's standard error too) it keeps the size and the last ReportTextLimit bytes only, as valid
+// UTF-8, so a run of many large outputs does not hold them all. Tasks never reached are taken from
+// the document when the report is written.
 #pragma once
 
 #include <chrono>
@@ -73,6 +73,9 @@ class RunReport {
   // The task that started last was stopped by an early end: it stays interrupted, with the
   // standard output it had written (taken from `error` when that is an exit-code error).
   void TaskInterrupted(std::string_view output, const std::exception_ptr& error = nullptr);
+  // A piece of what the task that started last wrote to its standard error, as it came; of
+  // it the report keeps what it keeps of an output.
+  void TaskWroteError(std::string_view bytes);
 
   struct Ending {
     RunOutcome Outcome = RunOutcome::Completed;
@@ -99,6 +102,9 @@ class RunReport {
     std::optional<std::uint32_t> ExitCode;
     std::optional<TextTail> Error;
     std::optional<TextTail> Output;
+    // The standard error: its size and its last bytes, at most twice the limit until written.
+    std::uint64_t ErrorOutputBytes = 0;
+    std::string ErrorOutputEnd;
   };
 
   TaskRecord* Running();

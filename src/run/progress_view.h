@@ -6,6 +6,9 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "exec/output_stream.h"
 
 #include "run/run_summary.h"
 
@@ -43,6 +46,13 @@ class IProgressView {
   virtual void ClearLog() = 0;
   // One line (or several, at its line breaks) appended at the end of the log area.
   virtual void AppendLog(std::string text) = 0;
+  // The live mode's output of the running task: a piece of what it wrote on `stream`, as it
+  // came, to follow the lines appended so far. A display shows it as lines (run/live_lines.h),
+  // a file or a pipe gets the bytes as written. Nothing by default: a view without a log.
+  virtual void AppendLiveOutput(OutputStream /*stream*/, std::string_view /*bytes*/) {}
+  // The running task's output has ended: a line it left open is ended, so that the next line
+  // appended starts a line of its own.
+  virtual void EndLiveOutput() {}
   virtual bool LogVisible() const = 0;
   virtual void SetLogVisible(bool visible) = 0;
   virtual void SetProgressMin(int value) = 0;

@@ -12,6 +12,7 @@
 #include "base/exit_status.h"
 #include "document/document_source.h"
 #include "document/end_choices.h"
+#include "document/live_mode.h"
 #include "exec/run_command.h"
 #include "logging/log_setup.h"
 #include "run/task_log_lines.h"
@@ -24,6 +25,25 @@ constexpr int DesignProgressMax = 20;
 // How long the stopped task's end may take to come from the worker once its command has
 // ended: RunCommand gives the pipes PipeDrainLimit, then hands the end over.
 constexpr auto StopSettle = std::chrono::milliseconds(PipeDrainLimit + 1000);
+
+// A failure as the live mode logs it: an exit code's message without the standard error that
+// ends it, which has shown already.
+std::string LiveFailureText(const TaskWalker& sender) {
+  if (sender.LastFailure) {
+    try {
+      std::rethrow_exception(sender.LastFailure);
+    } catch (const EExitCode& error) {
+      std::string text = FormatOSErrorMessage(error.Code(), error.SystemText());
+      // Without a system text the line ends at the code, not with an empty line after it.
+      if (error.SystemText().empty() && text.ends_with("\r\n")) {
+        text.resize(text.size() - 2);
+      }
+      return text;
+    } catch (...) {
+    }
+  }
+  return sender.LastError;
+}
 
 int ClampToInt(std::size_t value) {
   constexpr auto Max = static_cast<std::size_t>(std::numeric_limits<int>::max());
@@ -128,7 +148,36 @@ void RunController::FormShow() {
     WriteErrorLine(NoTasksArrayLine(documentName_));
   }
   StartEstimate(tasks);
+  live_ = LiveModeAsked(parts_.Arguments, *doc_);
+  TapTaskOutput();
   TaskWalker::Start(std::move(worker_));
+}
+
+void RunController::TapTaskOutput() {
+  if (!live_ && !report_) {
+    return;
+  }
+  // Without the live mode only the report's standard error is wanted: the output stays off
+  // the lock.
+  worker_->OnOutput = [this, handOver = handOver_, live = live_](OutputStream stream,
+                                                                 std::string_view bytes) {
+    if (live || stream == OutputStream::Error) {
+      // HandOverClosed, once the window has gone, ends the tap: the reader drops it.
+      handOver->Run([&] { WorkerTaskOutput(stream, bytes); });
+    }
+  };
+}
+
+void RunController::WorkerTaskOutput(OutputStream stream, std::string_view bytes) {
+  if (!taskRunning_) {
+    return;
+  }
+  if (report_ && stream == OutputStream::Error) {
+    report_->TaskWroteError(bytes);
+  }
+  if (live_) {
+    view_.AppendLiveOutput(stream, bytes);
+  }
 }
 
 void RunController::StartEstimate(const DocNode& tasks) {
@@ -348,6 +397,9 @@ void RunController::ShowTaskStart(const TaskWalker& sender) {
 
 void RunController::WorkerTaskDone(TaskWalker& sender) {
   TaskEnded();
+  if (live_) {
+    view_.EndLiveOutput();
+  }
   if (stopState_ == StopState::Stopping) {
     if (report_) {
       report_->TaskInterrupted(sender.LastOutput);
@@ -361,9 +413,12 @@ void RunController::WorkerTaskDone(TaskWalker& sender) {
     report_->TaskSucceeded(sender.LastOutput);
   }
   view_.AppendLog(std::string(TaskDoneLine));
-  view_.AppendLog(std::string(TaskResultHeaderLine));
-  // Handed over, not copied: an output of many megabytes would otherwise be held twice.
-  view_.AppendLog(std::move(sender.LastOutput));
+  // The live mode has shown the output already.
+  if (!live_) {
+    view_.AppendLog(std::string(TaskResultHeaderLine));
+    // Handed over, not copied: an output of many megabytes would otherwise be held twice.
+    view_.AppendLog(std::move(sender.LastOutput));
+  }
   sender.LastOutput.clear();
   if (demoMode_) {
     view_.Pause(DemoPauseMs);
@@ -372,6 +427,9 @@ void RunController::WorkerTaskDone(TaskWalker& sender) {
 
 void RunController::WorkerTaskException(TaskWalker& sender) {
   TaskEnded();
+  if (live_) {
+    view_.EndLiveOutput();
+  }
   if (stopState_ == StopState::Stopping) {
     // The stop's own doing, not the task's failure.
     if (report_) {
@@ -388,9 +446,10 @@ void RunController::WorkerTaskException(TaskWalker& sender) {
   if (report_) {
     report_->TaskFailed(sender.LastError, sender.LastFailure);
   }
+  const std::string line = TaskFailureLine(live_ ? LiveFailureText(sender) : sender.LastError);
   // Nothing else needs it, and an exit-code error holds the command's whole output.
   sender.LastFailure = nullptr;
-  view_.AppendLog(TaskFailureLine(sender.LastError));
+  view_.AppendLog(line);
 }
 
 void RunController::WorkerFinished(TaskWalker& sender) {

@@ -121,6 +121,11 @@ class RunController {
   void WorkerTaskDone(TaskWalker& sender);
   void WorkerFinished(TaskWalker& sender);
   void WorkerTaskException(TaskWalker& sender);
+  // A piece of the running task's output, as it comes (from the threads that read it, through
+  // the hand-over): to the view in the live mode, the error stream to the report.
+  void WorkerTaskOutput(OutputStream stream, std::string_view bytes);
+  // Taps the worker's output for the live mode and for the report's standard error.
+  void TapTaskOutput();
   void ShowTaskStart(const TaskWalker& sender);
   // Starts the estimate of the walk of the document's tasks, with the earlier run's report
   // when one is given and can be read (one line on the error output when it cannot).
@@ -142,6 +147,7 @@ class RunController {
   std::shared_ptr<TaskDocument> doc_;
   bool mayClose_ = true;
   bool demoMode_ = false;
+  bool live_ = false;                   // the tasks' output shows as it comes
   std::unique_ptr<TaskWalker> worker_;  // until started; the thread owns it from then on
   std::string documentName_;            // the file the document came from, once it has loaded
   std::optional<RunReport> report_;

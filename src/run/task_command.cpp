@@ -1,6 +1,7 @@
 #include "run/task_command.h"
 
 #include "exec/run_command.h"
+#include "run/task_output.h"
 
 namespace velmora {
 
@@ -11,6 +12,9 @@ std::string RunTask(const std::string& commandLine, ITerminalLender* terminal) {
   request.CommandLine = commandLine;
   request.Timeout = OneHourMs;
   request.Terminal = terminal;
+  if (const OutputCallback* output = CurrentTaskOutput()) {
+    request.OnOutput = *output;
+  }
   return RunCommand(request);
 }
 

@@ -12,7 +12,8 @@
 namespace velmora {
 
 // RunCommand with the task's command line, a one-hour time-out (3600000 ms) and every other
-// member of the request empty; returns the standard output or raises an Exception.
+// member of the request empty but the output's sink, the calling thread's CurrentTaskOutput
+// (run/task_output.h); returns the standard output or raises an Exception.
 std::string RunTaskCommand(const std::string& commandLine);
 
 // RunTaskCommand, with `terminal` for a task that stops for want of the terminal; the runner

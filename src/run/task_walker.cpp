@@ -6,6 +6,7 @@
 
 #include "base/errors.h"
 #include "logging/log_setup.h"
+#include "run/task_output.h"
 
 namespace velmora {
 
@@ -84,6 +85,7 @@ void TaskWalker::Walk() {
     StartTask(entry, std::exchange(ended, nullptr));
     try {
       const std::string commandLine = CurrentTask.ReadText("command");
+      const TaskOutputScope output(OnOutput);
       LastOutput = runner_(commandLine);
       ended = &TaskWalker::DoTaskDone;
     } catch (const HandOverClosed&) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "document/task_document.h"
+#include "exec/output_stream.h"
 #include "run/command_runner.h"
 #include "run/hand_over.h"
 
@@ -48,6 +49,9 @@ class TaskWalker {
   // The error of the last failure, for a handler that wants more than its message (an
   // exit-code error's code and output); set with LastError.
   std::exception_ptr LastFailure;
+  // Sees each task's output as it comes, on the threads that read it, while the runner runs
+  // (made the worker's CurrentTaskOutput, run/task_output.h); may be empty.
+  OutputCallback OnOutput;
   // Whether the last walk went through the whole list (no error ended it); read by the
   // finished handler.
   bool WalkCompleted = false;

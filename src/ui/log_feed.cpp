@@ -2,15 +2,21 @@
 
 #include <utility>
 
+#include "base/utf8_text.h"
+
 namespace velmora {
 
 void LogFeed::Clear() {
   slices_.Clear();
   Stop();
   ClearControl();
+  open_.clear();
+  openShown_ = false;
 }
 
 void LogFeed::AppendLine(std::string text) {
+  TakeBackOpenLine();
+  open_.clear();
   const bool whole = slices_.Append(std::move(text));
   if (held_) {
     return;
@@ -22,11 +28,50 @@ void LogFeed::AppendLine(std::string text) {
   }
 }
 
+void LogFeed::SetOpenLine(std::string_view text) {
+  std::string repaired = RepairUtf8(text);
+  if (repaired == open_) {
+    return;
+  }
+  TakeBackOpenLine();
+  open_ = std::move(repaired);
+  if (!held_ && !slices_.Pending()) {
+    ShowOpenLineWhenDue();
+  }
+}
+
+void LogFeed::Draw(ViewChanges& changes) {
+  if (changes.LogCleared) {
+    Clear();
+  }
+  for (std::string& line : changes.LogLines) {
+    AppendLine(std::move(line));
+  }
+  if (changes.LogOpenLine) {
+    SetOpenLine(*changes.LogOpenLine);
+  }
+}
+
+void LogFeed::ShowOpenLineWhenDue() {
+  if (!openShown_ && !open_.empty() && !slices_.Pending()) {
+    ShowOpenLine(open_, !slices_.ControlEmpty());
+    openShown_ = true;
+  }
+}
+
+void LogFeed::TakeBackOpenLine() {
+  if (openShown_) {
+    RemoveOpenLine();
+    openShown_ = false;
+  }
+}
+
 void LogFeed::Flush() {
   while (slices_.Pending()) {
     MoveOneSlice(slices_);
   }
   Stop();
+  ShowOpenLineWhenDue();
 }
 
 void LogFeed::SetHeld(bool held) {
@@ -38,6 +83,8 @@ void LogFeed::SetHeld(bool held) {
     Stop();
   } else if (slices_.Pending()) {
     Start(std::chrono::milliseconds(0));
+  } else {
+    ShowOpenLineWhenDue();
   }
 }
 
@@ -56,6 +103,8 @@ void LogFeed::Tick() {
   }
   if (slices_.Pending()) {
     Start(std::chrono::milliseconds(0));
+  } else {
+    ShowOpenLineWhenDue();
   }
 }
 

@@ -17,8 +17,10 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "ui/log_slices.h"
+#include "ui/view_changes.h"
 
 namespace velmora {
 
@@ -37,6 +39,11 @@ class LogFeed {
   void AppendLine(std::string text);
   // Whether lines still wait to be shown.
   bool Pending() const { return slices_.Pending(); }
+  // The line still being written: shown after every line appended so far, until a line comes
+  // (which ends it) or another open line takes its place; empty for none.
+  void SetOpenLine(std::string_view text);
+  // What a frame of the window's changes asks of the log area.
+  void Draw(ViewChanges& changes);
   // Shows everything still waiting, at once, held or not.
   void Flush();
   // Held, lines wait until released; releasing starts moving them at once.
@@ -59,6 +66,14 @@ class LogFeed {
   virtual void MoveOneSlice(LogSlices& slices) = 0;
   // Empties the control; nothing waits any more.
   virtual void ClearControl() = 0;
+  // Puts the open line at the control's end, after a line break when `afterBreak`.
+  virtual void ShowOpenLine(std::string_view text, bool afterBreak) = 0;
+  // Takes back what ShowOpenLine put in, which is still at the control's end.
+  virtual void RemoveOpenLine() = 0;
+
+  // Shows the open line once nothing waits before it.
+  void ShowOpenLineWhenDue();
+  void TakeBackOpenLine();
 
   void Start(std::chrono::milliseconds delay);
   void Stop();
@@ -66,6 +81,8 @@ class LogFeed {
   LogSlices slices_;
   bool timerRunning_ = false;
   bool held_ = false;
+  std::string open_;  // valid UTF-8
+  bool openShown_ = false;
 };
 
 }  // namespace velmora

@@ -48,6 +48,8 @@ class LogSlices {
   bool Append(std::string text);
   // Whether lines still wait.
   bool Pending() const { return !queue_.empty(); }
+  // Whether no line has been taken since the start or the last Clear.
+  bool ControlEmpty() const { return controlEmpty_; }
   // The bytes of the lines that wait, breaks between them left out.
   std::size_t PendingBytes() const { return pendingBytes_; }
   // Drops the oldest waiting text so that at most `keepBytes` wait: whole lines, and the head

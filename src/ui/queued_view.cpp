@@ -33,6 +33,21 @@ void QueuedView::AppendLog(std::string text) {
   Record([&text](ViewChanges& changes) { changes.LogLines.push_back(std::move(text)); });
 }
 
+void QueuedView::AppendLiveOutput(OutputStream stream, std::string_view bytes) {
+  Record([&](ViewChanges& changes) {
+    live_.Feed(stream, bytes,
+               [&changes](std::string line) { changes.LogLines.push_back(std::move(line)); });
+    changes.LogOpenLine = live_.Open().value_or(std::string());
+  });
+}
+
+void QueuedView::EndLiveOutput() {
+  Record([&](ViewChanges& changes) {
+    live_.End([&changes](std::string line) { changes.LogLines.push_back(std::move(line)); });
+    changes.LogOpenLine = std::string();
+  });
+}
+
 void QueuedView::SetLogVisible(bool visible) {
   logVisible_ = visible;
   if (std::this_thread::get_id() != windowThread_) {

@@ -11,9 +11,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
+#include "run/live_lines.h"
 #include "run/progress_view.h"
 #include "ui/view_changes.h"
 
@@ -36,6 +38,9 @@ class QueuedView : public IProgressView {
   void SetCurrentTaskCaption(const std::string& text) override;
   void ClearLog() override;
   void AppendLog(std::string text) override;
+  // Turned into display lines as they come, on the calling thread.
+  void AppendLiveOutput(OutputStream stream, std::string_view bytes) override;
+  void EndLiveOutput() override;
   bool LogVisible() const override { return logVisible_; }
   // From the window's own keys, after what waits is drawn; from the worker (the run's end
   // keeping the window open), in its turn with the other changes.
@@ -85,6 +90,7 @@ class QueuedView : public IProgressView {
 
   const std::thread::id windowThread_ = std::this_thread::get_id();
   ViewChangeQueue changes_;
+  LiveLines live_;  // changed only inside Record, under the queue's lock
   int progressMin_ = 0;
   int progressMax_ = 100;
   int progressPosition_ = 0;

@@ -29,6 +29,9 @@ struct ViewChanges {
   // The log area is emptied before LogLines go in.
   bool LogCleared = false;
   std::vector<std::string> LogLines;
+  // The line still being written, to show after LogLines ("": none); without a value the
+  // open line stays as it is, unless lines come, which end it.
+  std::optional<std::string> LogOpenLine;
   // Shown or hidden after the log lines went in.
   std::optional<bool> LogVisible;
   bool TaskFailed = false;
@@ -38,7 +41,8 @@ struct ViewChanges {
 
   bool Empty() const {
     return !Caption && !MainCaption && !CurrentTaskCaption && !ProgressMin && !ProgressMax &&
-           !ProgressPosition && !LogCleared && LogLines.empty() && !LogVisible && !TaskFailed &&
+           !ProgressPosition && !LogCleared && LogLines.empty() && !LogOpenLine && !LogVisible &&
+           !TaskFailed &&
            !End && !CloseRequested;
   }
   // What the progress shown outside the window (a taskbar button, a launcher) follows.
@@ -48,6 +52,7 @@ struct ViewChanges {
   void ClearLog() {
     LogCleared = true;
     LogLines.clear();
+    LogOpenLine.reset();
   }
 };
 

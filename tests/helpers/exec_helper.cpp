@@ -6,6 +6,9 @@
 //   bytes N           write N bytes of a fixed pattern (every byte value, zero bytes and
 //                     invalid UTF-8 included) to standard output, in 64 KiB writes
 //   stderr STR        write STR to standard error
+//   esc STR           write STR to standard output with \n, \r, \t, \e (escape) and a doubled
+//                     backslash turned into their bytes (a command line carries no control byte)
+//   escerr STR        the same to standard error
 //   stderrbytes N     write N pattern bytes to standard error
 //   emptywrite        one write of no bytes to standard output
 //   cat               copy standard input to standard output until its end
@@ -47,6 +50,34 @@ void WritePattern(Stream stream, unsigned long long count) {
   }
 }
 
+std::string Unescaped(const std::string& text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      bytes += text[i];
+      continue;
+    }
+    switch (text[++i]) {
+      case 'n':
+        bytes += '\n';
+        break;
+      case 'r':
+        bytes += '\r';
+        break;
+      case 't':
+        bytes += '\t';
+        break;
+      case 'e':
+        bytes += '\x1B';
+        break;
+      default:
+        bytes += text[i];
+        break;
+    }
+  }
+  return bytes;
+}
+
 unsigned long long Number(const std::string& text) {
   return std::strtoull(text.c_str(), nullptr, 10);
 }
@@ -81,6 +112,9 @@ int Run(const std::vector<std::string>& args) {
       ++i;
     } else if (step == "stderr") {
       WriteText(Stream::Error, argument);
+      ++i;
+    } else if (step == "esc" || step == "escerr") {
+      WriteText(step == "esc" ? Stream::Output : Stream::Error, Unescaped(argument));
       ++i;
     } else if (step == "stderrbytes") {
       WritePattern(Stream::Error, Number(argument));

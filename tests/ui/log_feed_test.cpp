@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -53,6 +54,17 @@ class RecordingView : public LogFeed {
     shown.clear();
     ++clears;
   }
+  void ShowOpenLine(std::string_view text, bool afterBreak) override {
+    const std::string open = (afterBreak ? "\n" : "") + std::string(text);
+    shown += open;
+    openLength = open.size();
+  }
+  void RemoveOpenLine() override {
+    ASSERT_GE(shown.size(), openLength);
+    shown.resize(shown.size() - openLength);
+    openLength = 0;
+  }
+  std::size_t openLength = 0;
 };
 
 TEST(LogFeed, ShortLinesWaitTogetherForOneTurn) {
@@ -155,6 +167,43 @@ TEST(LogFeed, FlushAndClearStopTheTimerAndClearEmptiesTheControl) {
   EXPECT_EQ(view.starts.back(), LogFeed::GatherDelay);
   view.Fire();
   EXPECT_EQ(view.shown, "c");
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The line still being written stays last: it waits for the lines before it, is replaced in
+// place, and gives way to the line that ends it.
+TEST(LogFeed, TheOpenLineStaysAfterEveryLineAndIsReplacedInPlace) {
+  RecordingView view;
+  view.SetOpenLine("10%");
+  EXPECT_EQ(view.shown, "10%");
+  view.SetOpenLine("20%");
+  EXPECT_EQ(view.shown, "20%");
+
+  view.AppendLine("20% done");
+  view.SetOpenLine("next \xFF");
+  // It waits for the line queued before it.
+  EXPECT_EQ(view.shown, "");
+  view.Fire();
+  EXPECT_EQ(view.shown, "20% done\nnext \xEF\xBF\xBD");
+
+  view.SetHeld(true);
+  view.AppendLine("while hidden");
+  view.SetOpenLine("open while hidden");
+  EXPECT_EQ(view.shown, "20% done");
+  view.SetHeld(false);
+  view.Fire();
+  EXPECT_EQ(view.shown, "20% done\nwhile hidden\nopen while hidden");
+
+  view.SetOpenLine("");
+  EXPECT_EQ(view.shown, "20% done\nwhile hidden");
+  view.Clear();
+  view.SetOpenLine("after a clear");
+  EXPECT_EQ(view.shown, "after a clear");
 }
 
 }  // namespace

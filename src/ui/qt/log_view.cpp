@@ -29,12 +29,35 @@ void LogView::ClearControl() {
 
 void LogView::MoveOneSlice(LogSlices& slices) {
   const std::string_view slice = slices.Next();
+  InsertAtEnd(QString::fromUtf8(slice.data(), static_cast<qsizetype>(slice.size())));
+}
+
+void LogView::ShowOpenLine(std::string_view text, bool afterBreak) {
+  QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (afterBreak) {
+    shown.prepend(QChar('\n'));
+  }
+  openChars_ = static_cast<int>(shown.size());
+  InsertAtEnd(shown);
+}
+
+void LogView::RemoveOpenLine() {
+  // Counted from the end: the user may have edited the text before it.
+  QTextCursor cursor(editor_->document());
+  cursor.movePosition(QTextCursor::End);
+  const int end = cursor.position();
+  cursor.setPosition(end - openChars_ > 0 ? end - openChars_ : 0, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  openChars_ = 0;
+}
+
+void LogView::InsertAtEnd(const QString& text) {
   QScrollBar* bar = editor_->verticalScrollBar();
   const bool followEnd = bar->value() == bar->maximum();
   QTextCursor cursor(editor_->document());
   cursor.movePosition(QTextCursor::End);
   cursor.beginEditBlock();
-  cursor.insertText(QString::fromUtf8(slice.data(), static_cast<qsizetype>(slice.size())));
+  cursor.insertText(text);
   cursor.endEditBlock();
   if (followEnd) {
     bar->setValue(bar->maximum());

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 #include <chrono>
 #include <cstddef>
+#include <string_view>
 
 #include "ui/log_feed.h"
 #include "ui/log_slices.h"
@@ -34,8 +36,13 @@ class LogView : public QObject, public LogFeed {
   void StopTimer() override;
   void MoveOneSlice(LogSlices& slices) override;
   void ClearControl() override;
+  void ShowOpenLine(std::string_view text, bool afterBreak) override;
+  void RemoveOpenLine() override;
+  // Inserts `text` at the end, keeping the view at the end when it was there.
+  void InsertAtEnd(const QString& text);
 
   QPlainTextEdit* editor_;
+  int openChars_ = 0;  // the UTF-16 units ShowOpenLine put in
   QTimer timer_;
 };
 

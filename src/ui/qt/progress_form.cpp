@@ -209,12 +209,7 @@ void ProgressForm::Draw(ViewChanges changes) {
   if (changes.ProgressPosition) {
     ui_->ProgressBarMain->setValue(*changes.ProgressPosition);
   }
-  if (changes.LogCleared) {
-    log_->Clear();
-  }
-  for (std::string& line : changes.LogLines) {
-    log_->AppendLine(std::move(line));
-  }
+  log_->Draw(changes);
   taskFailed_ = taskFailed_ || changes.TaskFailed;
   if (changes.ProgressChanged()) {
     ShowLauncherProgress();

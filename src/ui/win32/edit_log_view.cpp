@@ -68,6 +68,35 @@ void EditLogView::MoveOneSlice(LogSlices& slices) {
   }
 }
 
+void EditLogView::ShowOpenLine(std::string_view text, bool afterBreak) {
+  lineCharsBeforeOpen_ = lineChars_;
+  std::wstring shown;
+  if (afterBreak) {
+    shown = L"\r\n";
+    lineChars_ = 0;
+  }
+  shown += ControlText(text);
+  openChars_ = shown.size();
+  Insert(shown);
+}
+
+void EditLogView::RemoveOpenLine() {
+  DWORD selStart = 0;
+  DWORD selEnd = 0;
+  SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
+               reinterpret_cast<LPARAM>(&selEnd));
+  const auto length = static_cast<DWORD>(GetWindowTextLengthW(edit_));
+  // Counted from the end: older lines may have gone, or the user edited the text before it.
+  const DWORD from = length > openChars_ ? length - static_cast<DWORD>(openChars_) : 0;
+  SendMessageW(edit_, EM_SETSEL, from, length);
+  SendMessageW(edit_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+  if (selEnd < length) {
+    SendMessageW(edit_, EM_SETSEL, std::min(selStart, from), std::min(selEnd, from));
+  }
+  lineChars_ = lineCharsBeforeOpen_;
+  openChars_ = 0;
+}
+
 std::wstring EditLogView::ControlText(std::string_view slice) {
   const std::wstring decoded = WideFromUtf8(slice);
   std::wstring text;

@@ -50,6 +50,8 @@ class EditLogView : public LogFeed {
   void StopTimer() override;
   void MoveOneSlice(LogSlices& slices) override;
   void ClearControl() override;
+  void ShowOpenLine(std::string_view text, bool afterBreak) override;
+  void RemoveOpenLine() override;
   // The slice's text for the control: CR LF breaks, long lines cut.
   std::wstring ControlText(std::string_view slice);
   void Insert(const std::wstring& text);
@@ -73,6 +75,9 @@ class EditLogView : public LogFeed {
   std::size_t heldChars_;
   bool dropped_ = false;       // the control's first line is the notice
   std::size_t lineChars_ = 0;  // characters on the control's last line so far
+  // What ShowOpenLine put in, and lineChars_ before it.
+  std::size_t openChars_ = 0;
+  std::size_t lineCharsBeforeOpen_ = 0;
   // Last, so that it goes first: after the destructor has killed the timer.
   ControlSubclass subclass_;
 };

@@ -424,12 +424,7 @@ void ProgressWindow::Draw(ViewChanges changes) {
   if (changes.ProgressPosition) {
     SendMessageW(controls_.Progress, PBM_SETPOS, static_cast<WPARAM>(*changes.ProgressPosition), 0);
   }
-  if (changes.LogCleared) {
-    log_->Clear();
-  }
-  for (std::string& line : changes.LogLines) {
-    log_->AppendLine(std::move(line));
-  }
+  log_->Draw(changes);
   taskFailed_ = taskFailed_ || changes.TaskFailed;
   if (changes.ProgressChanged()) {
     ShowTaskbarProgress();

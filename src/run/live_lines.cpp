@@ -1,0 +1,35 @@
+#include "run/live_lines.h"
+
+namespace velmora {
+
+void LiveLines::Feed(OutputStream stream, std::string_view bytes, const LineEnded& ended) {
+  if (bytes.empty()) {
+    return;
+  }
+  const OutputStream other =
+      stream == OutputStream::Output ? OutputStream::Error : OutputStream::Output;
+  if (Of(other).HasOpen()) {
+    ended(Of(other).TakeOpen());
+  }
+  last_ = stream;
+  Of(stream).Feed(bytes, ended);
+}
+
+std::optional<std::string> LiveLines::Open() const {
+  const DisplayLines& open = last_ == OutputStream::Output ? output_ : error_;
+  if (!open.HasOpen()) {
+    return std::nullopt;
+  }
+  return open.Open();
+}
+
+void LiveLines::End(const LineEnded& ended) {
+  for (DisplayLines* lines : {&output_, &error_}) {
+    if (lines->HasOpen()) {
+      ended(lines->TakeOpen());
+    }
+  }
+  last_ = OutputStream::Output;
+}
+
+}  // namespace velmora
