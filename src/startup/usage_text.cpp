@@ -34,6 +34,9 @@ Options:
       --console=log       the same, printing every line of the log area
       --notify            tell the desktop when the run ends (a notification
                           with how many tasks succeeded and failed)
+      --live              show each line a task writes, on either stream, in
+                          the log area and with --console=log as it comes,
+                          instead of the whole output at the task's end
       --check             print what would run, without running it
   -h, --help              print this text and exit
       --version           print the version and exit

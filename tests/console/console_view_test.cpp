@@ -460,3 +460,62 @@ TEST(ConsoleView, RunsEndingBeforeAnyTaskEndTheLoop) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The live mode's output in --console=log: a file or a pipe gets the bytes as written, and a
+// line end after a last line left open; a terminal gets the lines a display shows, the line
+// being written redrawn in place within the width, the colours gone. --console shows none of
+// it.
+TEST(ConsoleView, LiveOutputAsWrittenOnAPipeAsLinesOnATerminal) {
+  const std::vector<std::pair<OutputStream, std::string>> pieces = {
+      {OutputStream::Output, "one\n"},      {OutputStream::Error, "err\n"},
+      {OutputStream::Output, "\x1B[32mgr"}, {OutputStream::Output, "een\x1B[0m\n"},
+      {OutputStream::Output, "10%\r"},      {OutputStream::Output, "20%\r100%\n"},
+      {OutputStream::Output, "par"},        {OutputStream::Output, "tial"},
+  };
+  std::string written;
+  for (const auto& piece : pieces) {
+    written += piece.second;
+  }
+  struct Case {
+    ConsoleMode Mode;
+    bool Terminal;
+    std::string Expected;  // what the terminal shows, or the bytes written
+  };
+  for (const Case& c : {
+           Case{ConsoleMode::Log, false, "COMMAND : x\n" + written + "\nDone.\n"},
+           Case{ConsoleMode::Log, true, "COMMAND : x\none\nerr\ngreen\n100%\npartial\nDone."},
+           Case{ConsoleMode::Progress, false, ""},
+       }) {
+    test::MainThreadQueue queue;
+    QueueLoop loop(queue);
+    auto sink = std::make_shared<StringSink>();
+    ConsoleView view(c.Mode, sink, c.Terminal, 12, loop);
+    view.AppendLog("COMMAND : x");
+    std::vector<std::string> openLines;
+    for (const auto& [stream, bytes] : pieces) {
+      view.AppendLiveOutput(stream, bytes);
+      openLines.push_back(c.Terminal ? test::TerminalScreen(sink->written).back() : "");
+    }
+    view.EndLiveOutput();
+    view.AppendLog("Done.");
+    if (!c.Terminal) {
+      EXPECT_EQ(sink->written, c.Expected);
+      continue;
+    }
+    std::string screen;
+    for (const std::string& row : test::TerminalScreen(sink->written)) {
+      screen += (screen.empty() ? "" : "\n") + row;
+    }
+    EXPECT_EQ(screen, c.Expected);
+    EXPECT_EQ(sink->written.find("\x1B[32m"), std::string::npos);
+    // The progress line and the partial one as they stood on the terminal meanwhile.
+    EXPECT_EQ(openLines[4], "10%");
+    EXPECT_EQ(openLines[6], "par");
+  }
+}
+
+}  // namespace
+}  // namespace velmora

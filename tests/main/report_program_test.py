@@ -91,7 +91,8 @@ class ProgramCase(unittest.TestCase):
 class Report(ProgramCase):
     def test_succeeding_failing_and_not_run_tasks(self):
         document = self.document([
-            {"description": "says hello", "command": self.script("one", "printf 'hello\\n\\377'")},
+            {"description": "says hello",
+             "command": self.script("one", "printf 'hello\\n\\377'; echo 'disk nearly full' >&2")},
             "passed over",
             {"description": "fails", "command": self.script("two", "echo partial; echo why >&2; exit 4")},
             {"description": "no command"},
@@ -114,6 +115,10 @@ class Report(ProgramCase):
                          (0, "hello\n\ufffd", 7))
         self.assertEqual((tasks[1]["exit_code"], tasks[1]["output"]), (4, "partial\n"))
         self.assertEqual(tasks[1]["error"], "System error, (OS Code 4):\r\n : why\n")
+        # Each task's standard error, a successful one's too; none for a task that never ran.
+        self.assertEqual([(t["stderr"], t["stderr_bytes"], t["stderr_truncated"]) for t in tasks],
+                         [("disk nearly full\n", 17, False), ("why\n", 4, False), ("", 0, False),
+                          (None, None, None)])
         self.assertEqual(tasks[2]["error"], "[command] property not found")
         self.assertIsNone(tasks[2]["exit_code"])
         self.assertEqual(tasks[3]["description"], "never")
@@ -130,6 +135,21 @@ class Report(ProgramCase):
         self.assertEqual(task["output_bytes"], 3 * 524288)
         self.assertTrue(task["output_truncated"])
         self.assertEqual(task["output"], "\u20ac" * 349525)
+
+    def test_standard_error_over_one_mebibyte_keeps_its_last_mebibyte(self):
+        # 3 MiB of three-byte characters in small writes: the report keeps the last MiB of them,
+        # in live mode too.
+        body = ("python3 -c \"import sys\nfor _ in range(1048576): "
+                "sys.stderr.buffer.write('\\u20ac'.encode()); sys.stderr.flush()\"")
+        document = self.document([{"description": "big", "command": self.script("big", body)}])
+        for live in ([], ["--live"]):
+            status, _, _ = self.run_program("--json=" + document, "--report=" + str(self.report),
+                                            *live)
+            self.assertEqual(status, 0)
+            task = self.read_report()["tasks"][0]
+            self.assertEqual(task["stderr_bytes"], 3 * 1048576)
+            self.assertTrue(task["stderr_truncated"])
+            self.assertEqual(task["stderr"], "\u20ac" * 349525)
 
     def test_closed_by_interrupt_where_canclose_allows(self):
         document = self.document([

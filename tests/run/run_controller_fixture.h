@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/errors.h"
@@ -26,6 +27,11 @@ class FakeView : public IProgressView {
   void SetCurrentTaskCaption(const std::string& text) override { currentTask = text; }
   void ClearLog() override { log.clear(); }
   void AppendLog(std::string text) override { log.push_back(std::move(text)); }
+  void AppendLiveOutput(OutputStream stream, std::string_view bytes) override {
+    std::string line = stream == OutputStream::Error ? "live error: " : "live: ";
+    log.push_back(line.append(bytes));
+  }
+  void EndLiveOutput() override { log.emplace_back("live end"); }
   bool LogVisible() const override { return logVisible; }
   void SetLogVisible(bool visible) override { logVisible = visible; }
   void SetProgressMin(int value) override { progressMin = value; }

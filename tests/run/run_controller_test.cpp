@@ -21,6 +21,7 @@
 #include "document/demo_command.h"
 #include "main_thread_queue.h"
 #include "run_controller_fixture.h"
+#include "run/task_output.h"
 
 namespace velmora {
 namespace {
@@ -71,6 +72,73 @@ TEST_F(RunControllerFixture, RunLogsEveryTaskAndClosesItself) {
   EXPECT_TRUE(controller_->FormCloseQuery());
   EXPECT_TRUE(view_.pauses.empty());
   EXPECT_EQ(controller_->ExitStatus(), FailedExitStatus);
+}
+
+// A runner whose commands write what they return, and their standard error, through the
+// task's output as it comes: "out|err" writes out on the output and err on the error; "fail"
+// ends with exit code 3 after writing "why" on the error.
+std::string WritingRun(const std::string& commandLine) {
+  const OutputCallback* output = CurrentTaskOutput();
+  const auto write = [output](OutputStream stream, const std::string& bytes) {
+    if (output != nullptr && !bytes.empty()) {
+      (*output)(stream, bytes);
+    }
+  };
+  if (commandLine == "fail") {
+    write(OutputStream::Error, "why");
+    throw EExitCode(FormatOSErrorMessage(3, " : why"), 3, "", "");
+  }
+  const std::size_t bar = commandLine.find('|');
+  write(OutputStream::Output, commandLine.substr(0, bar));
+  write(OutputStream::Error, commandLine.substr(bar + 1));
+  return commandLine.substr(0, bar);
+}
+
+constexpr const char* WritingTasks =
+    R"({"title":"t","description":"d","canclose":false,%s"tasks":[)"
+    R"({"description":"one","command":"a\n|e\n"},{"description":"two","command":"fail"}]})";
+
+std::string WritingDocument(const std::string& liveMember) {
+  std::string json(WritingTasks);
+  return json.replace(json.find("%s"), 2, liveMember);
+}
+
+// In the live mode the output goes to the view as it comes, between the heading and the end's
+// line, and is not repeated after it; an exit code's line leaves out the standard error shown
+// already. The member is found in any letter case, and --live asks the same.
+TEST_F(RunControllerFixture, LiveModeShowsTheOutputAsItComesAndOnce) {
+  const std::vector<std::string> expected{
+      "===================", "TASK 1 : one", "COMMAND : a\n|e\n", "live: a\n",
+      "live error: e\n", "live end", "Done.", "===================", "TASK 2 : two",
+      "COMMAND : fail", "live error: why", "live end", "EXCEPTION : System error, (OS Code 3):"};
+  for (const auto& [member, option] :
+       {std::pair<std::string, bool>{R"("live":true,)", false}, {R"("LiVe":1,)", false},
+        {"", true}}) {
+    view_ = {};
+    file_ = std::make_unique<TempFile>(WritingDocument(member));
+    std::vector<std::string> arguments{"--json=" + file_->Path()};
+    if (option) {
+      arguments.emplace_back("--live");
+    }
+    Create(arguments, WritingRun);
+    RunToEnd();
+    EXPECT_EQ(view_.log, expected) << member;
+    EXPECT_EQ(controller_->ExitStatus(), FailedExitStatus);
+  }
+}
+
+// Without the live mode (no member, or one that is false) the log is as it always was.
+TEST_F(RunControllerFixture, WithoutTheLiveModeTheLogIsAsBefore) {
+  const std::vector<std::string> expected{
+      "===================", "TASK 1 : one", "COMMAND : a\n|e\n", "Done.",
+      "With result command:", "a\n", "===================", "TASK 2 : two", "COMMAND : fail",
+      "EXCEPTION : System error, (OS Code 3):\r\n : why"};
+  for (const std::string member : {"", R"("live":false,)"}) {
+    view_ = {};
+    CreateWithDocument(WritingDocument(member), WritingRun);
+    RunToEnd();
+    EXPECT_EQ(view_.log, expected) << member;
+  }
 }
 
 TEST_F(RunControllerFixture, AllTasksSucceedingGivesStatusZero) {

@@ -120,8 +120,8 @@ TEST(UsageText, ListsWhatTheManPageLists) {
 
 TEST(UsageText, NamesEveryOptionOfTheProgram) {
   const Entries expected = {
-      "--json -j", "--loglevel -l", "--kespbasedir", "--report",  "--estimate-from",
-      "--console", "--notify",      "--check",       "--help -h", "--version",
+      "--json -j", "--loglevel -l", "--kespbasedir", "--report",  "--estimate-from", "--console",
+      "--notify",  "--live",        "--check",       "--help -h", "--version",
   };
   EXPECT_EQ(UsageSection("Options:", true), expected);
 }

@@ -2,7 +2,8 @@
 // line, LF to the start of the next one (a terminal's usual output setting makes LF a CR LF),
 // every other byte is drawn over what stands at the cursor. The rows come back with their
 // trailing blanks removed, and the empty rows at the end dropped.
-// Enough for status lines rewritten in place; no escape sequences, no wrapping.
+// Enough for lines rewritten in place; of the escape sequences only ESC [ K (erase to the
+// line's end), no wrapping.
 #pragma once
 
 #include <string>
@@ -14,8 +15,14 @@ namespace velmora::test {
 inline std::vector<std::string> TerminalScreen(std::string_view bytes) {
   std::vector<std::string> rows(1);
   std::size_t column = 0;
-  for (const char c : bytes) {
-    if (c == '\r') {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (bytes.substr(i, 3) == "\x1B[K") {
+      if (rows.back().size() > column) {
+        rows.back().resize(column);
+      }
+      i += 2;
+    } else if (c == '\r') {
       column = 0;
     } else if (c == '\n') {
       rows.emplace_back();

@@ -47,7 +47,9 @@ class TextLogArea final : public LogFeed {
   void MoveOneSlice(LogSlices& slices) override { text_ += slices.Next(); }
   void ClearControl() override { text_.clear(); }
   void ShowOpenLine(std::string_view text, bool afterBreak) override {
-    const std::string open = (afterBreak ? "\n" : "") + std::string(text);
+    // Appended: GCC 12 at -O3 warns of an overlapping copy for a text put before a temporary.
+    std::string open = afterBreak ? "\n" : "";
+    open.append(text);
     text_ += open;
     openLength_ = open.size();
   }
@@ -101,6 +103,11 @@ class TestWindow final : public QueuedView {
   bool closeAsked_ = false;
 };
 
+std::string Heading(int number, const std::string& steps) {
+  return "===================\nTASK " + std::to_string(number) +
+         " : task\nCOMMAND : " + exec_test::Helper(steps) + "\n";
+}
+
 class NoErrorBox final : public IErrorBox {
  public:
   bool IgnoreError(const std::string& /*message*/) override { return false; }
@@ -118,8 +125,9 @@ class LiveLogTest : public testing::Test {
     std::string json = R"({"title":"t","description":"d","canclose":true,)";
     json += asked == Asked::ByMember ? R"("LIVE":true,"tasks":[)" : R"("tasks":[)";
     for (std::size_t i = 0; i < taskSteps.size(); ++i) {
-      json += (i == 0 ? "" : ",") + std::string(R"({"description":"task","command":)") +
-              JsonText(exec_test::Helper(taskSteps[i])) + "}";
+      json += i == 0 ? "" : ",";
+      json +=
+          R"({"description":"task","command":)" + JsonText(exec_test::Helper(taskSteps[i])) + "}";
     }
     std::ofstream(document_.Path()) << json << "]}";
     std::vector<std::string> arguments{"velmora", "--json=" + test::Utf8Path(document_.Path())};
@@ -171,11 +179,6 @@ class LiveLogTest : public testing::Test {
   std::ostringstream errors_;
 };
 
-std::string Heading(int number, const std::string& steps) {
-  return "===================\nTASK " + std::to_string(number) +
-         " : task\nCOMMAND : " + exec_test::Helper(steps) + "\n";
-}
-
 // Lines of both streams show in order as the task writes them, long before it ends, and once
 // only; a partial line shows before its end comes; a CR progress line stays one line; colours
 // go. The failure's line does not repeat the standard error shown already.
@@ -184,6 +187,8 @@ TEST_F(LiveLogTest, LinesShowAsTheTaskWritesThem) {
       R"(esc "one\n" sleep 600 escerr "two\n" sleep 600 esc partial sleep 600 esc " end\n" )"
       R"(esc "\e[1;31mred\e[0m\n" esc "10%\r50%\r100%\n")";
   const std::string second = R"(escerr "why\n" exit 3)";
+  // The system's text of the code, where it has one, on a line of its own.
+  const std::string codeText = exec_test::ExitCodeText(3);
   Run({first, second}, Asked::ByMember);
 
   const std::size_t heading = Heading(1, first).size();
@@ -195,15 +200,17 @@ TEST_F(LiveLogTest, LinesShowAsTheTaskWritesThem) {
   EXPECT_GE(partial - two, milliseconds(300));
   EXPECT_GE(end - partial, milliseconds(300));
   EXPECT_EQ(LastText(), Heading(1, first) + "one\ntwo\npartial end\nred\n100%\nDone.\n" +
-                            Heading(2, second) + "why\nEXCEPTION : System error, (OS Code 3):");
+                            Heading(2, second) + "why\nEXCEPTION : System error, (OS Code 3):" +
+                            (codeText.empty() ? "" : "\n" + codeText));
 }
 
 // A stopped task's lines so far stay shown, and nothing repeats them after the stop.
 TEST_F(LiveLogTest, AStoppedTasksLinesSoFarStay) {
   const std::string steps = R"(esc "before the stop\n" esc "half" sleep 20000)";
   bool asked = false;
-  Run({steps}, Asked::ByOption, [&asked](const std::string& text, LockedRun& run) {
-    if (!asked && text.find("half") != std::string::npos) {
+  const std::size_t heading = Heading(1, steps).size();
+  Run({steps}, Asked::ByOption, [&](const std::string& text, LockedRun& run) {
+    if (!asked && text.find("half", heading) != std::string::npos) {
       asked = true;
       EXPECT_FALSE(run.CloseQuery());  // stopping the task first
     }

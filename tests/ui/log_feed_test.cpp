@@ -55,7 +55,9 @@ class RecordingView : public LogFeed {
     ++clears;
   }
   void ShowOpenLine(std::string_view text, bool afterBreak) override {
-    const std::string open = (afterBreak ? "\n" : "") + std::string(text);
+    // Appended: GCC 12 at -O3 warns of an overlapping copy for a text put before a temporary.
+    std::string open = afterBreak ? "\n" : "";
+    open.append(text);
     shown += open;
     openLength = open.size();
   }

@@ -404,6 +404,7 @@ class ProgressFormTest : public QObject {
   void logViewShowsBadBytesAsReplacement();
   void logViewKeepsOrderAndCharactersAcrossSlices();
   void logViewClearDropsPendingLines();
+  void logViewReplacesTheOpenLineInPlace();
   void logViewCutsAVeryLongLineIntoParagraphs();
   void logViewSharesParagraphsAcrossLines();
   void windowReleasedWhileATaskRuns();
@@ -1122,6 +1123,26 @@ void ProgressFormTest::logViewKeepsOrderAndCharactersAcrossSlices() {
   QString expected = QString::fromUtf8(big);
   expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   QCOMPARE(editor.toPlainText(), QStringLiteral("before\n") + expected + QStringLiteral("\nafter"));
+}
+
+// The live mode's line being written: last, replaced in place however many UTF-16 units its
+// characters take, taken back when the line that ends it comes, and kept out of the text while
+// a line before it waits.
+void ProgressFormTest::logViewReplacesTheOpenLineInPlace() {
+  QPlainTextEdit editor;
+  LogView log(&editor);
+  log.SetOpenLine("10% \xF0\x9F\x93\xA6");
+  QCOMPARE(editor.toPlainText(), QStringLiteral("10% \U0001F4E6"));
+  log.SetOpenLine("50%");
+  QCOMPARE(editor.toPlainText(), QStringLiteral("50%"));
+  log.AppendLine("100% \xF0\x9F\x93\xA6");
+  log.SetOpenLine("next");
+  QCOMPARE(editor.toPlainText(), QString());
+  QTRY_VERIFY(!log.Pending());
+  QCOMPARE(editor.toPlainText(), QStringLiteral("100% \U0001F4E6\nnext"));
+  log.AppendLine("next line");
+  log.Flush();
+  QCOMPARE(editor.toPlainText(), QStringLiteral("100% \U0001F4E6\nnext line"));
 }
 
 void ProgressFormTest::logViewClearDropsPendingLines() {

@@ -83,6 +83,27 @@ TEST_F(EditFixture, LinesGoInInOrderWithEveryBreakAsCrLf) {
   EXPECT_EQ(TextOf(edit_), L"after");
 }
 
+// The live mode's line being written: last, replaced in place (a surrogate pair and all), taken
+// back when the line that ends it comes; the caret stays at the end.
+TEST_F(EditFixture, TheOpenLineIsReplacedInPlaceAtTheEnd) {
+  view_->SetOpenLine("10% \xF0\x9F\x93\xA6");
+  EXPECT_EQ(TextOf(edit_), L"10% \U0001F4E6");
+  view_->SetOpenLine("50%");
+  EXPECT_EQ(TextOf(edit_), L"50%");
+  view_->AppendLine("100%");
+  view_->SetOpenLine("next");
+  view_->Flush();
+  EXPECT_EQ(TextOf(edit_), L"100%\r\nnext");
+  view_->AppendLine("next line");
+  view_->Flush();
+  EXPECT_EQ(TextOf(edit_), L"100%\r\nnext line");
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageW(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, TextOf(edit_).size());
+  EXPECT_EQ(end, TextOf(edit_).size());
+}
+
 TEST_F(EditFixture, TheTimerShowsTheLinesWithoutAFlush) {
   view_->AppendLine("by the timer");
   RunMessagesWhile([this] { return view_->Pending(); });
