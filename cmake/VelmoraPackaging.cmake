@@ -105,6 +105,32 @@ install(FILES ${_pkg_src}/copyright ${_pkg_out}/changelog.gz ${PROJECT_SOURCE_DI
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${_pkg_out}/${VELMORA_APPSTREAM_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The shell completions, where each shell looks for a command's: the folder that the shell's
+# pkg-config file names, taken relative to that file's prefix, else Debian's.
+function(_velmora_completions_dir package fallback out)
+  set(${out} ${fallback} PARENT_SCOPE)
+  foreach(variable prefix completionsdir)
+    execute_process(COMMAND pkg-config --variable=${variable} ${package}
+                    OUTPUT_VARIABLE ${variable} OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE status ERROR_QUIET)
+    if(NOT status EQUAL 0 OR NOT ${variable})
+      return()
+    endif()
+  endforeach()
+  string(LENGTH "${prefix}/" length)
+  string(SUBSTRING "${completionsdir}" 0 ${length} head)
+  if(head STREQUAL "${prefix}/")
+    string(SUBSTRING "${completionsdir}" ${length} -1 relative)
+    set(${out} ${relative} PARENT_SCOPE)
+  endif()
+endfunction()
+_velmora_completions_dir(bash-completion ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+                         _pkg_bash_dir)
+_velmora_completions_dir(fish ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d _pkg_fish_dir)
+install(FILES ${_pkg_src}/completions/velmora.bash DESTINATION ${_pkg_bash_dir} RENAME velmora)
+install(FILES ${_pkg_src}/completions/_velmora
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${_pkg_src}/completions/velmora.fish DESTINATION ${_pkg_fish_dir})
 install(FILES ${_pkg_src}/velmora.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME velmora)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples

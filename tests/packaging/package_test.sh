@@ -24,6 +24,9 @@ expected_files() {
   done
   echo "-rw-r--r-- ./usr/share/man/man1/velmora.1.gz"
   echo "-rw-r--r-- ./usr/share/lintian/overrides/velmora"
+  echo "-rw-r--r-- ./usr/share/bash-completion/completions/velmora"
+  echo "-rw-r--r-- ./usr/share/zsh/vendor-completions/_velmora"
+  echo "-rw-r--r-- ./usr/share/fish/vendor_completions.d/velmora.fish"
   echo "-rw-r--r-- ./usr/share/metainfo/io.github.velmora.velmora.metainfo.xml"
   for doc in README.md changelog.gz copyright task-document.md task-document.schema.json \
     run-report.schema.json; do
