@@ -3,10 +3,11 @@
 AT-SPI, on an X server and a session bus of the test's own.
 
 Usage: accessible_tree_test.py PROGRAM
-Needs Debian's python3-pyatspi, at-spi2-core, dbus and xvfb; without them the test is skipped
+Needs Debian's python3-pyatspi, at-spi2-core, dbus, xvfb and xdotool; without them the test is skipped
 (status 77). The script starts itself again under dbus-run-session, whose bus starts the
 accessibility bus when Qt asks for it, and runs the program on a document whose second task
-sleeps, so that the window holds still while the tree is read. The tree is polled until it
+sleeps, so that the window holds still while the tree is read; xdotool types Shift+Ctrl into
+the window to show the log area, whose lines are then read line by line. The tree is polled until it
 shows what it should or a deadline passes; the last tree read is printed on a failure."""
 import json
 import os
@@ -36,7 +37,8 @@ def missing_parts():
         missing.append("python3-pyatspi (for " + sys.executable + ")")
     if not os.path.exists(BUS_LAUNCHER):
         missing.append("at-spi2-core (" + BUS_LAUNCHER + ")")
-    for program, package in (("dbus-run-session", "dbus"), ("Xvfb", "xvfb")):
+    for program, package in (("dbus-run-session", "dbus"), ("Xvfb", "xvfb"),
+                             ("xdotool", "xdotool")):
         if shutil.which(program) is None:
             missing.append(package + " (" + program + ")")
     return missing
@@ -69,10 +71,49 @@ def node_of(accessible):
         node["value"] = (value.currentValue, value.minimumValue, value.maximumValue)
     if "Text" in interfaces and accessible.getRole() == pyatspi.ROLE_PROGRESS_BAR:
         node["text"] = accessible.queryText().getText(0, -1)
+    if "Text" in interfaces and accessible.getRole() == pyatspi.ROLE_TEXT:
+        node["text"] = accessible.queryText().getText(0, -1)
+        node["lines"] = lines_read(accessible.queryText(), node["text"])
     for child in accessible:
         if child is not None:
             node["children"].append(node_of(child))
     return node
+
+
+def line_offsets(text):
+    """The offsets of each line's first character, its middle and its line break."""
+    offsets, start = [], 0
+    for line in text.split("\n"):
+        offsets.extend(sorted({start, start + len(line) // 2, start + len(line)}))
+        start += len(line) + 1
+    return [offset for offset in offsets if offset < len(text)]
+
+
+def lines_read(text_interface, text):
+    """[offset, line, start, end] for the line that AT-SPI gives at each offset of line_offsets."""
+    import pyatspi
+
+    read = []
+    for offset in line_offsets(text):
+        line, start, end = text_interface.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
+        read.append([offset, line, start, end])
+    return read
+
+
+def line_problems(text, lines):
+    """The log area's lines as a screen reader reads them: separated by line feeds, and the line
+    asked for at an offset (its start, middle or break) is the one that holds that offset."""
+    problems = []
+    if "\u2028" in text or "\u2029" in text:
+        problems.append("the log area's text holds Unicode line or paragraph separators")
+    for offset, line, start, end in lines:
+        line_start = text.rfind("\n", 0, offset) + 1
+        line_end = text.find("\n", offset)
+        line_end = len(text) if line_end < 0 else line_end + 1
+        if (line, start, end) != (text[line_start:line_end], line_start, line_end):
+            problems.append("the line at offset %d reads %r (%d..%d), not %r (%d..%d)" % (
+                offset, line, start, end, text[line_start:line_end], line_start, line_end))
+    return problems
 
 
 def program_windows(pid):
@@ -100,6 +141,8 @@ def problems_in(windows):
     problems = []
     if window["name"] != TITLE:
         problems.append("window named %r, not its title %r" % (window["name"], TITLE))
+    if window["role"] != "frame":
+        problems.append("the window's role is %r, not 'frame'" % window["role"])
     nodes = list(walk(window))
     labels = [node["name"] for node in nodes if node["role"] == "label"]
     if labels != [DESCRIPTION, WAITING_TASK]:
@@ -116,9 +159,17 @@ def problems_in(windows):
             problems.append("progress bar reads %r, not '2 of 3'" % bar.get("text"))
         if bar.get("value") != (2.0, 0.0, 3.0):
             problems.append("progress bar's value %r, not 2 in 0..3" % (bar.get("value"),))
-    logs = [node["name"] for node in nodes if node["role"] == "text"]
-    if logs != ["Log"]:
-        problems.append("text areas named %r, not ['Log']" % logs)
+    logs = [node for node in nodes if node["role"] == "text"]
+    if [log["name"] for log in logs] != ["Log"]:
+        problems.append("text areas named %r, not ['Log']" % [log["name"] for log in logs])
+    else:
+        # The first task's lines and the second one's start: lines of several kinds, an empty
+        # one (the first task's output) among them.
+        text = logs[0]["text"]
+        if "TASK 2 : " + WAITING_TASK not in text.replace("\u2028", "\n").split("\n"):
+            problems.append("the log area does not show the second task yet: %r" % text)
+        else:
+            problems.extend(line_problems(text, logs[0]["lines"]))
     return problems
 
 
@@ -133,6 +184,15 @@ def document(folder):
                   {"description": WAITING_TASK, "command": "sh '%s'" % sleeper},
                   {"description": "third task", "command": "true"}]}))
     return path
+
+
+def show_log_area(display, pid):
+    """Shift+Ctrl typed into the program's window (given the focus: there is no window manager),
+    as a user shows the log area; hidden, it takes no lines."""
+    subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name",
+                    "^%s$" % TITLE, "windowfocus", "--sync", "key", "ctrl+shift"],
+                   env=dict(os.environ, DISPLAY=display), timeout=30, check=False,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def end(process):
@@ -160,6 +220,7 @@ def run_in_session(program):
             deadline = time.monotonic() + DEADLINE_SECONDS
             problems = ["the program's accessible tree was never read"]
             windows = []
+            log_shown = False
             while time.monotonic() < deadline and process.poll() is None:
                 try:
                     windows = program_windows(process.pid)
@@ -168,6 +229,9 @@ def run_in_session(program):
                     problems = ["reading the tree failed: %r" % error]
                 if not problems:
                     break
+                if windows and not log_shown:
+                    show_log_area(display, process.pid)
+                    log_shown = True
                 time.sleep(0.2)
             if process.poll() is not None:
                 problems.append("the program ended early with status %d" % process.returncode)
@@ -175,7 +239,7 @@ def run_in_session(program):
                 print("the accessible tree last read:\n" + json.dumps(windows, indent=1))
                 print("\n".join(problems))
                 return 1
-            print("window, labels, progress bar and log area as expected")
+            print("window, labels, progress bar, log area and its lines as expected")
             return 0
         finally:
             if process is not None:

@@ -18,6 +18,7 @@
 #include "ui/accessible_text.h"
 #include "ui/progress_tip.h"
 #include "ui/qt/desktop_bus.h"
+#include "ui/qt/form_accessible.h"
 #include "ui/qt/text_head.h"
 #include "ui/window_design.h"
 #include "ui/window_place.h"
@@ -90,6 +91,7 @@ ProgressForm::ProgressForm(std::vector<std::string> arguments, CommandRunner run
                            IErrorBox& errorBox, std::ostream& errorOutput, CommandStopper stopper,
                            QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::ProgressFormLayout>()) {
+  InstallFormAccessibles();
   ui_->setupUi(this);
   // The window's accessible name is its caption; the bar and the log area show no text of
   // their own to be named by.
