@@ -8,35 +8,10 @@
 #include "base/error_line.h"
 #include "document/document_source.h"
 #include "document/task_document.h"
+#include "document/value_text.h"
 
 namespace velmora {
 namespace {
-
-// A text on one line, in double quotes, with quotes, backslashes and control characters
-// escaped as JSON escapes them.
-std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (c == '\n') {
-      quoted += "\\n";
-    } else if (c == '\t') {
-      quoted += "\\t";
-    } else if (c == '\r') {
-      quoted += "\\r";
-    } else if (byte < 0x20U || byte == 0x7FU) {
-      std::array<char, 8> escape{};
-      std::snprintf(escape.data(), escape.size(), "\\u%04x", byte);
-      quoted += escape.data();
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
-}
 
 // `before`, `text` and `after` in one text. Appended, not added with +: GCC 12 at -O3 takes a
 // one-character literal + std::string for an overlapping copy (-Wrestrict).
@@ -44,27 +19,6 @@ std::string Enclosed(std::string_view before, std::string_view text, std::string
   std::string enclosed(before);
   enclosed.append(text).append(after);
   return enclosed;
-}
-
-// What a value is, for a line: "the text "yes"", "the number 2", "null".
-std::string ValueText(const DocNode& value) {
-  switch (value.Kind()) {
-    case DocKind::Absent:
-      return "nothing";
-    case DocKind::Null:
-      return "null";
-    case DocKind::Boolean:
-      return "the Boolean " + value.Text();
-    case DocKind::Number:
-      return "the number " + value.Text();
-    case DocKind::Text:
-      return "the text " + Quoted(value.Text());
-    case DocKind::Object:
-      return "an object";
-    case DocKind::Array:
-      break;
-  }
-  return "an array";
 }
 
 // A member read as text, as the window reads it: "Title: "Install"".

@@ -190,6 +190,34 @@ std::optional<std::string> DocNode::FindText(std::string_view name) const {
   return member.Text();
 }
 
+std::optional<double> DocNode::Number() const {
+  if (value_ == nullptr || !value_->IsNumber()) {
+    return std::nullopt;
+  }
+  return value_->GetDouble();
+}
+
+std::optional<bool> DocNode::Boolean() const {
+  if (value_ == nullptr || !value_->IsBool()) {
+    return std::nullopt;
+  }
+  return value_->GetBool();
+}
+
+std::string_view DocNode::MemberName(std::size_t index) const {
+  if (!IsObject() || index >= value_->MemberCount()) {
+    return {};
+  }
+  return View((value_->MemberBegin() + static_cast<std::ptrdiff_t>(index))->name);
+}
+
+DocNode DocNode::MemberAt(std::size_t index) const {
+  if (!IsObject() || index >= value_->MemberCount()) {
+    return DocNode(nullptr, mode_);
+  }
+  return DocNode(&(value_->MemberBegin() + static_cast<std::ptrdiff_t>(index))->value, mode_);
+}
+
 // --- TaskDocument ---
 
 TaskDocument::TaskDocument() : json_(std::make_unique<rapidjson::Document>()) {}

@@ -76,6 +76,14 @@ class DocNode {
   DocNode Member(std::string_view name) const;
   // The text read of a member, or nothing when it is absent. Never raises.
   std::optional<std::string> FindText(std::string_view name) const;
+  // The value as a number, when it is one (nothing otherwise).
+  std::optional<double> Number() const;
+  // The value as a Boolean, when it is true or false itself (nothing otherwise).
+  std::optional<bool> Boolean() const;
+  // The name of member `index` of an object (index < Count()), the empty text otherwise;
+  // MemberAt gives its value. Names are as written, in document order.
+  std::string_view MemberName(std::size_t index) const;
+  DocNode MemberAt(std::size_t index) const;
 
  private:
   friend class TaskDocument;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "exec/pipe_io.h"
 
@@ -42,6 +43,22 @@ struct ExitStatus {
 
 enum class WaitResult { Ended, TimedOut, Failed };
 
+// One change to the child's environment: Name set to Value, or taken out when it has none.
+struct EnvironmentChange {
+  std::string Name;
+  std::optional<std::string> Value;
+};
+using EnvironmentChanges = std::vector<EnvironmentChange>;
+
+// How the child starts besides its command line, streams, folder and account.
+struct ChildSetup {
+  // Applied in order to the program's own environment; none: the child inherits it as it is.
+  const EnvironmentChanges* Environment = nullptr;
+  // The command line goes as one argument to the platform's shell (/bin/sh -c on POSIX,
+  // cmd.exe /D /S /C from the system folder on Windows) instead of being started itself.
+  bool Shell = false;
+};
+
 class ChildProcess {
  public:
   ChildProcess();
@@ -55,10 +72,13 @@ class ChildProcess {
   // child runs: the platform's "invalid argument" code for a command line that cannot be
   // taken or a zero byte in either text, its "cancelled" code once StopRunningChildren has
   // been called. The streams stay the caller's. Call it once. Throws only std::bad_alloc.
+  // `setup` may change the environment and put the shell in between; an environment change
+  // whose name is empty or holds "=" (after its first character), or a zero byte in a name or
+  // value, is the "invalid argument" code as well.
   std::optional<StartFailure> Start(const std::string& commandLine, const StdStreams& streams,
                                     const std::string& workingDirectory,
                                     const std::string& userName, const std::string& domain,
-                                    const std::string& password);
+                                    const std::string& password, const ChildSetup& setup = {});
 
   // Waits at most milliseconds for the child to end; returns soon after it has. Failed only
   // when the platform cannot tell.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/os_error.h"
+#include "exec/child_environment.h"
 #include "exec/child_process.h"
 #include "exec/command_words.h"
 #include "exec/running_children_posix.h"
@@ -132,12 +133,38 @@ struct SpawnSettings {
   }
 };
 
-// Spawns the program (looked up on PATH) and opens the child's pidfd where it can. Returns the
-// spawn's error number, or nothing once the child runs.
+// The shell that a command for the shell goes to, as one argument of -c.
+constexpr const char* ShellPath = "/bin/sh";
+
+// The program's environment with `changes` applied; nothing when a change cannot be made.
+std::optional<std::vector<std::string>> ChildEnvironment(const EnvironmentChanges& changes) {
+  std::vector<std::pair<std::string, std::optional<std::string>>> pairs;
+  pairs.reserve(changes.size());
+  for (const EnvironmentChange& change : changes) {
+    if (!ValidEnvironmentName(std::string_view(change.Name)) ||
+        (change.Value && change.Value->find('\0') != std::string::npos)) {
+      return std::nullopt;
+    }
+    pairs.emplace_back(change.Name, change.Value);
+  }
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    entries.emplace_back(*entry);
+  }
+  return ChangedEnvironment(std::move(entries), pairs,
+                            [](std::string_view a, std::string_view b) { return a == b; });
+}
+
+// Spawns the program (looked up on PATH unless it is the shell) with `envp` and opens the
+// child's pidfd where it can. Returns the spawn's error number, or nothing once the child runs.
 std::optional<std::uint32_t> Spawn(running_children::StartedChild& child,
-                                   const std::vector<char*>& argv, SpawnSettings& settings) {
-  const int error = posix_spawnp(&child.Pid, argv[0], settings.Actions.Get(),
-                                 settings.Attributes.Get(), argv.data(), environ);
+                                   const std::vector<char*>& argv, char* const* envp, bool shell,
+                                   SpawnSettings& settings) {
+  const int error =
+      shell ? posix_spawn(&child.Pid, ShellPath, settings.Actions.Get(), settings.Attributes.Get(),
+                          argv.data(), envp)
+            : posix_spawnp(&child.Pid, argv[0], settings.Actions.Get(), settings.Attributes.Get(),
+                           argv.data(), envp);
   if (error != 0) {
     return static_cast<std::uint32_t>(error);
   }
@@ -189,7 +216,8 @@ ProcessHandle ChildProcess::Handle() const noexcept {
 
 std::optional<StartFailure> ChildProcess::Start(
     const std::string& commandLine, const StdStreams& streams, const std::string& workingDirectory,
-    const std::string& userName, const std::string& /*domain*/, const std::string& /*password*/) {
+    const std::string& userName, const std::string& /*domain*/, const std::string& /*password*/,
+    const ChildSetup& setup) {
   // Running the child under our own account instead would be worse than not running it.
   if (!userName.empty()) {
     return StartFailure{static_cast<std::uint32_t>(ENOSYS),
@@ -200,7 +228,16 @@ std::optional<StartFailure> ChildProcess::Start(
   if (workingDirectory.find('\0') != std::string::npos) {
     return FailureFor(EINVAL);
   }
-  auto words = SplitCommandWords(commandLine);
+  std::optional<std::vector<std::string>> words;
+  if (setup.Shell) {
+    // The shell gets the line as it is; a zero byte would cut it short.
+    if (commandLine.find('\0') != std::string::npos) {
+      return FailureFor(EINVAL);
+    }
+    words.emplace(std::vector<std::string>{ShellPath, "-c", commandLine});
+  } else {
+    words = SplitCommandWords(commandLine);
+  }
   if (!words) {
     return FailureFor(EINVAL);
   }
@@ -208,6 +245,15 @@ std::optional<StartFailure> ChildProcess::Start(
     return FailureFor(ENOENT);
   }
   const std::vector<char*> argv = ArgumentVector(*words);
+  std::optional<std::vector<std::string>> environment;
+  if (setup.Environment != nullptr) {
+    environment = ChildEnvironment(*setup.Environment);
+    if (!environment) {
+      return FailureFor(EINVAL);
+    }
+  }
+  const std::vector<char*> envp =
+      environment ? ArgumentVector(*environment) : std::vector<char*>{};
 
   SpawnSettings settings;
   if (const int error = settings.Prepare(streams, workingDirectory); error != 0) {
@@ -218,7 +264,8 @@ std::optional<StartFailure> ChildProcess::Start(
   const std::optional<std::uint32_t> failure =
       running_children::Registry::Instance().StartRegistered(
           ECANCELED, [&](running_children::StartedChild& child) {
-            const std::optional<std::uint32_t> spawnFailure = Spawn(child, argv, settings);
+            const std::optional<std::uint32_t> spawnFailure =
+                Spawn(child, argv, environment ? envp.data() : environ, setup.Shell, settings);
             if (!spawnFailure) {
               started = child;
             }

@@ -10,12 +10,18 @@
 
 #include <algorithm>
 #include <climits>
+#include <cwchar>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/native_handle_win32.h"
 #include "base/os_error.h"
 #include "base/wide_text.h"
+#include "exec/child_environment.h"
 #include "exec/child_process.h"
 #include "exec/running_children_win32.h"
 #include "streams/child_console_win32.h"
@@ -121,7 +127,76 @@ struct StartRequest {
   std::wstring CommandLine;  // writable: CreateProcessW may change it
   const wchar_t* Folder = nullptr;
   StdStreams Streams;
+  // The shell's path for a command for the shell; null: the command line's first token.
+  const wchar_t* Application = nullptr;
+  // A Unicode environment block; null: the program's own.
+  wchar_t* Environment = nullptr;
 };
+
+// Whether two names are the same variable, as Windows compares them.
+bool SameVariable(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The program's environment block with `changes` applied, sorted by name ignoring case as
+// Windows keeps its own and as the child expects, each entry ended by a zero and the block by
+// one more. Nothing when a change cannot be made.
+std::optional<std::vector<wchar_t>> EnvironmentBlock(const EnvironmentChanges& changes) {
+  std::vector<std::pair<std::wstring, std::optional<std::wstring>>> pairs;
+  for (const EnvironmentChange& change : changes) {
+    std::wstring name = WideFromUtf8(change.Name);
+    if (!ValidEnvironmentName(std::wstring_view(name)) ||
+        (change.Value && change.Value->find('\0') != std::string::npos)) {
+      return std::nullopt;
+    }
+    pairs.emplace_back(std::move(name), change.Value ? std::optional(WideFromUtf8(*change.Value))
+                                                     : std::nullopt);
+  }
+  std::vector<std::wstring> entries;
+  if (wchar_t* own = GetEnvironmentStringsW()) {
+    for (const wchar_t* entry = own; *entry != L'\0'; entry += wcslen(entry) + 1) {
+      entries.emplace_back(entry);
+    }
+    FreeEnvironmentStringsW(own);
+  }
+  entries = ChangedEnvironment(std::move(entries), pairs, SameVariable);
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const std::wstring& a, const std::wstring& b) {
+                     const std::wstring_view left = EnvironmentEntryName(std::wstring_view(a));
+                     const std::wstring_view right = EnvironmentEntryName(std::wstring_view(b));
+                     return CompareStringOrdinal(left.data(), static_cast<int>(left.size()),
+                                                 right.data(), static_cast<int>(right.size()),
+                                                 TRUE) == CSTR_LESS_THAN;
+                   });
+  std::vector<wchar_t> block;
+  for (const std::wstring& entry : entries) {
+    block.insert(block.end(), entry.begin(), entry.end());
+    block.push_back(L'\0');
+  }
+  // An empty block still needs its two zeros.
+  block.push_back(L'\0');
+  if (entries.empty()) {
+    block.push_back(L'\0');
+  }
+  return block;
+}
+
+// cmd.exe from the system folder, not from a search that the program's own folder or the
+// current one could answer first.
+std::wstring ShellPath() {
+  std::wstring folder(MAX_PATH, L'\0');
+  const UINT length = GetSystemDirectoryW(folder.data(), MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) {
+    return L"cmd.exe";
+  }
+  folder.resize(length);
+  return folder + L"\\cmd.exe";
+}
+
+DWORD EnvironmentFlag(const StartRequest& request) {
+  return request.Environment != nullptr ? CREATE_UNICODE_ENVIRONMENT : 0;
+}
 
 // Both starts: a success flag, the last error read at once after a failure (0 when the call
 // set none).
@@ -141,9 +216,10 @@ bool StartPlain(StartRequest& request, PROCESS_INFORMATION& info, DWORD& error) 
   startup.lpAttributeList = attributes.Get();
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   SetLastError(0);
-  if (!CreateProcessW(nullptr, request.CommandLine.data(), &inheritable, &inheritable, TRUE,
-                      CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, request.Folder,
-                      &startup.StartupInfo, &info)) {
+  if (!CreateProcessW(request.Application, request.CommandLine.data(), &inheritable, &inheritable,
+                      TRUE,
+                      CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT | EnvironmentFlag(request),
+                      request.Environment, request.Folder, &startup.StartupInfo, &info)) {
     error = GetLastError();
     return false;
   }
@@ -163,8 +239,9 @@ bool StartWithLogon(StartRequest& request, const std::string& userName, const st
   startup.hStdOutput = Win32Handle(request.Streams.Output);
   startup.hStdError = Win32Handle(request.Streams.Error);
   SetLastError(0);
-  if (!CreateProcessWithLogonW(wideUser.c_str(), wideDomain.c_str(), widePassword.Get(), 0, nullptr,
-                               request.CommandLine.data(), CREATE_SUSPENDED, nullptr,
+  if (!CreateProcessWithLogonW(wideUser.c_str(), wideDomain.c_str(), widePassword.Get(), 0,
+                               request.Application, request.CommandLine.data(),
+                               CREATE_SUSPENDED | EnvironmentFlag(request), request.Environment,
                                request.Folder, &startup, &info)) {
     error = GetLastError();
     return false;
@@ -201,13 +278,28 @@ ProcessHandle ChildProcess::Handle() const noexcept {
 
 std::optional<StartFailure> ChildProcess::Start(
     const std::string& commandLine, const StdStreams& streams, const std::string& workingDirectory,
-    const std::string& userName, const std::string& domain, const std::string& password) {
+    const std::string& userName, const std::string& domain, const std::string& password,
+    const ChildSetup& setup) {
   // A zero byte would cut either text short and run something else, or somewhere else.
   if (commandLine.find('\0') != std::string::npos ||
       workingDirectory.find('\0') != std::string::npos) {
     return FailureFor(ERROR_INVALID_PARAMETER);
   }
   StartRequest request{WideFromUtf8(commandLine), nullptr, streams};
+  // With /S cmd.exe takes off the outer quotes only and runs what is between them as typed.
+  const std::wstring shell = setup.Shell ? ShellPath() : std::wstring();
+  if (setup.Shell) {
+    request.CommandLine = L"cmd.exe /D /S /C \"" + request.CommandLine + L"\"";
+    request.Application = shell.c_str();
+  }
+  std::optional<std::vector<wchar_t>> environment;
+  if (setup.Environment != nullptr) {
+    environment = EnvironmentBlock(*setup.Environment);
+    if (!environment) {
+      return FailureFor(ERROR_INVALID_PARAMETER);
+    }
+    request.Environment = environment->data();
+  }
   const std::wstring folder =
       workingDirectory.empty() ? CurrentDirectory() : WideFromUtf8(workingDirectory);
   request.Folder = folder.empty() ? nullptr : folder.c_str();

@@ -216,6 +216,9 @@ struct RunRequest {
   void* HookContext;
   ITerminalLender* Terminal;
   const OutputCallback* OnOutput;
+  const EnvironmentChanges& Environment;
+  bool Shell;
+  const std::string& TimeoutMessage;
 };
 
 // The terminal while a child has it, given back when the run ends, whichever way: after the
@@ -273,7 +276,8 @@ void StartChild(ChildProcess& child, ChildPipes& pipes, const RunRequest& reques
   const UniqueHandle childError = std::move(pipes.Error.Write);
   const std::optional<StartFailure> failure =
       child.Start(request.CommandLine, {childInput.Get(), childOutput.Get(), childError.Get()},
-                  request.WorkingDirectory, request.UserName, request.Domain, request.Password);
+                  request.WorkingDirectory, request.UserName, request.Domain, request.Password,
+                  {request.Environment.empty() ? nullptr : &request.Environment, request.Shell});
   if (failure) {
     throw EOSError(FormatOSErrorMessage(failure->Code, failure->Text), failure->Code);
   }
@@ -390,7 +394,8 @@ WaitResult WaitForChild(ChildProcess& child, PipeThreads& threads, const RunRequ
     const std::int64_t elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
     if (elapsed >= request.Timeout) {
-      throw Exception("Timeout running " + request.CommandLine);
+      throw Exception(request.TimeoutMessage.empty() ? "Timeout running " + request.CommandLine
+                                                     : request.TimeoutMessage);
     }
     slice = request.Timeout - elapsed > PollInterval
                 ? PollInterval
@@ -456,7 +461,8 @@ std::string RunCommand(const CommandRequest& request) {
   return RunRequested({request.CommandLine, request.InputText, request.Timeout, request.UserName,
                        request.Domain, request.Password, request.OnPoll, request.WorkingDirectory,
                        request.OnCancelQuery, request.HookContext, request.Terminal,
-                       &request.OnOutput});
+                       &request.OnOutput, request.Environment, request.Shell,
+                       request.TimeoutMessage});
 }
 
 std::string RunCommand(const std::string& CommandLine, const std::string& InputText,
@@ -464,8 +470,21 @@ std::string RunCommand(const std::string& CommandLine, const std::string& InputT
                        const std::string& Password, const PollCallback& OnPoll,
                        const std::string& WorkingDirectory,
                        const CancelQueryCallback& OnCancelQuery, void* HookContext) {
-  return RunRequested({CommandLine, InputText, Timeout, UserName, Domain, Password, OnPoll,
-                       WorkingDirectory, OnCancelQuery, HookContext, nullptr, nullptr});
+  return RunRequested({CommandLine,
+                       InputText,
+                       Timeout,
+                       UserName,
+                       Domain,
+                       Password,
+                       OnPoll,
+                       WorkingDirectory,
+                       OnCancelQuery,
+                       HookContext,
+                       nullptr,
+                       nullptr,
+                       {},
+                       false,
+                       {}});
 }
 
 }  // namespace velmora

@@ -202,20 +202,26 @@ struct CommandRequest {
   // Lends the terminal to a child that stops for want of it (terminal_lender.h); without it
   // such a stop fails the run at once.
   ITerminalLender* Terminal = nullptr;
+  // Applied in order to the program's environment for the child; empty: it inherits it.
+  EnvironmentChanges Environment;
+  // The command line goes to the platform's shell as one argument (child_process.h).
+  bool Shell = false;
+  // The time-out's message; empty: "Timeout running " + CommandLine.
+  std::string TimeoutMessage;
 };
 
 // Errors, in the order they can occur:
 //   Exception "Unable to create input Pipe for process" (and stdout / stderr);
 //   EOSError with the system's code of a failed start. Windows: the last error of the start
 //     (CreateProcessWithLogonW for a non-empty UserName), ERROR_INVALID_PARAMETER for a zero
-//     byte in CommandLine or WorkingDirectory, ERROR_CANCELLED once StopRunningChildren has
+//     byte in CommandLine or WorkingDirectory or an Environment change that cannot be made, ERROR_CANCELLED once StopRunningChildren has
 //     been called. POSIX: the errno (ENOENT for no program word, EINVAL for an unclosed
-//     quote or a zero byte, ENOSYS for a non-empty UserName, which is not supported there,
+//     quote, a zero byte or an Environment change that cannot be made, ENOSYS for a non-empty UserName, which is not supported there,
 //     ECANCELED once StopRunningChildren has been called);
 //   EOSError with the thread library's error number when a pipe thread cannot start;
 //   whatever OnPoll or OnCancelQuery throws, unchanged;
 //   Exception "Canceled by user: " + CommandLine when OnCancelQuery returns true;
-//   Exception "Timeout running " + CommandLine;
+//   Exception "Timeout running " + CommandLine, or TimeoutMessage when it is given;
 //   Exception "Stopped waiting for the terminal, which no task can have in this run: " +
 //     CommandLine, when the child stops for want of the terminal and it cannot be lent;
 //   Exception "Out of memory collecting the standard output of " + CommandLine (or "standard

@@ -2,9 +2,11 @@
 
 #include <rapidjson/prettywriter.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "base/command_line.h"
 #include "base/errors.h"
@@ -99,7 +101,57 @@ struct TaskKeys {
   const std::optional<TextTail>& Error;
   const std::optional<TextTail>& Output;
   const std::optional<TextTail>& ErrorOutput;
+  const TaskOptions& Options;
 };
+
+// The options the task runs with, defaults taken in. The input is a size only: it may hold
+// the answer to a password prompt.
+void WriteOptions(JsonWriter& writer, const TaskOptions& options) {
+  writer.Key("options");
+  writer.StartObject();
+  writer.Key("workdir");
+  WriteOptionalText(writer, options.WorkDir);
+  writer.Key("env");
+  if (options.EnvGiven) {
+    // One key per name: a later change of a name replaces the earlier one.
+    std::vector<const EnvironmentChange*> changes;
+    for (const EnvironmentChange& change : options.Env) {
+      const auto same = std::find_if(changes.begin(), changes.end(),
+                                     [&](const auto* kept) { return kept->Name == change.Name; });
+      if (same != changes.end()) {
+        *same = &change;
+      } else {
+        changes.push_back(&change);
+      }
+    }
+    writer.StartObject();
+    for (const EnvironmentChange* change : changes) {
+      const std::string name = RepairUtf8(change->Name);
+      writer.Key(name.data(), static_cast<SizeType>(name.size()));
+      WriteOptionalText(writer, change->Value);
+    }
+    writer.EndObject();
+  } else {
+    writer.Null();
+  }
+  writer.Key("timeout");
+  if (options.TimeoutSeconds) {
+    writer.Double(*options.TimeoutSeconds);
+  } else {
+    writer.Null();
+  }
+  writer.Key("input_bytes");
+  if (options.Input) {
+    writer.Uint64(options.Input->size());
+  } else {
+    writer.Null();
+  }
+  writer.Key("shell");
+  writer.Bool(options.Shell);
+  writer.Key("stoponfailure");
+  writer.Bool(options.StopOnFailure);
+  writer.EndObject();
+}
 
 void WriteTask(JsonWriter& writer, const TaskKeys& task) {
   writer.StartObject();
@@ -134,6 +186,7 @@ void WriteTask(JsonWriter& writer, const TaskKeys& task) {
   WriteTail(writer, "error", task.Error);
   WriteTail(writer, "output", task.Output);
   WriteTail(writer, "stderr", task.ErrorOutput);
+  WriteOptions(writer, task.Options);
   writer.EndObject();
 }
 
@@ -154,6 +207,8 @@ std::string_view OutcomeName(RunOutcome outcome) {
       return "ended-by-error";
     case RunOutcome::NoDocument:
       return "no-document";
+    case RunOutcome::StoppedOnFailure:
+      return "stopped-on-failure";
     case RunOutcome::Terminated:
       break;
   }
@@ -252,6 +307,7 @@ void RunReport::TaskStarted(const DocNode& entry) {
   task.Index = nextItem_++;
   task.Description = entry.FindText("description");
   task.Command = entry.FindText("command");
+  task.Options = ReadTaskOptions(doc_ ? doc_->Root() : DocNode(), entry).Options;
   task.Started = WallClock::now();
   task.StartedSteady = SteadyClock::now();
   tasks_.push_back(std::move(task));
@@ -367,7 +423,8 @@ void RunReport::WriteJson(const Ending& ending,
                        .ExitCode = task.ExitCode,
                        .Error = task.Error,
                        .Output = task.Output,
-                       .ErrorOutput = errorOutput});
+                       .ErrorOutput = errorOutput,
+                       .Options = task.Options});
   }
   // The tasks the walk did not reach, as it would have met them.
   const std::optional<TextTail> noText;
@@ -377,17 +434,20 @@ void RunReport::WriteJson(const Ending& ending,
     if (!entry.IsTask()) {
       continue;
     }
-    WriteTask(writer, {.Number = ++number,
-                       .Index = index,
-                       .Description = entry.FindText("description"),
-                       .Command = entry.FindText("command"),
-                       .Status = "not-run",
-                       .Started = std::nullopt,
-                       .DurationMs = std::nullopt,
-                       .ExitCode = std::nullopt,
-                       .Error = noText,
-                       .Output = noText,
-                       .ErrorOutput = noText});
+    WriteTask(
+        writer,
+        {.Number = ++number,
+         .Index = index,
+         .Description = entry.FindText("description"),
+         .Command = entry.FindText("command"),
+         .Status = "not-run",
+         .Started = std::nullopt,
+         .DurationMs = std::nullopt,
+         .ExitCode = std::nullopt,
+         .Error = noText,
+         .Output = noText,
+         .ErrorOutput = noText,
+         .Options = ReadTaskOptions(items.Count() != 0 ? doc_->Root() : DocNode(), entry).Options});
   }
   writer.EndArray();
   writer.EndObject();

@@ -21,17 +21,19 @@
 #include <vector>
 
 #include "document/task_document.h"
+#include "document/task_options.h"
 
 namespace velmora {
 
 // How the run ended.
 enum class RunOutcome {
-  Completed,     // the walk of the tasks came to its end
-  Closed,        // the window was closed (or Ctrl+C) before that
-  EndedByError,  // an error ended it: the error box's "end the program", or a task entry the
-                 // walk could not start
-  NoDocument,    // no usable document: nothing ran
-  Terminated,    // SIGTERM or SIGHUP
+  Completed,         // the walk of the tasks came to its end
+  Closed,            // the window was closed (or Ctrl+C) before that
+  EndedByError,      // an error ended it: the error box's "end the program", or a task entry the
+                     // walk could not start
+  NoDocument,        // no usable document: nothing ran
+  Terminated,        // SIGTERM or SIGHUP
+  StoppedOnFailure,  // a task with "stoponfailure" failed, and the walk ended there
 };
 std::string_view OutcomeName(RunOutcome outcome);
 
@@ -105,6 +107,7 @@ class RunReport {
     // The standard error: its size and its last bytes, at most twice the limit until written.
     std::uint64_t ErrorOutputBytes = 0;
     std::string ErrorOutputEnd;
+    TaskOptions Options;
   };
 
   TaskRecord* Running();

@@ -450,6 +450,10 @@ void RunController::WorkerTaskException(TaskWalker& sender) {
   // Nothing else needs it, and an exit-code error holds the command's whole output.
   sender.LastFailure = nullptr;
   view_.AppendLog(line);
+  if (sender.StoppedOnFailure) {
+    stoppedOnFailure_ = true;
+    view_.AppendLog(RunStoppedLine(view_.ProgressPosition()));
+  }
 }
 
 void RunController::WorkerFinished(TaskWalker& sender) {
@@ -505,7 +509,7 @@ RunOutcome RunController::Outcome() const {
     return RunOutcome::EndedByError;
   }
   if (phase_ == RunPhase::Completed) {
-    return RunOutcome::Completed;
+    return stoppedOnFailure_ ? RunOutcome::StoppedOnFailure : RunOutcome::Completed;
   }
   return phase_ == RunPhase::Stopped ? RunOutcome::EndedByError : RunOutcome::Closed;
 }

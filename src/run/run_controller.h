@@ -168,6 +168,8 @@ class RunController {
   RunPhase phase_ = RunPhase::Created;
   bool noTasksArray_ = false;
   bool taskFailed_ = false;
+  // A task with "stoponfailure" failed and ended the walk (the outcome says so).
+  bool stoppedOnFailure_ = false;
   bool inErrorBox_ = false;
   bool endedFromErrorBox_ = false;
   bool interrupted_ = false;

@@ -7,10 +7,16 @@ namespace velmora {
 
 namespace {
 
-std::string RunTask(const std::string& commandLine, ITerminalLender* terminal) {
+std::string RunTask(const TaskCommand& task, ITerminalLender* terminal) {
+  const TaskOptions& options = task.Options;
   CommandRequest request;
-  request.CommandLine = commandLine;
-  request.Timeout = OneHourMs;
+  request.CommandLine = task.CommandLine;
+  request.Timeout = options.TimeoutMs();
+  request.TimeoutMessage = options.TimeoutMessage();
+  request.InputText = options.Input.value_or("");
+  request.WorkingDirectory = options.WorkDir.value_or("");
+  request.Environment = options.Env;
+  request.Shell = options.Shell;
   request.Terminal = terminal;
   if (const OutputCallback* output = CurrentTaskOutput()) {
     request.OnOutput = *output;
@@ -20,13 +26,13 @@ std::string RunTask(const std::string& commandLine, ITerminalLender* terminal) {
 
 }  // namespace
 
-std::string RunTaskCommand(const std::string& commandLine) {
-  return RunTask(commandLine, nullptr);
+std::string RunTaskCommand(const TaskCommand& task) {
+  return RunTask(task, nullptr);
 }
 
 CommandRunner TaskCommandRunner(std::shared_ptr<ITerminalLender> terminal) {
-  return [terminal = std::move(terminal)](const std::string& commandLine) {
-    return RunTask(commandLine, terminal.get());
+  return [terminal = std::move(terminal)](const TaskCommand& task) {
+    return RunTask(task, terminal.get());
   };
 }
 

@@ -11,10 +11,11 @@
 
 namespace velmora {
 
-// RunCommand with the task's command line, a one-hour time-out (3600000 ms) and every other
-// member of the request empty but the output's sink, the calling thread's CurrentTaskOutput
-// (run/task_output.h); returns the standard output or raises an Exception.
-std::string RunTaskCommand(const std::string& commandLine);
+// RunCommand with the task's command line and options: its folder, environment changes,
+// shell, input and time limit ("timed out after N s" when it is the task's own; one hour
+// otherwise, 3600000 ms), and the output's sink, the calling thread's CurrentTaskOutput
+// (run/task_output.h). Returns the standard output or raises an Exception.
+std::string RunTaskCommand(const TaskCommand& task);
 
 // RunTaskCommand, with `terminal` for a task that stops for want of the terminal; the runner
 // keeps it (a worker may still run after its run has gone).

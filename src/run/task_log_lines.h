@@ -1,6 +1,7 @@
 // The lines RunController writes in the log area for a task, in this order: a heading of three
 // lines (the banner, "TASK N : description", "COMMAND : command line"), then "Done.", "With
-// result command:" and the command's output, or one "EXCEPTION : " line with the error. The
+// result command:" and the command's output, or one "EXCEPTION : " line with the error (and a
+// "STOPPED : " line when that failure ends the run). The
 // console view reads them back to tell a failure from a command's output.
 #pragma once
 
@@ -28,6 +29,12 @@ inline std::string TaskCommandLine(std::string_view commandLine) {
 inline std::string TaskFailureLine(std::string_view error) {
   std::string line = "EXCEPTION : ";
   return line.append(error);
+}
+
+// After the failure line of a task with "stoponfailure", which ends the run there.
+inline std::string RunStoppedLine(int number) {
+  return "STOPPED : task " + std::to_string(number) +
+         " failed and has \"stoponfailure\"; the tasks after it do not run";
 }
 
 }  // namespace velmora

@@ -72,7 +72,8 @@ std::string FailureText(const std::exception& error) {
 }  // namespace
 
 void TaskWalker::Walk() {
-  const DocNode tasks = Doc ? Doc->ArrayMember("tasks") : DocNode();
+  const DocNode root = Doc ? Doc->Root() : DocNode();
+  const DocNode tasks = root.ArrayMember("tasks");
   const std::size_t count = tasks.Count();
   // The end event of the task before, still to be handed over: it goes with the next start.
   EndEvent ended = nullptr;
@@ -83,16 +84,27 @@ void TaskWalker::Walk() {
     }
     // Outside the task's own error handler: a failing start handler ends the walk.
     StartTask(entry, std::exchange(ended, nullptr));
+    bool stopsTheRun = false;
     try {
-      const std::string commandLine = CurrentTask.ReadText("command");
+      TaskCommand task{CurrentTask.ReadText("command"), {}};
+      TaskOptionsReading options = ReadTaskOptions(root, CurrentTask);
+      stopsTheRun = options.Options.StopOnFailure;
+      if (!options.Problems.empty()) {
+        throw Exception(options.Problems.front().Text);
+      }
+      task.Options = std::move(options.Options);
       const TaskOutputScope output(OnOutput);
-      LastOutput = runner_(commandLine);
+      LastOutput = runner_(task);
       ended = &TaskWalker::DoTaskDone;
     } catch (const HandOverClosed&) {
       throw;  // the window is gone: the walk ends, this is no failure of the task
     } catch (const std::exception& error) {
       RecordFailure(error, FailureText(error));
       ended = &TaskWalker::DoTaskException;
+      if (stopsTheRun) {
+        StoppedOnFailure = true;
+        break;
+      }
     }
   }
   if (ended != nullptr) {
@@ -147,6 +159,7 @@ void TaskWalker::TaskFailed(const std::exception& error, std::string message) {
 
 void TaskWalker::Execute() {
   WalkCompleted = false;
+  StoppedOnFailure = false;
   bool windowGone = false;
   try {
     Walk();

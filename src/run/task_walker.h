@@ -1,5 +1,6 @@
 // TaskWalker: the background thread that walks the task document's "tasks" and runs each
-// task's command line, handing an event to the main thread before and after every task and
+// task's command line with its options (document/task_options.h; a task whose options are
+// wrong fails without running), handing an event to the main thread before and after every task and
 // once at the end; a task's end and the next task's start travel in one hand-over, so that
 // the main thread wakes once per task. It never touches a control: every event goes through
 // an IHandOver.
@@ -55,6 +56,9 @@ class TaskWalker {
   // Whether the last walk went through the whole list (no error ended it); read by the
   // finished handler.
   bool WalkCompleted = false;
+  // Whether the walk ends at the task that failed last, which has "stoponfailure": set before
+  // its exception handler runs; no later task runs, and the walk counts as completed.
+  bool StoppedOnFailure = false;
 
   // Only Create can make one (the key is private); use Create.
   class Key {
