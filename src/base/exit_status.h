@@ -27,6 +27,7 @@ constexpr int SignalExitStatus(int signalNumber) {
 enum CheckStatus : int {
   CheckWouldRun = SucceededExitStatus,     // every task would run
   CheckWouldStop = FailedExitStatus,       // the walk would stop early, at a task it cannot start
+  CheckFlagged = FailedExitStatus,         // a task would not run as written (a flag line)
   CheckNothingRuns = NoDocumentExitStatus  // it cannot be loaded, is empty, lacks "title",
                                            // "description" or "canclose" (the error box), or
                                            // has no "tasks" array

@@ -1,14 +1,17 @@
 #include "document/document_check.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
+#include <cctype>
 #include <optional>
+#include <vector>
 
+#include "base/ascii_text.h"
 #include "base/error_line.h"
 #include "document/document_source.h"
 #include "document/task_document.h"
+#include "document/task_options.h"
 #include "document/value_text.h"
+#include "exec/command_look.h"
 
 namespace velmora {
 namespace {
@@ -61,17 +64,11 @@ std::string FailingShowRead(const DocNode& root) {
   return {};
 }
 
-// What is wrong with a task's member: "missing", "empty" or "not a text: ..."; the empty text
-// for a text that is not empty.
-std::string MemberProblem(const DocNode& entry, std::string_view name) {
-  const DocNode member = entry.Member(name);
-  switch (member.Kind()) {
-    case DocKind::Absent:
-      return entry.IsArray() ? "missing (the task is an array, which has no members)" : "missing";
-    case DocKind::Text:
-      return member.Text().empty() ? "empty" : "";
-    default:
-      break;
+// What is worth a word about a task's text member that is there: "empty" or "not a text: ...";
+// the empty text for a text that is not empty.
+std::string TextMemberNote(const DocNode& member) {
+  if (member.Kind() == DocKind::Text) {
+    return member.Text().empty() ? "empty" : "";
   }
   return "not a text: " + ValueText(member) + ", read as " + Quoted(member.Text());
 }
@@ -80,52 +77,221 @@ std::string Plural(std::size_t count, std::string_view one, std::string_view man
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-struct WalkStop {
-  std::size_t Number = 0;  // the task the walk would stop at; 0: none
-  std::size_t Index = 0;
-  std::string Reason;
-};
+// The options in effect, as name=JSON pairs; "none" when the task runs as a plain one.
+std::string OptionsText(const TaskOptions& options) {
+  std::string text;
+  const auto add = [&text](std::string_view name, const std::string& value) {
+    text.append(text.empty() ? "" : " ").append(name).append("=").append(value);
+  };
+  if (options.WorkDir) {
+    add(WorkDirMember, Quoted(*options.WorkDir));
+  }
+  if (options.EnvGiven) {
+    std::string env = "{";
+    for (const EnvironmentChange& change : options.Env) {
+      env.append(env.size() > 1 ? "," : "")
+          .append(Quoted(change.Name))
+          .append(":")
+          .append(change.Value ? Quoted(*change.Value) : "null");
+    }
+    add(EnvMember, env + "}");
+  }
+  if (options.TimeoutSeconds) {
+    add(TimeoutMember, options.TimeoutText);
+  }
+  // Its size only: it may answer a password prompt.
+  if (options.Input) {
+    add("input_bytes", std::to_string(options.Input->size()));
+  }
+  if (options.Shell) {
+    add(ShellMember, "true");
+  }
+  if (options.StopOnFailure) {
+    add(StopOnFailureMember, "true");
+  }
+  return text.empty() ? "none" : text;
+}
 
-// Prints the items of "tasks" that need a word and returns where the walk would stop.
-WalkStop PrintTasks(std::ostream& out, const DocNode& tasks) {
-  std::size_t taskCount = 0;
-  for (std::size_t index = 0; index < tasks.Count(); ++index) {
-    if (tasks.Item(index).IsTask()) {
-      ++taskCount;
+// The optimal string alignment distance: edits, with two neighbours swapped counting as one.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) {
+    d[i][0] = i;
+  }
+  for (std::size_t j = 0; j <= b.size(); ++j) {
+    d[0][j] = j;
+  }
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
     }
   }
-  out << "Items in \"tasks\": " << tasks.Count() << ", of which tasks: " << taskCount << '\n';
-  WalkStop stop;
+  return d[a.size()][b.size()];
+}
+
+// What one task's block says besides its four fixed lines.
+struct TaskBlock {
+  std::vector<std::string> Notes;
+  std::vector<std::string> Flags;
+};
+
+// Prints each task's block, and keeps the flags and the first task the walk could not start.
+class TaskChecker {
+ public:
+  TaskChecker(std::ostream& out, const DocNode& root) : out_(out), root_(root) {}
+
+  void Check(const DocNode& entry, std::size_t number, std::size_t index) {
+    TaskBlock block;
+    const DocNode description = entry.Member("description");
+    const DocNode command = entry.Member("command");
+    for (const auto& [name, member] : {std::pair{"description", description},
+                                       std::pair{"command", command}}) {
+      if (member.Kind() == DocKind::Absent) {
+        block.Flags.push_back(Enclosed("\"", name, "\" is missing") +
+                              (entry.IsArray() ? " (the task is an array, which has no members)"
+                                               : ""));
+        // A missing member fails its strict read at the task's start, which ends the walk.
+        if (stopNumber_ == 0) {
+          stopNumber_ = number;
+          stopIndex_ = index;
+          stopReason_ = Enclosed("\"", name, "\" is missing");
+        }
+      } else if (const std::string note = TextMemberNote(member); !note.empty()) {
+        block.Notes.push_back(Enclosed("\"", name, "\" is ") + note);
+      }
+    }
+    for (std::size_t i = 0; i < entry.Count() && entry.IsObject(); ++i) {
+      const std::string_view name = entry.MemberName(i);
+      if (std::none_of(TaskMembers.begin(), TaskMembers.end(),
+                       [&](std::string_view known) { return EqualsIgnoringAsciiCase(known, name); })) {
+        const std::string_view nearest = NearestTaskMember(name);
+        block.Flags.push_back("unknown member " + Quoted(name) +
+                              (nearest.empty() ? "" : Enclosed(" (did you mean \"", nearest, "\"?)")));
+      }
+    }
+    TaskOptionsReading options = ReadTaskOptions(root_, entry);
+    for (OptionProblem& problem : options.Problems) {
+      block.Flags.push_back(std::move(problem.Text));
+    }
+
+    out_ << "Task " << number << ", tasks[" << index << "]\n";
+    out_ << "  Description: "
+         << (description.Kind() == DocKind::Absent ? "missing" : Quoted(description.Text()))
+         << '\n';
+    PrintCommand(block, command, options.Options);
+    out_ << "  Options: " << OptionsText(options.Options) << '\n';
+    for (const std::string& note : block.Notes) {
+      out_ << "  Note: " << note << '\n';
+    }
+    for (const std::string& flag : block.Flags) {
+      out_ << "  Flag: " << flag << '\n';
+    }
+    flags_ += block.Flags.size();
+    if (!block.Flags.empty()) {
+      flagged_.push_back(number);
+    }
+  }
+
+  std::size_t StopNumber() const { return stopNumber_; }
+  std::size_t StopIndex() const { return stopIndex_; }
+  const std::string& StopReason() const { return stopReason_; }
+  std::size_t Flags() const { return flags_; }
+  const std::vector<std::size_t>& Flagged() const { return flagged_; }
+
+ private:
+  void PrintCommand(TaskBlock& block, const DocNode& command, const TaskOptions& options) {
+    if (command.Kind() == DocKind::Absent) {
+      out_ << "  Program: none\n  Words: none\n";
+      return;
+    }
+    const CommandLook look =
+        LookAtCommand(command.Text(), options.Shell, options.WorkDir.value_or(""));
+    switch (look.Problem) {
+      case CommandLook::LineProblem::Blank:
+        block.Flags.emplace_back("the command is empty or blank");
+        break;
+      case CommandLook::LineProblem::UnclosedQuote:
+        block.Flags.emplace_back("the command has an unbalanced quote (or ends in a backslash)");
+        break;
+      case CommandLook::LineProblem::None:
+        break;
+    }
+    out_ << "  Program: ";
+    if (look.Program) {
+      out_ << Quoted(*look.Program) << '\n';
+    } else if (look.ProgramName.empty()) {
+      out_ << "none\n";
+    } else {
+      out_ << "not found (" << Quoted(look.ProgramName) << ")\n";
+      block.Flags.push_back("the program " + Quoted(look.ProgramName) + " is not found");
+    }
+    out_ << "  Words: ";
+    if (!look.Words) {
+      out_ << (options.Shell ? "through the shell" : "none") << '\n';
+      return;
+    }
+    for (std::size_t i = 0; i < look.Words->size(); ++i) {
+      out_ << (i == 0 ? "" : " ") << Quoted((*look.Words)[i]);
+    }
+    out_ << '\n';
+  }
+
+  std::ostream& out_;
+  const DocNode& root_;
+  std::size_t stopNumber_ = 0;  // the task the walk would stop at; 0: none
+  std::size_t stopIndex_ = 0;
+  std::string stopReason_;
+  std::size_t flags_ = 0;
+  std::vector<std::size_t> flagged_;
+};
+
+std::size_t TaskCount(const DocNode& tasks) {
+  std::size_t count = 0;
+  for (std::size_t index = 0; index < tasks.Count(); ++index) {
+    if (tasks.Item(index).IsTask()) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// Prints the items of "tasks" and a block for each task.
+void PrintTasks(std::ostream& out, const DocNode& tasks, TaskChecker& checker) {
+  out << "Items in \"tasks\": " << tasks.Count() << ", of which tasks: " << TaskCount(tasks)
+      << '\n';
   std::size_t number = 0;
   for (std::size_t index = 0; index < tasks.Count(); ++index) {
     const DocNode item = tasks.Item(index);
-    const std::string place = "tasks[" + std::to_string(index) + "]";
     if (!item.IsTask()) {
-      out << "Passed over: " << place << ", " << ValueText(item)
+      out << "Passed over: tasks[" << index << "], " << ValueText(item)
           << " (only objects and arrays are tasks)\n";
       continue;
     }
-    ++number;
-    for (const char* name : {"description", "command"}) {
-      const std::string problem = MemberProblem(item, name);
-      if (problem.empty()) {
-        continue;
-      }
-      out << "Task " << number << ", " << place << ": \"" << name << "\" is " << problem << '\n';
-      // A missing member fails its strict read at the task's start, which ends the walk.
-      if (stop.Number == 0 && item.Member(name).Kind() == DocKind::Absent) {
-        stop = {number, index, Enclosed("\"", name, "\" is missing")};
-      }
-    }
+    checker.Check(item, ++number, index);
   }
-  if (stop.Number != 0) {
-    stop.Reason +=
-        "; " + Plural(taskCount - stop.Number, "later task", "later tasks") + " would not run";
-  }
-  return stop;
 }
 
 }  // namespace
+
+std::string_view NearestTaskMember(std::string_view name) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::string_view nearest;
+  std::size_t best = 3;  // two edits at most: more is no longer a typo
+  for (const std::string_view known : TaskMembers) {
+    const std::size_t distance = EditDistance(lower, known);
+    if (distance < best && distance < known.size()) {
+      best = distance;
+      nearest = known;
+    }
+  }
+  return nearest;
+}
 
 bool IsCheckRun(std::span<const std::string> arguments) {
   return arguments.size() > 1 &&
@@ -153,9 +319,9 @@ CheckStatus RunDocumentCheck(std::span<const std::string> arguments, std::ostrea
   PrintText(out, "Description", root, DescriptionMember);
   PrintCanClose(out, root);
   const DocNode tasks = root.ArrayMember("tasks");
-  WalkStop stop;
+  TaskChecker checker(out, root);
   if (tasks.IsArray()) {
-    stop = PrintTasks(out, tasks);
+    PrintTasks(out, tasks, checker);
   } else {
     out << "Items in \"tasks\": none, the document has no \"tasks\" array\n";
   }
@@ -170,10 +336,21 @@ CheckStatus RunDocumentCheck(std::span<const std::string> arguments, std::ostrea
     WriteErrorLine(errors, nothingRuns);
     return CheckNothingRuns;
   }
-  if (stop.Number != 0) {
-    out << "Result: the walk would stop at task " << stop.Number << ", tasks[" << stop.Index
-        << "]: " << stop.Reason << '\n';
+  if (checker.StopNumber() != 0) {
+    out << "Result: the walk would stop at task " << checker.StopNumber() << ", tasks["
+        << checker.StopIndex() << "]: " << checker.StopReason() << "; "
+        << Plural(TaskCount(tasks) - checker.StopNumber(), "later task", "later tasks")
+        << " would not run\n";
     return CheckWouldStop;
+  }
+  if (checker.Flags() != 0) {
+    out << "Result: " << Plural(checker.Flags(), "flag", "flags") << ", in "
+        << (checker.Flagged().size() == 1 ? "task " : "tasks ");
+    for (std::size_t i = 0; i < checker.Flagged().size(); ++i) {
+      out << (i == 0 ? "" : ", ") << checker.Flagged()[i];
+    }
+    out << '\n';
+    return CheckFlagged;
   }
   out << "Result: every task would run\n";
   return CheckWouldRun;

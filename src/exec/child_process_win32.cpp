@@ -24,6 +24,7 @@
 #include "exec/child_environment.h"
 #include "exec/child_process.h"
 #include "exec/running_children_win32.h"
+#include "exec/system_shell_win32.h"
 #include "streams/child_console_win32.h"
 
 namespace velmora {
@@ -182,18 +183,6 @@ std::optional<std::vector<wchar_t>> EnvironmentBlock(const EnvironmentChanges& c
   return block;
 }
 
-// cmd.exe from the system folder, not from a search that the program's own folder or the
-// current one could answer first.
-std::wstring ShellPath() {
-  std::wstring folder(MAX_PATH, L'\0');
-  const UINT length = GetSystemDirectoryW(folder.data(), MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) {
-    return L"cmd.exe";
-  }
-  folder.resize(length);
-  return folder + L"\\cmd.exe";
-}
-
 DWORD EnvironmentFlag(const StartRequest& request) {
   return request.Environment != nullptr ? CREATE_UNICODE_ENVIRONMENT : 0;
 }
@@ -251,6 +240,16 @@ bool StartWithLogon(StartRequest& request, const std::string& userName, const st
 
 }  // namespace
 
+std::wstring SystemShellPath() {
+  std::wstring folder(MAX_PATH, L'\0');
+  const UINT length = GetSystemDirectoryW(folder.data(), MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) {
+    return L"cmd.exe";
+  }
+  folder.resize(length);
+  return folder + L"\\cmd.exe";
+}
+
 // The job (NullHandle when the child could not be put in one), the process and its first
 // thread, closed in the reverse order; Running until the child's end has been read.
 struct ChildProcess::State {
@@ -287,7 +286,7 @@ std::optional<StartFailure> ChildProcess::Start(
   }
   StartRequest request{WideFromUtf8(commandLine), nullptr, streams};
   // With /S cmd.exe takes off the outer quotes only and runs what is between them as typed.
-  const std::wstring shell = setup.Shell ? ShellPath() : std::wstring();
+  const std::wstring shell = setup.Shell ? SystemShellPath() : std::wstring();
   if (setup.Shell) {
     request.CommandLine = L"cmd.exe /D /S /C \"" + request.CommandLine + L"\"";
     request.Application = shell.c_str();

@@ -47,6 +47,14 @@ inline std::string Pattern(std::size_t count) {
   return bytes;
 }
 
+// A line for the platform's shell that uses "&&", a pipe into the helper's cat and the
+// variable `variable`, and what it prints when that variable is "v".
+struct ShellProbe {
+  std::string Line;
+  std::string Output;
+};
+ShellProbe ShellProbeLine(const std::string& variable);
+
 // The text that RunCommand puts before " : " in the error for exit code `code`.
 std::string ExitCodeText(std::uint32_t code);
 

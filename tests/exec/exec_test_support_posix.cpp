@@ -37,6 +37,12 @@ std::string HelperPath() {
   return VELMORA_EXEC_HELPER;
 }
 
+ShellProbe ShellProbeLine(const std::string& variable) {
+  return {"printf '%s\\n' \"$" + variable + "\" && echo one two | " + QuoteArgument(HelperPath()) +
+              " cat",
+          "v\none two\n"};
+}
+
 std::string QuoteArgument(const std::string& argument) {
   std::string quoted = "'";
   for (const char c : argument) {

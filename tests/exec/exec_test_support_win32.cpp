@@ -36,6 +36,12 @@ std::string HelperPath() {
   return Utf8Path((folder / VELMORA_EXEC_HELPER).lexically_normal());
 }
 
+ShellProbe ShellProbeLine(const std::string& variable) {
+  // No blank before "&&" and "|": cmd.exe's echo would print it.
+  return {"echo %" + variable + "%&& echo one two| " + QuoteArgument(HelperPath()) + " cat",
+          "v\r\none two\r\n"};
+}
+
 std::string QuoteArgument(const std::string& argument) {
   if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
     return argument;

@@ -20,6 +20,7 @@
 //   ticker MS         like grandchild, but the grandchild writes "t\n" to standard output
 //                     every 50 milliseconds while it lives
 //   env NAME          print the value of environment variable NAME
+//   cwd               print the current folder
 //   mark PATH         create the file PATH
 //   report            print what the platform tells about us (see the platform file)
 //   exit N            exit with code N at once (N up to 4294967295 where codes are 32-bit)
@@ -27,6 +28,7 @@
 #include "exec_helper.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -131,6 +133,9 @@ int Run(const std::vector<std::string>& args) {
     } else if (step == "env") {
       WriteText(Stream::Output, Environment(argument));
       ++i;
+    } else if (step == "cwd") {
+      const std::u8string folder = std::filesystem::current_path().u8string();
+      WriteText(Stream::Output, std::string(folder.begin(), folder.end()));
     } else if (step == "mark") {
       std::ofstream(argument).put('x');
       ++i;

@@ -3,6 +3,8 @@
 //   report            print the raw command line (GetCommandLineW), each argument as
 //                     CommandLineToArgvW splits it, the program's own name first, and the
 //                     working directory, as lines "cmdline: ...", "arg: [...]", "cwd: ..."
+//   envnames          print the names of the environment block's entries, one a line, in
+//                     the block's order
 //   handle H          write "leak" to the handle whose value is the decimal number H, and
 //                     print "handle H: written" or "handle H: refused"
 // A grandchild is this program started again with our standard handles, running the
@@ -12,7 +14,9 @@
 #include <shellapi.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <memory>
+#include <string_view>
 
 #include "exec_helper.h"
 #include "module_path_win32.h"
@@ -174,6 +178,23 @@ std::vector<std::string> Arguments(int /*argc*/, char** /*argv*/) {
   return words;
 }
 
+// The names of the environment block's entries, one a line, in the block's order.
+void EnvironmentNames() {
+  wchar_t* block = GetEnvironmentStringsW();
+  if (block == nullptr) {
+    return;
+  }
+  std::string names;
+  for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) {
+    const std::wstring_view text(entry);
+    const std::size_t equals = text.find(L'=', 1);
+    const std::wstring_view name = text.substr(0, equals);
+    names += Utf8(name.data(), name.size()) + "\n";
+  }
+  FreeEnvironmentStringsW(block);
+  WriteAll(Stream::Output, names.data(), names.size());
+}
+
 bool PlatformStep(const std::vector<std::string>& args, std::size_t& i) {
   const std::string& step = args[i];
   const std::string argument = i + 1 < args.size() ? args[i + 1] : "0";
@@ -188,6 +209,8 @@ bool PlatformStep(const std::vector<std::string>& args, std::size_t& i) {
     ++i;
   } else if (step == "report") {
     Report();
+  } else if (step == "envnames") {
+    EnvironmentNames();
   } else if (step == "handle") {
     UseHandle(argument);
     ++i;

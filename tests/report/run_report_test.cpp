@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -182,6 +185,67 @@ class RunReportFixture : public RunControllerFixture {
 std::string Text(const rapidjson::Value& value) {
   return value.IsString() ? std::string(value.GetString(), value.GetStringLength())
                           : "(not a text)";
+}
+
+// A failure of a task with "stoponfailure" ends the run there: the tasks after it are not run,
+// one log line says so, the exit status is 1; a failure without it does not. Each task's
+// options are recorded, defaults taken in, its input by size only; a task whose option is
+// wrong fails without running.
+TEST_F(RunReportFixture, AStopOnFailureEndsTheRunAndEveryTaskRecordsItsOptions) {
+  std::vector<std::string> ran;
+  CreateRun(R"({"title":"T","description":"","canclose":false,"timeout":20,
+      "env":{"A":"doc","B":"doc"},"tasks":[
+      {"description":"fails, goes on","command":"fail"},
+      {"description":"bad option","command":"never","timeout":"ten"},
+      {"description":"ok","command":"ok","input":"secret\n","env":{"A":"task","C":null},
+       "shell":true},
+      {"description":"stops","command":"fail","stoponfailure":true,"Timeout":0.5},
+      {"description":"later","command":"ok"}]})",
+            [&ran](const TaskCommand& task) -> std::string {
+              ran.push_back(task.CommandLine);
+              if (task.CommandLine == "fail") {
+                throw Exception("it failed");
+              }
+              return "fine";
+            });
+  RunToEnd();
+  EXPECT_EQ(ran, (std::vector<std::string>{"fail", "ok", "fail"}));
+  EXPECT_EQ(std::count(view_.log.begin(), view_.log.end(),
+                       "STOPPED : task 4 failed and has \"stoponfailure\"; the tasks after it do "
+                       "not run"),
+            1);
+  EXPECT_EQ(view_.log.back(),
+            "STOPPED : task 4 failed and has \"stoponfailure\"; the tasks after it do not run");
+  EXPECT_EQ(controller_->ExitStatus(), FailedExitStatus);
+
+  const rapidjson::Document report = Report();
+  EXPECT_EQ(Text(report["outcome"]), "stopped-on-failure");
+  EXPECT_EQ(report["exit_status"].GetInt(), FailedExitStatus);
+  const auto& tasks = report["tasks"];
+  ASSERT_EQ(tasks.Size(), 5U);
+  const char* statuses[] = {"failed", "failed", "succeeded", "failed", "not-run"};
+  for (rapidjson::SizeType i = 0; i < tasks.Size(); ++i) {
+    EXPECT_EQ(Text(tasks[i]["status"]), statuses[i]) << i;
+  }
+  EXPECT_EQ(Text(tasks[1]["error"]),
+            R"("timeout" must be a number of seconds greater than 0, not the text "ten")");
+
+  const auto json = [](const rapidjson::Value& value) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
+  };
+  EXPECT_EQ(json(tasks[0]["options"]),
+            R"({"workdir":null,"env":{"A":"doc","B":"doc"},"timeout":20.0,"input_bytes":null,)"
+            R"("shell":false,"stoponfailure":false})");
+  EXPECT_EQ(json(tasks[2]["options"]),
+            R"({"workdir":null,"env":{"A":"task","B":"doc","C":null},"timeout":20.0,)"
+            R"("input_bytes":7,"shell":true,"stoponfailure":false})");
+  EXPECT_EQ(json(tasks[3]["options"]),
+            R"({"workdir":null,"env":{"A":"doc","B":"doc"},"timeout":0.5,"input_bytes":null,)"
+            R"("shell":false,"stoponfailure":true})");
+  EXPECT_EQ(json(tasks[4]["options"]), json(tasks[0]["options"]));
 }
 
 // A succeeding task, one failing with an exit code, one that cannot start, an item passed
