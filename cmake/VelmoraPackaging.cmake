@@ -100,6 +100,7 @@ foreach(size IN LISTS VELMORA_ICON_SIZES)
 endforeach()
 install(FILES ${_pkg_src}/copyright ${_pkg_out}/changelog.gz ${PROJECT_SOURCE_DIR}/README.md
               ${PROJECT_SOURCE_DIR}/docs/task-document.md
+              ${PROJECT_SOURCE_DIR}/docs/check-output.md
               ${PROJECT_SOURCE_DIR}/docs/task-document.schema.json
               ${PROJECT_SOURCE_DIR}/docs/run-report.schema.json
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,6 +1,8 @@
-// Loads the input as a task document and reads it the way the window and the worker do. A
-// load never crashes; a failed one leaves nothing usable and gives a one-line reason; what a
-// successful one holds writes out as JSON that loads again.
+// Loads the input as a task document and reads it the way the window and the worker do, each
+// task's options included. A load never crashes; a failed one leaves nothing usable and gives
+// a one-line reason; what a successful one holds writes out as JSON that loads again. Options
+// read without a problem are ones a child can be started with; each problem is one line that
+// names its member.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +10,8 @@
 #include <string_view>
 
 #include "document/task_document.h"
+#include "document/task_options.h"
+#include "exec/child_environment.h"
 
 namespace {
 
@@ -20,6 +24,29 @@ void ReadStrictly(const velmora::DocNode& node, std::string_view name, bool asBo
     }
   } catch (const velmora::EDocVariant&) {
     // Absent members raise by design in a loaded document.
+  }
+}
+
+void ReadOptions(const velmora::DocNode& root, const velmora::DocNode& task) {
+  const velmora::TaskOptionsReading reading = velmora::ReadTaskOptions(root, task);
+  for (const velmora::OptionProblem& problem : reading.Problems) {
+    const std::string named = "\"" + std::string(problem.Member) + "\"";
+    if (problem.Text.rfind(named, 0) != 0 || problem.Text.find('\n') != std::string::npos) {
+      std::abort();
+    }
+  }
+  if (!reading.Problems.empty()) {
+    return;
+  }
+  const velmora::TaskOptions& options = reading.Options;
+  if (options.TimeoutMs() < 1 || (options.TimeoutSeconds && options.TimeoutMessage().empty())) {
+    std::abort();
+  }
+  for (const velmora::EnvironmentChange& change : options.Env) {
+    if (!velmora::ValidEnvironmentName(std::string_view(change.Name)) ||
+        (change.Value && change.Value->find('\0') != std::string::npos)) {
+      std::abort();
+    }
   }
 }
 
@@ -50,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (task.IsTask()) {
         ReadStrictly(task, "description", false);
         ReadStrictly(task, "command", false);
+        ReadOptions(root, task);
       }
     }
   }

@@ -148,12 +148,12 @@ class TaskChecker {
     TaskBlock block;
     const DocNode description = entry.Member("description");
     const DocNode command = entry.Member("command");
-    for (const auto& [name, member] : {std::pair{"description", description},
-                                       std::pair{"command", command}}) {
+    for (const auto& [name, member] :
+         {std::pair{"description", description}, std::pair{"command", command}}) {
       if (member.Kind() == DocKind::Absent) {
-        block.Flags.push_back(Enclosed("\"", name, "\" is missing") +
-                              (entry.IsArray() ? " (the task is an array, which has no members)"
-                                               : ""));
+        block.Flags.push_back(
+            Enclosed("\"", name, "\" is missing") +
+            (entry.IsArray() ? " (the task is an array, which has no members)" : ""));
         // A missing member fails its strict read at the task's start, which ends the walk.
         if (stopNumber_ == 0) {
           stopNumber_ = number;
@@ -166,11 +166,13 @@ class TaskChecker {
     }
     for (std::size_t i = 0; i < entry.Count() && entry.IsObject(); ++i) {
       const std::string_view name = entry.MemberName(i);
-      if (std::none_of(TaskMembers.begin(), TaskMembers.end(),
-                       [&](std::string_view known) { return EqualsIgnoringAsciiCase(known, name); })) {
+      if (std::none_of(TaskMembers.begin(), TaskMembers.end(), [&](std::string_view known) {
+            return EqualsIgnoringAsciiCase(known, name);
+          })) {
         const std::string_view nearest = NearestTaskMember(name);
-        block.Flags.push_back("unknown member " + Quoted(name) +
-                              (nearest.empty() ? "" : Enclosed(" (did you mean \"", nearest, "\"?)")));
+        block.Flags.push_back(
+            "unknown member " + Quoted(name) +
+            (nearest.empty() ? "" : Enclosed(" (did you mean \"", nearest, "\"?)")));
       }
     }
     TaskOptionsReading options = ReadTaskOptions(root_, entry);
@@ -196,7 +198,20 @@ class TaskChecker {
     }
   }
 
+  // The document's defaults, which a wrong one makes a flag of the document's even where
+  // every task has its own.
+  void CheckDefaults() {
+    const TaskOptionsReading defaults = ReadTaskOptions(root_, DocNode());
+    out_ << "Defaults: " << OptionsText(defaults.Options) << '\n';
+    for (const OptionProblem& problem : defaults.Problems) {
+      out_ << "  Flag: " << problem.Text << '\n';
+    }
+    flags_ += defaults.Problems.size();
+    documentFlagged_ = !defaults.Problems.empty();
+  }
+
   std::size_t StopNumber() const { return stopNumber_; }
+  bool DocumentFlagged() const { return documentFlagged_; }
   std::size_t StopIndex() const { return stopIndex_; }
   const std::string& StopReason() const { return stopReason_; }
   std::size_t Flags() const { return flags_; }
@@ -247,6 +262,7 @@ class TaskChecker {
   std::string stopReason_;
   std::size_t flags_ = 0;
   std::vector<std::size_t> flagged_;
+  bool documentFlagged_ = false;
 };
 
 std::size_t TaskCount(const DocNode& tasks) {
@@ -320,6 +336,7 @@ CheckStatus RunDocumentCheck(std::span<const std::string> arguments, std::ostrea
   PrintCanClose(out, root);
   const DocNode tasks = root.ArrayMember("tasks");
   TaskChecker checker(out, root);
+  checker.CheckDefaults();
   if (tasks.IsArray()) {
     PrintTasks(out, tasks, checker);
   } else {
@@ -344,12 +361,19 @@ CheckStatus RunDocumentCheck(std::span<const std::string> arguments, std::ostrea
     return CheckWouldStop;
   }
   if (checker.Flags() != 0) {
-    out << "Result: " << Plural(checker.Flags(), "flag", "flags") << ", in "
-        << (checker.Flagged().size() == 1 ? "task " : "tasks ");
-    for (std::size_t i = 0; i < checker.Flagged().size(); ++i) {
-      out << (i == 0 ? "" : ", ") << checker.Flagged()[i];
+    out << "Result: " << Plural(checker.Flags(), "flag", "flags") << ", in ";
+    std::vector<std::string> places;
+    if (checker.DocumentFlagged()) {
+      places.emplace_back("the defaults");
     }
-    out << '\n';
+    if (!checker.Flagged().empty()) {
+      std::string numbers = checker.Flagged().size() == 1 ? "task " : "tasks ";
+      for (std::size_t i = 0; i < checker.Flagged().size(); ++i) {
+        numbers.append(i == 0 ? "" : ", ").append(std::to_string(checker.Flagged()[i]));
+      }
+      places.push_back(std::move(numbers));
+    }
+    out << places.front() << (places.size() > 1 ? " and " + places.back() : "") << '\n';
     return CheckFlagged;
   }
   out << "Result: every task would run\n";

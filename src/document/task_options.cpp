@@ -52,8 +52,9 @@ class OptionReader {
       }
       options.EnvGiven = true;
       if (value.Kind() != DocKind::Object) {
-        Problem(EnvMember, "must be an object of names and texts (or null to remove a name), not " +
-                               ValueText(value),
+        Problem(EnvMember,
+                "must be an object of names and texts (or null to remove a name), not " +
+                    ValueText(value),
                 fromDefault);
         continue;
       }

@@ -32,8 +32,8 @@ inline constexpr std::string_view StopOnFailureMember = "stoponfailure";
 
 // Every member a task entry may have, the two it must have first.
 inline constexpr std::array<std::string_view, 8> TaskMembers{
-    "description", "command",     WorkDirMember,      EnvMember, TimeoutMember,
-    InputMember,   ShellMember,   StopOnFailureMember};
+    "description", "command",   WorkDirMember, EnvMember,
+    TimeoutMember, InputMember, ShellMember,   StopOnFailureMember};
 
 struct TaskOptions {
   // The folder the command starts in; none: the program's current folder.

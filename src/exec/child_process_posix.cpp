@@ -160,11 +160,10 @@ std::optional<std::vector<std::string>> ChildEnvironment(const EnvironmentChange
 std::optional<std::uint32_t> Spawn(running_children::StartedChild& child,
                                    const std::vector<char*>& argv, char* const* envp, bool shell,
                                    SpawnSettings& settings) {
-  const int error =
-      shell ? posix_spawn(&child.Pid, ShellPath, settings.Actions.Get(), settings.Attributes.Get(),
-                          argv.data(), envp)
-            : posix_spawnp(&child.Pid, argv[0], settings.Actions.Get(), settings.Attributes.Get(),
-                           argv.data(), envp);
+  const int error = shell ? posix_spawn(&child.Pid, ShellPath, settings.Actions.Get(),
+                                        settings.Attributes.Get(), argv.data(), envp)
+                          : posix_spawnp(&child.Pid, argv[0], settings.Actions.Get(),
+                                         settings.Attributes.Get(), argv.data(), envp);
   if (error != 0) {
     return static_cast<std::uint32_t>(error);
   }
@@ -252,8 +251,7 @@ std::optional<StartFailure> ChildProcess::Start(
       return FailureFor(EINVAL);
     }
   }
-  const std::vector<char*> envp =
-      environment ? ArgumentVector(*environment) : std::vector<char*>{};
+  const std::vector<char*> envp = environment ? ArgumentVector(*environment) : std::vector<char*>{};
 
   SpawnSettings settings;
   if (const int error = settings.Prepare(streams, workingDirectory); error != 0) {

@@ -151,8 +151,8 @@ std::optional<std::vector<wchar_t>> EnvironmentBlock(const EnvironmentChanges& c
         (change.Value && change.Value->find('\0') != std::string::npos)) {
       return std::nullopt;
     }
-    pairs.emplace_back(std::move(name), change.Value ? std::optional(WideFromUtf8(*change.Value))
-                                                     : std::nullopt);
+    pairs.emplace_back(std::move(name),
+                       change.Value ? std::optional(WideFromUtf8(*change.Value)) : std::nullopt);
   }
   std::vector<std::wstring> entries;
   if (wchar_t* own = GetEnvironmentStringsW()) {
@@ -162,14 +162,13 @@ std::optional<std::vector<wchar_t>> EnvironmentBlock(const EnvironmentChanges& c
     FreeEnvironmentStringsW(own);
   }
   entries = ChangedEnvironment(std::move(entries), pairs, SameVariable);
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const std::wstring& a, const std::wstring& b) {
-                     const std::wstring_view left = EnvironmentEntryName(std::wstring_view(a));
-                     const std::wstring_view right = EnvironmentEntryName(std::wstring_view(b));
-                     return CompareStringOrdinal(left.data(), static_cast<int>(left.size()),
-                                                 right.data(), static_cast<int>(right.size()),
-                                                 TRUE) == CSTR_LESS_THAN;
-                   });
+  std::stable_sort(
+      entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
+        const std::wstring_view left = EnvironmentEntryName(std::wstring_view(a));
+        const std::wstring_view right = EnvironmentEntryName(std::wstring_view(b));
+        return CompareStringOrdinal(left.data(), static_cast<int>(left.size()), right.data(),
+                                    static_cast<int>(right.size()), TRUE) == CSTR_LESS_THAN;
+      });
   std::vector<wchar_t> block;
   for (const std::wstring& entry : entries) {
     block.insert(block.end(), entry.begin(), entry.end());

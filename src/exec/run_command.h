@@ -214,10 +214,11 @@ struct CommandRequest {
 //   Exception "Unable to create input Pipe for process" (and stdout / stderr);
 //   EOSError with the system's code of a failed start. Windows: the last error of the start
 //     (CreateProcessWithLogonW for a non-empty UserName), ERROR_INVALID_PARAMETER for a zero
-//     byte in CommandLine or WorkingDirectory or an Environment change that cannot be made, ERROR_CANCELLED once StopRunningChildren has
-//     been called. POSIX: the errno (ENOENT for no program word, EINVAL for an unclosed
-//     quote, a zero byte or an Environment change that cannot be made, ENOSYS for a non-empty UserName, which is not supported there,
-//     ECANCELED once StopRunningChildren has been called);
+//     byte in CommandLine or WorkingDirectory or an Environment change that cannot be made,
+//     ERROR_CANCELLED once StopRunningChildren has been called. POSIX: the errno (ENOENT for no
+//     program word, EINVAL for an unclosed quote, a zero byte or an Environment change that cannot
+//     be made, ENOSYS for a non-empty UserName, which is not supported there, ECANCELED once
+//     StopRunningChildren has been called);
 //   EOSError with the thread library's error number when a pipe thread cannot start;
 //   whatever OnPoll or OnCancelQuery throws, unchanged;
 //   Exception "Canceled by user: " + CommandLine when OnCancelQuery returns true;

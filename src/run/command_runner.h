@@ -29,12 +29,12 @@ class CommandRunner {
   CommandRunner() = default;
   CommandRunner(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
   template <typename Run>
-    requires std::invocable<const Run&, const TaskCommand&>
-  CommandRunner(Run run) : run_(std::move(run)) {}  // NOLINT(google-explicit-constructor)
+  requires std::invocable<const Run&, const TaskCommand&> CommandRunner(Run run)
+      : run_(std::move(run)) {}  // NOLINT(google-explicit-constructor)
   template <typename Run>
-    requires(!std::invocable<const Run&, const TaskCommand&> &&
-             std::invocable<const Run&, const std::string&>)
-  CommandRunner(Run run)  // NOLINT(google-explicit-constructor)
+  requires(!std::invocable<const Run&, const TaskCommand&> &&
+           std::invocable<const Run&, const std::string&>)
+      CommandRunner(Run run)  // NOLINT(google-explicit-constructor)
       : run_([run = std::move(run)](const TaskCommand& task) { return run(task.CommandLine); }) {}
 
   std::string operator()(const TaskCommand& task) const { return run_(task); }

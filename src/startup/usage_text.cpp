@@ -48,7 +48,7 @@ Exit status:
   0      every task ran and succeeded, or there was nothing to do
   1      a task failed, an error ended the run, or the run was ended early
          (window closed, Ctrl+C where the document allows it); with --check:
-         the run would stop early
+         a task is flagged, or the run would stop early
   2      no usable task document, no "tasks" array, the report cannot be
          written, or no display and no console to fall back on
   128+N  ended by signal N (SIGTERM, SIGHUP)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/run_controller_fixture.h"
+#include "support/json_text.h"
 
 namespace velmora {
 namespace {
@@ -22,7 +23,8 @@ const std::string FoundLine = R"(cmd.exe /C \"a b\")";
 const std::string Found = "sh";
 const std::string FoundLine = R"(sh -c 'a b')";
 #endif
-const std::string FoundWords = "  Words: \"" + Found + "\" \"" + (Found == "sh" ? "-c" : "/C") + "\" \"a b\"";
+const std::string FoundWords =
+    "  Words: \"" + Found + "\" \"" + (Found == "sh" ? "-c" : "/C") + "\" \"a b\"";
 
 struct CheckCase {
   const char* Name;
@@ -31,18 +33,6 @@ struct CheckCase {
   std::vector<std::string> Lines;  // each must be among the output's lines; "FILE": the file
   std::string Error;               // the whole error output
 };
-
-// A path as a JSON text.
-std::string JsonText(const std::string& text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '\\' || c == '"') {
-      quoted += '\\';
-    }
-    quoted += c;
-  }
-  return quoted + "\"";
-}
 
 std::string Plural(std::size_t flags) {
   return "Result: " + std::to_string(flags) + (flags == 1 ? " flag" : " flags");
@@ -81,8 +71,7 @@ TEST(DocumentCheck, DocumentsOfTheLoadingRules) {
   const std::string head = R"("title":"T","description":"D","canclose":false)";
   const CheckCase cases[] = {
       {"valid",
-       "{" + head +
-           R"(,"tasks":[{"description":"a","command":")" + Found +
+       "{" + head + R"(,"tasks":[{"description":"a","command":")" + Found +
            R"("},{"description":"b","command":")" + FoundLine + R"("}]})",
        CheckWouldRun,
        {"Document: \"FILE\"", "Title: \"T\"", "Description: \"D\"", "canclose: false",
@@ -203,21 +192,27 @@ TEST(DocumentCheck, FlagsInEachTasksBlock) {
   };
   const FlagCase cases[] = {
       {"an empty command", R"("command":"")", {"  Flag: the command is empty or blank"}},
-      {"a blank command", R"("command":" \t\n ")",
+      {"a blank command",
+       R"("command":" \t\n ")",
        {"  Program: none", "  Words: none", "  Flag: the command is empty or blank"}},
-      {"an unbalanced quote", R"("command":"\"unclosed")",
+      {"an unbalanced quote",
+       R"("command":"\"unclosed")",
        {"  Flag: the command has an unbalanced quote (or ends in a backslash)"}},
-      {"a program not found", R"("command":"velmora-no-such-program --x")",
+      {"a program not found",
+       R"("command":"velmora-no-such-program --x")",
        {"  Program: not found (\"velmora-no-such-program\")",
         "  Flag: the program \"velmora-no-such-program\" is not found"}},
-      {"a missing work folder", R"("command":")" + Found + R"(","workdir":)" + JsonText(missingFolder),
-       {"  Flag: \"workdir\" names no folder that exists: " + JsonText(missingFolder)}},
-      {"wrong members", R"("command":")" + Found + R"(","timeout":"ten","env":"A=1","shell":1)",
+      {"a missing work folder",
+       R"("command":")" + Found + R"(","workdir":)" + test::JsonText(missingFolder),
+       {"  Flag: \"workdir\" names no folder that exists: " + test::JsonText(missingFolder)}},
+      {"wrong members",
+       R"("command":")" + Found + R"(","timeout":"ten","env":"A=1","shell":1)",
        {"  Flag: \"timeout\" must be a number of seconds greater than 0, not the text \"ten\"",
         "  Flag: \"env\" must be an object of names and texts (or null to remove a name), not the "
         "text \"A=1\"",
         "  Flag: \"shell\" must be true or false, not the number 1"}},
-      {"unknown members", R"("command":")" + Found + R"(","workdri":".","StopOnFailur":true,"colour":1)",
+      {"unknown members",
+       R"("command":")" + Found + R"(","workdri":".","StopOnFailur":true,"colour":1)",
        {"  Flag: unknown member \"workdri\" (did you mean \"workdir\"?)",
         "  Flag: unknown member \"StopOnFailur\" (did you mean \"stoponfailure\"?)",
         "  Flag: unknown member \"colour\""}},
@@ -228,15 +223,15 @@ TEST(DocumentCheck, FlagsInEachTasksBlock) {
                               R"("},{"description":"x",)" + c.Task + "}]}");
     std::ostringstream out;
     std::ostringstream errors;
-    EXPECT_EQ(RunDocumentCheck(std::vector<std::string>{"velmora", "--check", "--json=" + file.Path()},
-                               out, errors),
-              CheckFlagged);
+    EXPECT_EQ(
+        RunDocumentCheck(std::vector<std::string>{"velmora", "--check", "--json=" + file.Path()},
+                         out, errors),
+        CheckFlagged);
     std::vector<std::string> expected = c.Lines;
-    expected.push_back(
-        Plural(static_cast<std::size_t>(std::count_if(
-            c.Lines.begin(), c.Lines.end(),
-            [](const std::string& line) { return line.starts_with("  Flag: "); }))) +
-        ", in task 2");
+    expected.push_back(Plural(static_cast<std::size_t>(std::count_if(
+                           c.Lines.begin(), c.Lines.end(),
+                           [](const std::string& line) { return line.starts_with("  Flag: "); }))) +
+                       ", in task 2");
     const std::vector<std::string> lines = Lines(out.str());
     for (const std::string& line : expected) {
       EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end())
@@ -257,9 +252,10 @@ TEST(DocumentCheck, FlagsInEachTasksBlock) {
        "input":"four","StopOnFailure":true,"Timeout":30}]})");
   std::ostringstream out;
   std::ostringstream errors;
-  EXPECT_EQ(RunDocumentCheck(std::vector<std::string>{"velmora", "--check", "--json=" + clean.Path()},
-                             out, errors),
-            CheckWouldRun);
+  EXPECT_EQ(
+      RunDocumentCheck(std::vector<std::string>{"velmora", "--check", "--json=" + clean.Path()},
+                       out, errors),
+      CheckWouldRun);
   const std::vector<std::string> lines = Lines(out.str());
   const std::vector<std::string> block(std::find(lines.begin(), lines.end(), "Task 1, tasks[0]"),
                                        lines.end());
@@ -275,8 +271,8 @@ TEST(DocumentCheck, FlagsInEachTasksBlock) {
 
 TEST(DocumentCheck, NearestTaskMember) {
   const std::pair<const char*, const char*> cases[] = {
-      {"workdri", "workdir"}, {"WORKDIR", "workdir"}, {"comand", "command"}, {"enviro", ""},
-      {"envv", "env"},        {"timout", "timeout"},  {"shel", "shell"},     {"xyz", ""},
+      {"workdri", "workdir"}, {"WORKDIR", "workdir"},        {"comand", "command"}, {"enviro", ""},
+      {"envv", "env"},        {"timout", "timeout"},         {"shel", "shell"},     {"xyz", ""},
       {"inptu", "input"},     {"descripton", "description"},
   };
   for (const auto& [name, nearest] : cases) {

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -281,27 +281,29 @@ TEST(RunCommandWin32, EnvironmentChangesIgnoreTheNamesCaseAndKeepTheBlockSorted)
   const exec_test::ScopedEnvironment kept("VELMORA_CASE_KEPT", "old");
   const exec_test::ScopedEnvironment gone("VELMORA_CASE_GONE", "there");
   CommandRequest request;
-  request.CommandLine = Helper("env VELMORA_CASE_KEPT text , env VELMORA_CASE_GONE text , env Zz_New");
-  request.Environment = {{"velmora_case_kept", "new"}, {"Velmora_Case_Gone", std::nullopt},
-                         {"ZZ_NEW", "z"}};
+  request.CommandLine =
+      Helper("env VELMORA_CASE_KEPT text , env VELMORA_CASE_GONE text , env Zz_New");
+  request.Environment = {
+      {"velmora_case_kept", "new"}, {"Velmora_Case_Gone", std::nullopt}, {"ZZ_NEW", "z"}};
   EXPECT_EQ(RunCommand(request), "new,,z");
 
   // Appended in this order, they would stay unsorted; Wine adds variables of its own after
   // the block, so only ours are looked at.
   request.CommandLine = Helper("envnames");
-  request.Environment = {{"velmora_order_c", "1"}, {"VELMORA_ORDER_A", "2"},
-                         {"Velmora_Order_b", "3"}};
+  request.Environment = {
+      {"velmora_order_c", "1"}, {"VELMORA_ORDER_A", "2"}, {"Velmora_Order_b", "3"}};
   const std::string names = RunCommand(request);
   std::vector<std::string> ours;
   for (std::size_t at = 0, end; (end = names.find('\n', at)) != std::string::npos; at = end + 1) {
     const std::string name = names.substr(at, end - at);
-    if (name.size() > 14 && (name.rfind("velmora_order_", 0) == 0 ||
-                             name.rfind("VELMORA_ORDER_", 0) == 0 ||
-                             name.rfind("Velmora_Order_", 0) == 0)) {
+    if (name.size() > 14 &&
+        (name.rfind("velmora_order_", 0) == 0 || name.rfind("VELMORA_ORDER_", 0) == 0 ||
+         name.rfind("Velmora_Order_", 0) == 0)) {
       ours.push_back(name);
     }
   }
-  EXPECT_EQ(ours, (std::vector<std::string>{"VELMORA_ORDER_A", "Velmora_Order_b", "velmora_order_c"}));
+  EXPECT_EQ(ours,
+            (std::vector<std::string>{"VELMORA_ORDER_A", "Velmora_Order_b", "velmora_order_c"}));
 }
 
 // cmd.exe from the system folder, with the line as typed between the quotes that /S takes off:
@@ -314,7 +316,9 @@ TEST(RunCommandWin32, TheShellIsCmdExeWithTheLineAsTyped) {
                         exec_test::QuoteArgument(exec_test::HelperPath()) + " cat";
   EXPECT_EQ(RunCommand(request), "v\r\n\"quoted words\"\r\n");
   request.CommandLine = "exit 7";
-  EXPECT_EQ(ExceptionMessage([&] { RunCommand(request); }).rfind("EOSError: System error, (OS Code 7)", 0),
+  EXPECT_EQ(ExceptionMessage([&] {
+              RunCommand(request);
+            }).rfind("EOSError: System error, (OS Code 7)", 0),
             0U);
 }
 

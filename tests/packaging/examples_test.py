@@ -20,6 +20,7 @@ EXPECTED_STATUS = {
     "plain_run.json": 0,
     "no_early_close.json": 0,
     "second_task_fails.json": 1,
+    "set_up_workstation.json": 1,
 }
 
 TASK = {"description": "d", "command": "true"}
@@ -47,6 +48,10 @@ REJECTED = [
                                              "tasks": [{"description": "d", "command": "x",
                                                         "Command": False}]}),
     ("top-level array", [TASK]),
+    ("an unknown task member", {"title": "t", "description": "d", "canclose": True,
+                                "tasks": [dict(TASK, note="n")]}),
+    ("a timeout of a text", {"title": "t", "description": "d", "canclose": True,
+                             "tasks": [dict(TASK, timeout="ten")]}),
 ]
 
 # Documents the schema must accept although they differ from the examples.
@@ -54,7 +59,7 @@ ACCEPTED = [
     ("members in another case as well", {"title": "t", "Title": "T", "description": "d",
                                          "canclose": False, "tasks": [TASK]}),
     ("other members", {"$schema": "x", "title": "t", "description": "d", "canclose": True,
-                       "comment": 1, "tasks": [dict(TASK, note="n")]}),
+                       "comment": 1, "tasks": [TASK]}),
     ("no tasks", {"title": "t", "description": "d", "canclose": True, "tasks": []}),
 ]
 

@@ -28,8 +28,8 @@ expected_files() {
   echo "-rw-r--r-- ./usr/share/zsh/vendor-completions/_velmora"
   echo "-rw-r--r-- ./usr/share/fish/vendor_completions.d/velmora.fish"
   echo "-rw-r--r-- ./usr/share/metainfo/io.github.velmora.velmora.metainfo.xml"
-  for doc in README.md changelog.gz copyright task-document.md task-document.schema.json \
-    run-report.schema.json; do
+  for doc in README.md changelog.gz check-output.md copyright task-document.md \
+    task-document.schema.json run-report.schema.json; do
     echo "-rw-r--r-- ./usr/share/doc/velmora/$doc"
   done
   for example in "$source"/examples/*.json; do

@@ -14,6 +14,7 @@
 #include "exec/run_command.h"
 #include "exec_test_support.h"
 #include "run/task_command.h"
+#include "support/json_text.h"
 #include "support/scoped_environment.h"
 #include "support/scratch_folder.h"
 
@@ -21,18 +22,6 @@ namespace velmora {
 namespace {
 
 using exec_test::Helper;
-
-// A JSON text, quoted, for a document built in the test.
-std::string Json(const std::string& text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-    }
-    quoted += c;
-  }
-  return quoted + "\"";
-}
 
 struct Outcome {
   std::vector<std::string> Problems;
@@ -45,7 +34,7 @@ struct Outcome {
 Outcome RunFirstTask(const std::string& command, const std::string& task,
                      const std::string& defaults = "") {
   const std::string json = "{" + defaults + (defaults.empty() ? "" : ",") +
-                           R"("tasks":[{"description":"d","command":)" + Json(command) +
+                           R"("tasks":[{"description":"d","command":)" + test::JsonText(command) +
                            (task.empty() ? "" : ",") + task + "}]}";
   TaskDocument doc;
   std::string reason;
@@ -97,47 +86,88 @@ TEST(TaskOptions, WorkDir) {
   const std::string two = exec_test::Utf8Path(second.Path());
   const std::string cwd = Helper("cwd");
 
-  EXPECT_TRUE(SameFolder(RunFirstTask(cwd, R"("workdir":)" + Json(one)).Output, first.Path()));
+  EXPECT_TRUE(
+      SameFolder(RunFirstTask(cwd, R"("workdir":)" + test::JsonText(one)).Output, first.Path()));
   EXPECT_TRUE(SameFolder(RunFirstTask(cwd, "").Output, std::filesystem::current_path()));
-  EXPECT_TRUE(SameFolder(
-      RunFirstTask(cwd, R"("WorkDir":)" + Json(two), R"("workdir":)" + Json(one)).Output,
-      second.Path()));
-  EXPECT_TRUE(SameFolder(RunFirstTask(cwd, "", R"("workdir":)" + Json(one)).Output, first.Path()));
+  EXPECT_TRUE(SameFolder(RunFirstTask(cwd, R"("WorkDir":)" + test::JsonText(two),
+                                      R"("workdir":)" + test::JsonText(one))
+                             .Output,
+                         second.Path()));
+  EXPECT_TRUE(SameFolder(RunFirstTask(cwd, "", R"("workdir":)" + test::JsonText(one)).Output,
+                         first.Path()));
 
   const std::string missing = one + "/no-such-folder";
   RunCases({
-      {"a number", cwd, R"("workdir":5)", "", {R"("workdir" must be the name of a folder, not the number 5)"}, ""},
-      {"empty", cwd, R"("workdir":"")", "", {R"("workdir" must be the name of a folder, not the text "")"}, ""},
-      {"missing folder", cwd, R"("workdir":)" + Json(missing), "",
-       {R"("workdir" names no folder that exists: )" + Json(missing)}, ""},
-      {"a wrong default", cwd, "", R"("workdir":null)",
-       {R"("workdir" (the document's default) must be the name of a folder, not null)"}, ""},
+      {"a number",
+       cwd,
+       R"("workdir":5)",
+       "",
+       {R"("workdir" must be the name of a folder, not the number 5)"},
+       ""},
+      {"empty",
+       cwd,
+       R"("workdir":"")",
+       "",
+       {R"("workdir" must be the name of a folder, not the text "")"},
+       ""},
+      {"missing folder",
+       cwd,
+       R"("workdir":)" + test::JsonText(missing),
+       "",
+       {R"("workdir" names no folder that exists: )" + test::JsonText(missing)},
+       ""},
+      {"a wrong default",
+       cwd,
+       "",
+       R"("workdir":null)",
+       {R"("workdir" (the document's default) must be the name of a folder, not null)"},
+       ""},
   });
 }
 
 TEST(TaskOptions, Env) {
-  const test::ScopedEnvironment inherited({{"VELMORA_OPT_KEPT", "kept"},
-                                           {"VELMORA_OPT_GONE", "there"}});
+  const test::ScopedEnvironment inherited(
+      {{"VELMORA_OPT_KEPT", "kept"}, {"VELMORA_OPT_GONE", "there"}});
   const std::string show =
       Helper("env VELMORA_OPT_A text , env VELMORA_OPT_KEPT text , env VELMORA_OPT_GONE");
   RunCases({
       {"absent", show, "", "", {}, ",kept,there"},
-      {"given, and null removes", show, R"("env":{"VELMORA_OPT_A":"a b","VELMORA_OPT_GONE":null})",
-       "", {}, "a b,kept,"},
+      {"given, and null removes",
+       show,
+       R"("env":{"VELMORA_OPT_A":"a b","VELMORA_OPT_GONE":null})",
+       "",
+       {},
+       "a b,kept,"},
       {"an empty object", show, R"("env":{})", "", {}, ",kept,there"},
-      {"the default changed name by name", show, R"("ENV":{"VELMORA_OPT_A":"task"})",
-       R"("env":{"VELMORA_OPT_A":"doc","VELMORA_OPT_KEPT":"doc"})", {}, "task,doc,there"},
-      {"a text", show, R"("env":"VELMORA_OPT_A=1")", "",
+      {"the default changed name by name",
+       show,
+       R"("ENV":{"VELMORA_OPT_A":"task"})",
+       R"("env":{"VELMORA_OPT_A":"doc","VELMORA_OPT_KEPT":"doc"})",
+       {},
+       "task,doc,there"},
+      {"a text",
+       show,
+       R"("env":"VELMORA_OPT_A=1")",
+       "",
        {R"("env" must be an object of names and texts (or null to remove a name), not the text "VELMORA_OPT_A=1")"},
        ""},
-      {"a number for a value", show, R"("env":{"VELMORA_OPT_A":1})", "",
+      {"a number for a value",
+       show,
+       R"("env":{"VELMORA_OPT_A":1})",
+       "",
        {R"("env" gives "VELMORA_OPT_A" the number 1, where a text without zero bytes (or null to remove it) belongs)"},
        ""},
-      {"names that cannot be set", show, R"("env":{"":"x","A=B":"y"})", "",
+      {"names that cannot be set",
+       show,
+       R"("env":{"":"x","A=B":"y"})",
+       "",
        {R"("env" holds the name "", which is empty or holds "=" or a zero byte)",
         R"("env" holds the name "A=B", which is empty or holds "=" or a zero byte)"},
        ""},
-      {"a wrong default with a task's own", show, R"("env":{"VELMORA_OPT_A":"a"})", R"("env":[1])",
+      {"a wrong default with a task's own",
+       show,
+       R"("env":{"VELMORA_OPT_A":"a"})",
+       R"("env":[1])",
        {R"("env" (the document's default) must be an object of names and texts (or null to remove a name), not an array)"},
        ""},
   });
@@ -147,14 +177,31 @@ TEST(TaskOptions, Timeout) {
   const std::string slow = Helper("text started sleep 5000");
   RunCases({
       {"given", slow, R"("timeout":0.3)", "", {}, "timed out after 0.3 s"},
-      {"the default overridden", Helper("sleep 400 text done"), R"("Timeout":30)", R"("timeout":0.1)", {}, "done"},
+      {"the default overridden",
+       Helper("sleep 400 text done"),
+       R"("Timeout":30)",
+       R"("timeout":0.1)",
+       {},
+       "done"},
       {"the default", slow, "", R"("timeout":0.2)", {}, "timed out after 0.2 s"},
-      {"a text", slow, R"("timeout":"ten")", "",
-       {R"("timeout" must be a number of seconds greater than 0, not the text "ten")"}, ""},
-      {"zero", slow, R"("timeout":0)", "",
-       {R"("timeout" must be a number of seconds greater than 0, not the number 0)"}, ""},
-      {"negative", slow, R"("timeout":-1)", "",
-       {R"("timeout" must be a number of seconds greater than 0, not the number -1)"}, ""},
+      {"a text",
+       slow,
+       R"("timeout":"ten")",
+       "",
+       {R"("timeout" must be a number of seconds greater than 0, not the text "ten")"},
+       ""},
+      {"zero",
+       slow,
+       R"("timeout":0)",
+       "",
+       {R"("timeout" must be a number of seconds greater than 0, not the number 0)"},
+       ""},
+      {"negative",
+       slow,
+       R"("timeout":-1)",
+       "",
+       {R"("timeout" must be a number of seconds greater than 0, not the number -1)"},
+       ""},
   });
   // Absent, the limit is the hour it always was, and the time-out's message the old one.
   const Outcome absent = RunFirstTask(Helper("text quick"), "");
@@ -188,8 +235,18 @@ TEST(TaskOptions, Shell) {
       {"absent", direct, "", "", {}, "a|b"},
       {"the default overridden", direct, R"("SHELL":false)", R"("shell":true)", {}, "a|b"},
       {"the default", probe.Line, "", R"("shell":true)", {}, probe.Output},
-      {"a text", direct, R"("shell":"yes")", "", {R"("shell" must be true or false, not the text "yes")"}, ""},
-      {"a number", direct, R"("shell":1)", "", {R"("shell" must be true or false, not the number 1)"}, ""},
+      {"a text",
+       direct,
+       R"("shell":"yes")",
+       "",
+       {R"("shell" must be true or false, not the text "yes")"},
+       ""},
+      {"a number",
+       direct,
+       R"("shell":1)",
+       "",
+       {R"("shell" must be true or false, not the number 1)"},
+       ""},
   });
 }
 
@@ -208,7 +265,10 @@ TEST(TaskOptions, StopOnFailure) {
       {"the default overridden", R"("StopOnFailure":false)", R"("stoponfailure":true)", false, {}},
       {"the default", "", R"("stoponfailure":true)", true, {}},
       // Unreadable, it stops the run: its author meant it to.
-      {"a text", R"("stoponfailure":"no")", "", true,
+      {"a text",
+       R"("stoponfailure":"no")",
+       "",
+       true,
        {R"("stoponfailure" must be true or false, not the text "no")"}},
   };
   for (const Case& c : cases) {
