@@ -40,7 +40,10 @@ std::vector<std::basic_string<Char>> ChangedEnvironment(
     const SameName& sameName) {
   using Text = std::basic_string<Char>;
   using View = std::basic_string_view<Char>;
-  for (const auto& [name, value] : changes) {
+  for (const auto& change : changes) {
+    // Named, not bound: clang 14 lambdas cannot capture structured bindings.
+    const Text& name = change.first;
+    const std::optional<Text>& value = change.second;
     const auto matches = [&](const Text& entry) {
       return sameName(EnvironmentEntryName(View(entry)), View(name));
     };
