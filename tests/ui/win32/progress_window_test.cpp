@@ -181,6 +181,9 @@ TEST_F(FormFixture, ShowsTheDocumentRunsItsTasksAndStaysOpenWithTheLogShowing) {
   ASSERT_TRUE(PumpUntil([&] { return SendMessageW(controls.Progress, PBM_GETPOS, 0, 0) == 2; }));
   EXPECT_EQ(ran_, (std::vector<std::string>{"one", "two"}));
   ASSERT_TRUE(form.Exists());
+  // The runner has returned by now, but its task's end may still be on its way to the window.
+  ASSERT_TRUE(
+      PumpUntil([&] { return TextOf(controls.Log).find(L"output of two") != std::wstring::npos; }));
   const std::wstring log = TextOf(controls.Log);
   EXPECT_NE(log.find(L"output of one"), std::wstring::npos) << "log: " << log.size();
   EXPECT_NE(log.find(L"output of two"), std::wstring::npos);
