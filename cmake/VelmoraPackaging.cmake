@@ -59,14 +59,17 @@ set(ENV{SOURCE_DATE_EPOCH} "${_pkg_caller_epoch}")
 configure_file(${_pkg_src}/${VELMORA_APPSTREAM_ID}.metainfo.xml.in
                ${_pkg_out}/${VELMORA_APPSTREAM_ID}.metainfo.xml @ONLY)
 
+# The page's footer names the version; the paragraph breaks that scdoc writes where no
+# paragraph begins are dropped, so that mandoc -Tlint finds nothing to say.
+configure_file(${PROJECT_SOURCE_DIR}/docs/velmora.1.scd ${_pkg_out}/velmora.1.scd @ONLY)
 add_custom_command(
   OUTPUT ${_pkg_out}/velmora.1 ${_pkg_out}/velmora.1.gz
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_pkg_out}
   COMMAND ${CMAKE_COMMAND} -E env ${_pkg_date_env} sh -c
-          "\"$1\" < \"$2\" > \"$3\" && \"$4\" -9nc \"$3\" > \"$3.gz\"" velmora-man
-          ${VELMORA_SCDOC} ${PROJECT_SOURCE_DIR}/docs/velmora.1.scd ${_pkg_out}/velmora.1
-          ${VELMORA_GZIP}
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/velmora.1.scd
+          "\"$1\" < \"$2\" > \"$3.raw\" && \"$5\" \"$6\" < \"$3.raw\" > \"$3\" && \"$4\" -9nc \"$3\" > \"$3.gz\""
+          velmora-man ${VELMORA_SCDOC} ${_pkg_out}/velmora.1.scd ${_pkg_out}/velmora.1
+          ${VELMORA_GZIP} ${VELMORA_PYTHON3} ${_pkg_src}/tidy_man_page.py
+  DEPENDS ${_pkg_out}/velmora.1.scd ${_pkg_src}/tidy_man_page.py
   COMMENT "Writing the man page velmora(1)"
   VERBATIM)
 

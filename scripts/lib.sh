@@ -26,11 +26,12 @@ VELMORA_CHECK_PACKAGES=(
   sway xwayland jq qt6-wayland
   bash-completion zsh fish
 )
-# Further packages for the Debian package (scripts/package.sh) and its tests: the man page,
-# the icon sizes, the package tools, lintian and AppStream's validator.
+# Further packages for the Debian package (scripts/package.sh) and its tests: the man page
+# and the tools that check it and make one from --help (mandoc, help2man), the icon sizes,
+# the package tools, lintian and AppStream's validator.
 # shellcheck disable=SC2034 # read by the scripts that source this file
 VELMORA_PACKAGE_PACKAGES=(
-  scdoc python3-pil gzip dpkg-dev file binutils man-db
+  scdoc mandoc help2man python3-pil gzip dpkg-dev file binutils man-db
   desktop-file-utils lintian appstream
 )
 # The Windows cross-build and its tests: mingw-w64 with the POSIX thread model (the win32

@@ -23,23 +23,28 @@ const std::vector<std::string>& ProcessArguments() {
 }
 
 std::string ReadCommandLineOption(std::span<const std::string> arguments, std::string_view longName,
-                                  std::string_view shortName, std::string_view defaultValue) {
+                                  std::string_view shortName, std::string_view defaultValue,
+                                  bool slashForms) {
   bool valuePending = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (valuePending) {
       return std::string(argument);
     }
+    if (argument == EndOfOptions) {
+      break;
+    }
     if (!longName.empty()) {
       for (const std::string_view prefix : {std::string_view("/"), std::string_view("--")}) {
-        if (argument.starts_with(prefix) && argument.substr(prefix.size()).starts_with(longName) &&
+        if ((slashForms || prefix != "/") && argument.starts_with(prefix) &&
+            argument.substr(prefix.size()).starts_with(longName) &&
             argument.substr(prefix.size() + longName.size()).starts_with('=')) {
           return std::string(argument.substr(argument.find('=') + 1));
         }
       }
     }
     if (shortName.size() == 1 && argument.size() >= 2 &&
-        (argument[0] == '/' || argument[0] == '-') && argument[1] == shortName[0]) {
+        (argument[0] == '-' || (slashForms && argument[0] == '/')) && argument[1] == shortName[0]) {
       if (argument.size() > 2) {
         return std::string(argument.substr(2));
       }
@@ -47,6 +52,12 @@ std::string ReadCommandLineOption(std::span<const std::string> arguments, std::s
     }
   }
   return std::string(defaultValue);
+}
+
+std::string ReadCommandLineOption(std::span<const std::string> arguments, std::string_view longName,
+                                  std::string_view shortName, std::string_view defaultValue) {
+  return ReadCommandLineOption(arguments, longName, shortName, defaultValue,
+                               SlashFormsAreOptions());
 }
 
 std::string ReadCommandLineOption(std::string_view longName, std::string_view shortName,

@@ -15,6 +15,9 @@ inline constexpr int NoDocumentExitStatus = 2;
 // cannot be written, or no window can be opened and there is no console to fall back on.
 inline constexpr int ReportFailedExitStatus = NoDocumentExitStatus;
 inline constexpr int NoDisplayExitStatus = NoDocumentExitStatus;
+// And a mistaken command line (an unknown option, a value missing or not allowed), or a
+// --help or --version whose text cannot be written.
+inline constexpr int UsageExitStatus = NoDocumentExitStatus;
 // The display went away during the run, which ends it early.
 inline constexpr int DisplayLostExitStatus = FailedExitStatus;
 

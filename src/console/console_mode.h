@@ -1,6 +1,7 @@
 // Whether the run goes to the console instead of a window, as the command line asks:
-// an argument that is exactly --console prints a line per task, and the option console with
-// the value "log" (--console=log, /console=log) prints every line of the log area.
+// the switch --console prints a line per task, and the option console with the value "log"
+// (--console=log; on Windows also /console=log) prints every line of the log area. Any
+// other value is refused by the command line's check before this is read.
 #pragma once
 
 #include <span>
@@ -16,13 +17,9 @@ enum class ConsoleMode {
 
 struct ConsoleRequest {
   ConsoleMode Mode = ConsoleMode::None;
-  // A line for standard error when the option's value is not understood; empty otherwise.
-  std::string Warning;
 };
 
-// `arguments` are the process's ([0] the program). An unknown value (--console=LOG, say)
-// runs as --console and says so; an empty one (--console=) counts as absent, as an empty
-// option value does everywhere.
+// `arguments` are the process's ([0] the program).
 ConsoleRequest ConsoleRequestOf(std::span<const std::string> arguments);
 
 }  // namespace velmora

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/ascii_text.h"
+#include "base/command_line_check.h"
+#include "base/edit_distance.h"
 #include "base/error_line.h"
 #include "document/document_source.h"
 #include "document/task_document.h"
@@ -33,7 +35,7 @@ void PrintText(std::ostream& out, std::string_view label, const DocNode& root,
     out << "missing\n";
     return;
   }
-  out << Quoted(member.Text());
+  out << QuotedText(member.Text());
   if (member.Kind() != DocKind::Text) {
     out << " (read from " << ValueText(member) << ")";
   }
@@ -70,7 +72,7 @@ std::string TextMemberNote(const DocNode& member) {
   if (member.Kind() == DocKind::Text) {
     return member.Text().empty() ? "empty" : "";
   }
-  return "not a text: " + ValueText(member) + ", read as " + Quoted(member.Text());
+  return "not a text: " + ValueText(member) + ", read as " + QuotedText(member.Text());
 }
 
 std::string Plural(std::size_t count, std::string_view one, std::string_view many) {
@@ -84,15 +86,15 @@ std::string OptionsText(const TaskOptions& options) {
     text.append(text.empty() ? "" : " ").append(name).append("=").append(value);
   };
   if (options.WorkDir) {
-    add(WorkDirMember, Quoted(*options.WorkDir));
+    add(WorkDirMember, QuotedText(*options.WorkDir));
   }
   if (options.EnvGiven) {
     std::string env = "{";
     for (const EnvironmentChange& change : options.Env) {
       env.append(env.size() > 1 ? "," : "")
-          .append(Quoted(change.Name))
+          .append(QuotedText(change.Name))
           .append(":")
-          .append(change.Value ? Quoted(*change.Value) : "null");
+          .append(change.Value ? QuotedText(*change.Value) : "null");
     }
     add(EnvMember, env + "}");
   }
@@ -110,27 +112,6 @@ std::string OptionsText(const TaskOptions& options) {
     add(StopOnFailureMember, "true");
   }
   return text.empty() ? "none" : text;
-}
-
-// The optimal string alignment distance: edits, with two neighbours swapped counting as one.
-std::size_t EditDistance(std::string_view a, std::string_view b) {
-  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-  for (std::size_t i = 0; i <= a.size(); ++i) {
-    d[i][0] = i;
-  }
-  for (std::size_t j = 0; j <= b.size(); ++j) {
-    d[0][j] = j;
-  }
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-      }
-    }
-  }
-  return d[a.size()][b.size()];
 }
 
 // What one task's block says besides its four fixed lines.
@@ -171,7 +152,7 @@ class TaskChecker {
           })) {
         const std::string_view nearest = NearestTaskMember(name);
         block.Flags.push_back(
-            "unknown member " + Quoted(name) +
+            "unknown member " + QuotedText(name) +
             (nearest.empty() ? "" : Enclosed(" (did you mean \"", nearest, "\"?)")));
       }
     }
@@ -182,7 +163,7 @@ class TaskChecker {
 
     out_ << "Task " << number << ", tasks[" << index << "]\n";
     out_ << "  Description: "
-         << (description.Kind() == DocKind::Absent ? "missing" : Quoted(description.Text()))
+         << (description.Kind() == DocKind::Absent ? "missing" : QuotedText(description.Text()))
          << '\n';
     PrintCommand(block, command, options.Options);
     out_ << "  Options: " << OptionsText(options.Options) << '\n';
@@ -237,12 +218,12 @@ class TaskChecker {
     }
     out_ << "  Program: ";
     if (look.Program) {
-      out_ << Quoted(*look.Program) << '\n';
+      out_ << QuotedText(*look.Program) << '\n';
     } else if (look.ProgramName.empty()) {
       out_ << "none\n";
     } else {
-      out_ << "not found (" << Quoted(look.ProgramName) << ")\n";
-      block.Flags.push_back("the program " + Quoted(look.ProgramName) + " is not found");
+      out_ << "not found (" << QuotedText(look.ProgramName) << ")\n";
+      block.Flags.push_back("the program " + QuotedText(look.ProgramName) + " is not found");
     }
     out_ << "  Words: ";
     if (!look.Words) {
@@ -250,7 +231,7 @@ class TaskChecker {
       return;
     }
     for (std::size_t i = 0; i < look.Words->size(); ++i) {
-      out_ << (i == 0 ? "" : " ") << Quoted((*look.Words)[i]);
+      out_ << (i == 0 ? "" : " ") << QuotedText((*look.Words)[i]);
     }
     out_ << '\n';
   }
@@ -310,8 +291,7 @@ std::string_view NearestTaskMember(std::string_view name) {
 }
 
 bool IsCheckRun(std::span<const std::string> arguments) {
-  return arguments.size() > 1 &&
-         std::find(arguments.begin() + 1, arguments.end(), "--check") != arguments.end();
+  return HasSwitch(arguments, "check");
 }
 
 CheckStatus RunDocumentCheck(std::span<const std::string> arguments, std::ostream& out,
@@ -329,7 +309,7 @@ CheckStatus RunDocumentCheck(std::span<const std::string> arguments, std::ostrea
   }
 
   const DocNode root = doc.Root();
-  out << "Document: " << (source.Demo ? "the built-in demonstration" : Quoted(source.FileName))
+  out << "Document: " << (source.Demo ? "the built-in demonstration" : QuotedText(source.FileName))
       << '\n';
   PrintText(out, "Title", root, TitleMember);
   PrintText(out, "Description", root, DescriptionMember);

@@ -16,7 +16,7 @@
 
 namespace velmora {
 
-// An argument (after the program's own) that is exactly "--check".
+// The switch --check is given.
 bool IsCheckRun(std::span<const std::string> arguments);
 
 // Checks the document the arguments name. `errors` gets the line a start would print when

@@ -1,14 +1,23 @@
 #include "document/document_source.h"
 
 #include "base/command_line.h"
+#include "base/command_line_check.h"
+#include "base/known_options.h"
 
 namespace velmora {
 
 DocumentSource DocumentSourceOf(std::span<const std::string> arguments) {
   DocumentSource source;
   source.Demo = DemoMode(arguments);
-  if (!source.Demo) {
-    source.FileName = ReadCommandLineOption(arguments, "json", "j", "");
+  if (source.Demo) {
+    return source;
+  }
+  // No argument holds a zero byte, so this default tells "not given" from "--json=".
+  constexpr std::string_view NotGiven("\0", 1);
+  source.FileName = ReadCommandLineOption(arguments, DocumentOptionName, "j", NotGiven);
+  if (source.FileName == NotGiven) {
+    const std::vector<std::string> operands = ReadCommandLine(arguments).Operands;
+    source.FileName = operands.empty() ? std::string() : operands.front();
   }
   return source;
 }

@@ -1,6 +1,7 @@
 // Where a start's task document comes from, the built-in one in demonstration mode or else
-// the file of the "json" option, and the lines that say why it gives nothing to run. The
-// window's controller and the document check share them, so that both say the same.
+// the file of the "json" option or of the lone operand ("-": standard input), and the lines that
+// say why it gives nothing to run. The window's controller and the document check share them, so
+// that both say the same.
 #pragma once
 
 #include <span>
@@ -13,7 +14,8 @@ namespace velmora {
 
 struct DocumentSource {
   bool Demo = false;
-  std::string FileName;  // the "json" option's value (not read in demonstration mode)
+  // The "json" option's value, else the lone operand (not read in demonstration mode).
+  std::string FileName;
 };
 
 DocumentSource DocumentSourceOf(std::span<const std::string> arguments);

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "base/ascii_text.h"
+#include "base/command_line_check.h"
 #include "base/utf16_decode.h"
 #include "document/demo_command.h"
 #include "document/json_text.h"
@@ -240,7 +241,9 @@ bool TaskDocument::LoadFromFile(const std::string& fileName, std::string* reason
     return Fail(reason, "Cannot read the task document: no file name given");
   }
   std::string bytes;
-  const FileReadResult read = ReadWholeFile(fileName, bytes, sizeLimit);
+  const FileReadResult read = fileName == StandardInputName
+                                  ? ReadStandardInput(bytes, sizeLimit)
+                                  : ReadWholeFile(fileName, bytes, sizeLimit);
   if (read.Error != 0) {
     return Fail(reason,
                 "Cannot read the task document \"" + fileName + "\": " + ReadErrorText(read.Error));
@@ -422,7 +425,7 @@ std::string TaskDocument::ToJson() const {
 }
 
 bool DemoMode(std::span<const std::string> arguments) {
-  return arguments.size() > 1 && arguments[1] == "demo";
+  return arguments.size() > 1 && arguments[1] == DemoCommand;
 }
 
 }  // namespace velmora

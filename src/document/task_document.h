@@ -108,10 +108,10 @@ class TaskDocument {
   // The largest document file that is read; a longer one is refused before it fills memory.
   static constexpr std::size_t MaxFileSize = std::size_t{1} << 30U;
 
-  // Loads `fileName` in strict mode. On failure the document has no members, false comes
-  // back and `reason` (when given) holds a one-line explanation naming the file: missing or
-  // unreadable (with the system's text), larger than `sizeLimit` bytes, empty, not a JSON
-  // object or array, malformed UTF-16, or the parser's error with its byte offset. The empty
+  // Loads `fileName` in strict mode; the name "-" reads standard input. On failure the document has
+  // no members, false comes back and `reason` (when given) holds a one-line explanation naming the
+  // file: missing or unreadable (with the system's text), larger than `sizeLimit` bytes, empty, not
+  // a JSON object or array, malformed UTF-16, or the parser's error with its byte offset. The empty
   // name fails too.
   bool LoadFromFile(const std::string& fileName, std::string* reason = nullptr,
                     std::size_t sizeLimit = MaxFileSize);
@@ -166,6 +166,9 @@ inline constexpr std::string_view DescriptionMember = "description";
 inline constexpr std::string_view CanCloseMember = "canclose";
 inline constexpr std::array<std::string_view, 3> RequiredMembers{TitleMember, DescriptionMember,
                                                                  CanCloseMember};
+
+// The document's name that stands for standard input ("--json=-").
+inline constexpr std::string_view StandardInputName = "-";
 
 // The first command-line argument is exactly "demo" (argument 0 is the program's path).
 bool DemoMode(std::span<const std::string> arguments);

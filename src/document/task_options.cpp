@@ -37,7 +37,7 @@ class OptionReader {
     }
     const std::string folder = value.Text();
     if (!FolderExists(folder)) {
-      Problem(WorkDirMember, "names no folder that exists: " + Quoted(folder));
+      Problem(WorkDirMember, "names no folder that exists: " + QuotedText(folder));
       return;
     }
     options.WorkDir = folder;
@@ -115,7 +115,7 @@ class OptionReader {
                      bool fromDefault) {
     if (!ValidEnvironmentName(std::string_view(name))) {
       Problem(EnvMember,
-              "holds the name " + Quoted(name) + ", which is empty or holds \"=\" or a zero byte",
+              "holds the name " + QuotedText(name) + ", which is empty or holds \"=\" or a zero byte",
               fromDefault);
       return;
     }
@@ -125,7 +125,7 @@ class OptionReader {
     }
     if (value.Kind() != DocKind::Text || value.Text().find('\0') != std::string::npos) {
       Problem(EnvMember,
-              "gives " + Quoted(name) + " " + ValueText(value) +
+              "gives " + QuotedText(name) + " " + ValueText(value) +
                   ", where a text without zero bytes (or null to remove it) belongs",
               fromDefault);
       return;

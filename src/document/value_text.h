@@ -1,16 +1,14 @@
-// How a document's values are named in a line: quoted texts and "the number 2".
+// How a document's values are named in a line: "the number 2", quoted texts
+// (base/quoted_text.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "base/quoted_text.h"
 #include "document/task_document.h"
 
 namespace velmora {
-
-// A text on one line, in double quotes, with quotes, backslashes and control characters
-// escaped as JSON escapes them.
-std::string Quoted(std::string_view text);
 
 // What a value is: "the text "yes"", "the number 2", "the Boolean true", "null", "an object",
 // "an array", "nothing".

@@ -19,6 +19,9 @@ struct FileReadResult {
 // failure `contents` is empty.
 FileReadResult ReadWholeFile(const std::string& fileName, std::string& contents, std::size_t limit);
 
+// The same from the process's standard input, read to its end (or past the limit).
+FileReadResult ReadStandardInput(std::string& contents, std::size_t limit);
+
 // The text of FileReadResult::Error.
 std::string ReadErrorText(int error);
 

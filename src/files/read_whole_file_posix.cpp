@@ -12,14 +12,9 @@
 
 namespace velmora {
 
-FileReadResult ReadWholeFile(const std::string& fileName, std::string& contents,
-                             std::size_t limit) {
-  contents.clear();
-  const UniqueHandle file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.Valid()) {
-    return {errno, false};
-  }
-  const int fd = static_cast<int>(file.Get());
+namespace {
+
+FileReadResult ReadOpenFile(int fd, std::string& contents, std::size_t limit) {
   struct stat info {};
   std::optional<std::uint64_t> knownSize;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
@@ -36,6 +31,23 @@ FileReadResult ReadWholeFile(const std::string& fileName, std::string& contents,
       }
     }
   });
+}
+
+}  // namespace
+
+FileReadResult ReadWholeFile(const std::string& fileName, std::string& contents,
+                             std::size_t limit) {
+  contents.clear();
+  const UniqueHandle file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.Valid()) {
+    return {errno, false};
+  }
+  return ReadOpenFile(static_cast<int>(file.Get()), contents, limit);
+}
+
+FileReadResult ReadStandardInput(std::string& contents, std::size_t limit) {
+  contents.clear();
+  return ReadOpenFile(STDIN_FILENO, contents, limit);
 }
 
 }  // namespace velmora

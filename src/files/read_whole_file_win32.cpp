@@ -52,17 +52,11 @@ int ErrnoFor(DWORD code, const std::wstring& name) {
 
 }  // namespace
 
-FileReadResult ReadWholeFile(const std::string& fileName, std::string& contents,
-                             std::size_t limit) {
-  contents.clear();
-  const std::wstring name = WideFromUtf8(fileName);
-  const HANDLE opened = CreateFileW(name.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) {
-    return {ErrnoFor(GetLastError(), name), false};
-  }
-  const UniqueHandle file = OwnedHandle(opened);
+namespace {
+
+// `name` only words the reasons; empty for standard input.
+FileReadResult ReadOpenFile(HANDLE opened, const std::wstring& name, std::string& contents,
+                            std::size_t limit) {
   std::optional<std::uint64_t> knownSize;
   LARGE_INTEGER fileSize{};
   if (GetFileType(opened) == FILE_TYPE_DISK && GetFileSizeEx(opened, &fileSize)) {
@@ -78,6 +72,31 @@ FileReadResult ReadWholeFile(const std::string& fileName, std::string& contents,
     // The end of a pipe.
     return error == ERROR_BROKEN_PIPE ? ReadStep{} : ReadStep{0, ErrnoFor(error, name)};
   });
+}
+
+}  // namespace
+
+FileReadResult ReadWholeFile(const std::string& fileName, std::string& contents,
+                             std::size_t limit) {
+  contents.clear();
+  const std::wstring name = WideFromUtf8(fileName);
+  const HANDLE opened = CreateFileW(name.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) {
+    return {ErrnoFor(GetLastError(), name), false};
+  }
+  const UniqueHandle file = OwnedHandle(opened);
+  return ReadOpenFile(opened, name, contents, limit);
+}
+
+FileReadResult ReadStandardInput(std::string& contents, std::size_t limit) {
+  contents.clear();
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (input == nullptr || input == INVALID_HANDLE_VALUE) {
+    return {EBADF, false};
+  }
+  return ReadOpenFile(input, std::wstring(), contents, limit);
 }
 
 }  // namespace velmora

@@ -1,4 +1,5 @@
-// The program's body, free of any toolkit: answers --help and --version at once; otherwise
+// The program's body, free of any toolkit: refuses a mistaken command line (its check,
+// base/command_line_check.h) and answers --help and --version at once; otherwise
 // brings the process up (ProgramStart), answers --check, tries the run report's file, picks
 // the console or the window, runs it on the window implementation chosen at configure time
 // (ui/window_entry.h; the console run is console_program/console_program.h), and ends the
@@ -10,6 +11,7 @@
 // shut down: a worker may still be running a command (the document allowed an early close),
 // and nobody waits for it. It can no longer reach the window (its hand-over is closed) and it
 // shares the document, but static destructors running under it would race it; _Exit skips them.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -17,11 +19,13 @@
 #include <vector>
 
 #include "base/command_line.h"
+#include "base/command_line_check.h"
 #include "base/error_line.h"
 #include "base/exit_status.h"
 #include "console/console_mode.h"
 #include "console_program/console_program.h"
 #include "document/document_check.h"
+#include "files/read_whole_file.h"
 #include "main/velmora_main.h"
 #include "run/run_end.h"
 #include "startup/info_request.h"
@@ -46,9 +50,6 @@ int FallBackToConsole(const std::string& reason, bool outputWasOpen, ProgramStar
 }
 
 int Run(const ConsoleRequest& console, bool outputWasOpen, ProgramStart& start) {
-  if (!console.Warning.empty()) {
-    WriteErrorLine(std::cerr, console.Warning);
-  }
   if (console.Mode != ConsoleMode::None) {
     return RunConsoleProgram(start, console.Mode);
   }
@@ -58,28 +59,36 @@ int Run(const ConsoleRequest& console, bool outputWasOpen, ProgramStart& start) 
 }
 
 // --help and --version, before anything starts: nothing else is printed, no display needed.
-bool AnswerInfoRequest(int argc, const char* const* argv) {
-  const std::vector<std::string> arguments(argv, argv + argc);
-  switch (InfoRequestOf(arguments)) {
-    case InfoRequest::Help:
-      std::cout << UsageText() << std::flush;
-      return true;
-    case InfoRequest::Version:
-      std::cout << VersionLine(ApplicationVersion(""), VELMORA_BUILT_VERSION) << std::flush;
-      return true;
-    case InfoRequest::None:
-      break;
+// A text that cannot be written (a full disk, a closed pipe) is a failure, not an answer.
+int AnswerInfoRequest(InfoRequest request) {
+  const bool help = request == InfoRequest::Help;
+  errno = 0;
+  std::cout << (help ? std::string(UsageText())
+                     : VersionText(ApplicationVersion(""), VELMORA_BUILT_VERSION))
+            << std::flush;
+  if (std::cout) {
+    return SucceededExitStatus;
   }
-  return false;
+  const int error = errno;
+  WriteErrorLine(std::cerr, std::string("cannot write the ") + (help ? "usage text" : "version") +
+                                (error != 0 ? ": " + ReadErrorText(error) : std::string()));
+  return UsageExitStatus;
 }
 
 }  // namespace
 
 void VelmoraMain(int argc, const char* const* argv) {
   const bool outputWasOpen = KeepStandardStreamsOpen();
+  const std::vector<std::string> arguments(argv, argv + argc);
   int status = 0;
-  if (!AnswerInfoRequest(argc, argv)) {
-    const ConsoleRequest console = ConsoleRequestOf(std::vector<std::string>(argv, argv + argc));
+  // Before anything starts: a mistaken command line runs nothing.
+  if (const std::string mistake = ReadCommandLine(arguments).Mistake; !mistake.empty()) {
+    WriteErrorLine(std::cerr, mistake);
+    status = UsageExitStatus;
+  } else if (const InfoRequest request = InfoRequestOf(arguments); request != InfoRequest::None) {
+    status = AnswerInfoRequest(request);
+  } else {
+    const ConsoleRequest console = ConsoleRequestOf(arguments);
     // Before anything prints: the log set-up's line and every error of the run go there too.
     // A run asked for goes on without an output, as it does with standard output closed.
     if (console.Mode != ConsoleMode::None) {

@@ -1,13 +1,15 @@
 #include "startup/info_request.h"
 
+#include "base/command_line_check.h"
+
 namespace velmora {
 
 InfoRequest InfoRequestOf(std::span<const std::string> arguments) {
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] == "--help" || arguments[i] == "-h") {
+  for (const std::string_view name : ReadCommandLine(arguments).Switches) {
+    if (name == "help") {
       return InfoRequest::Help;
     }
-    if (arguments[i] == "--version") {
+    if (name == "version") {
       return InfoRequest::Version;
     }
   }
@@ -19,6 +21,16 @@ std::string VersionLine(std::string_view carriedVersion, std::string_view builtV
   line += carriedVersion.empty() ? builtVersion : carriedVersion;
   line += '\n';
   return line;
+}
+
+}  // namespace velmora
+
+namespace velmora {
+
+std::string VersionText(std::string_view carriedVersion, std::string_view builtVersion) {
+  return VersionLine(carriedVersion, builtVersion) +
+         "Copyright (C) 2026 Velmora developers\n"
+         "License: all rights reserved; no licence has been granted for this software yet.\n";
 }
 
 }  // namespace velmora

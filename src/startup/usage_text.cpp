@@ -5,14 +5,16 @@ namespace velmora {
 namespace {
 
 // Keep the option lines in step with docs/velmora.1.scd; a test compares the two.
-constexpr std::string_view Text = R"(Usage: velmora demo [OPTION]...
-       velmora --json=FILE [OPTION]...
-       velmora --check --json=FILE
+constexpr std::string_view Text = R"(Usage: velmora [OPTION]... FILE
+  or:  velmora [OPTION]... --json=FILE
+  or:  velmora demo [OPTION]...
+  or:  velmora --check [OPTION]... FILE
 
 Runs the commands of a JSON task document one after another as child
 processes and shows their progress in a small window, on top where the
 desktop allows it; elsewhere (on Wayland, under a tiling window manager)
 it floats at its size and other windows may cover it.
+FILE is the task document; "-" reads it from standard input.
 
 Commands:
   demo                    run the built-in four-task demonstration (first
@@ -39,18 +41,26 @@ Options:
                           instead of the whole output at the task's end
       --check             print what would run, without running it
   -h, --help              print this text and exit
-      --version           print the version and exit
+      --version           print the version, the copyright and the licence,
+                          and exit
 
-Values go as --name=value or /name=value, and short ones as -x value, -xvalue,
-/x value or /xvalue. Names are case-sensitive; the first occurrence wins.
+Values go as --name=value, and short ones as -x value or -xvalue (on Windows
+also /name=value, /x value and /xvalue). Names are case-sensitive; the first
+occurrence wins. "--" ends the options: an argument after it is the FILE.
+
+Mistakes: an unknown option, an option without its value or with a value it
+does not take, or a second task document ends the program before anything
+runs, with status 2 and one line on standard error that names the argument
+and the nearest known option.
 
 Exit status:
   0      every task ran and succeeded, or there was nothing to do
   1      a task failed, an error ended the run, or the run was ended early
          (window closed, Ctrl+C where the document allows it); with --check:
          a task is flagged, or the run would stop early
-  2      no usable task document, no "tasks" array, the report cannot be
-         written, or no display and no console to fall back on
+  2      a mistake on the command line, no usable task document, no "tasks"
+         array, the report cannot be written, no display and no console to
+         fall back on, or --help or --version cannot write its text
   128+N  ended by signal N (SIGTERM, SIGHUP)
 
 An early end stops the running task first: its process group gets SIGINT for

@@ -28,9 +28,10 @@ void PrintTo(const OptionCase& c, std::ostream* os) {
 
 class LogLevelOption : public testing::TestWithParam<OptionCase> {};
 
+// With the slash forms, as Windows reads them.
 TEST_P(LogLevelOption, ReadsTheFirstMatchingForm) {
   const auto args = Arguments(GetParam().Arguments);
-  EXPECT_EQ(ReadCommandLineOption(args, "loglevel", "l", ""), GetParam().Expected);
+  EXPECT_EQ(ReadCommandLineOption(args, "loglevel", "l", "", true), GetParam().Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,6 +47,45 @@ INSTANTIATE_TEST_SUITE_P(
                     OptionCase{"--loglevel= -l debug", ""}, OptionCase{"demo -l info", "info"},
                     OptionCase{"-l", ""}, OptionCase{"-l --json=x.json", "--json=x.json"},
                     OptionCase{"-l -l", "-l"}, OptionCase{"/loglevel debug -l x", "oglevel"}));
+
+// On POSIX a slash begins a path: the slash forms are read as nothing, the dash forms as ever.
+TEST(CommandLineOption, WithoutSlashFormsOnlyTheDashFormsCount) {
+  const OptionCase cases[] = {
+      {"/loglevel=debug", ""},
+      {"/l debug", ""},
+      {"/ldebug", ""},
+      {"/l /lx -l info", "info"},
+      {"--loglevel=debug", "debug"},
+      {"-l /var/log", "/var/log"},
+  };
+  for (const OptionCase& c : cases) {
+    EXPECT_EQ(ReadCommandLineOption(Arguments(c.Arguments), "loglevel", "l", "", false), c.Expected)
+        << c.Arguments;
+  }
+}
+
+TEST(CommandLineOption, TheSearchEndsAtTheEndOfTheOptions) {
+  for (const bool slashForms : {false, true}) {
+    EXPECT_EQ(ReadCommandLineOption(Arguments("-- --json=a.json"), "json", "j", "d", slashForms),
+              "d");
+    EXPECT_EQ(
+        ReadCommandLineOption(Arguments("--json=a.json -- --json=b"), "json", "j", "d", slashForms),
+        "a.json");
+    // The value of -j may be "--" itself.
+    EXPECT_EQ(ReadCommandLineOption(Arguments("-j -- x"), "json", "j", "d", slashForms), "--");
+  }
+}
+
+// The platform's own reading: the slash forms are options on Windows only.
+TEST(CommandLineOption, SlashFormsAreWindowsOptions) {
+#ifdef _WIN32
+  const std::string expected = "x.json";
+#else
+  const std::string expected = "none";
+#endif
+  EXPECT_EQ(ReadCommandLineOption(Arguments("/j x.json"), "json", "j", "none"), expected);
+  EXPECT_EQ(ReadCommandLineOption(Arguments("/json=x.json"), "json", "j", "none"), expected);
+}
 
 TEST(CommandLineOption, DefaultComesBackUnchangedWhenNothingMatches) {
   EXPECT_EQ(ReadCommandLineOption(Arguments("--json file.json"), "json", "j", "fallback"),

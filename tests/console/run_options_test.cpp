@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/command_line.h"
 #include "console/console_mode.h"
 #include "startup/info_request.h"
 
@@ -16,30 +17,24 @@ TEST(RunOptions, ConsoleModeFromTheArguments) {
   struct Case {
     std::vector<std::string> Arguments;
     ConsoleMode Mode;
-    bool Warned;
   };
   const Case cases[] = {
-      {{"velmora", "--json=x"}, ConsoleMode::None, false},
-      {{"velmora", "--console"}, ConsoleMode::Progress, false},
-      {{"velmora", "-j", "x", "--console"}, ConsoleMode::Progress, false},
-      {{"velmora", "--console=log"}, ConsoleMode::Log, false},
-      {{"velmora", "/console=log"}, ConsoleMode::Log, false},
-      {{"velmora", "--console", "--console=log"}, ConsoleMode::Log, false},
-      // As every option: the first occurrence counts, an empty value is no value.
-      {{"velmora", "--console=", "--console=log"}, ConsoleMode::None, false},
-      {{"velmora", "--console=", "--console"}, ConsoleMode::Progress, false},
-      {{"velmora", "--console=LOG"}, ConsoleMode::Progress, true},
-      {{"velmora", "-console"}, ConsoleMode::None, false},
-      {{"--console"}, ConsoleMode::None, false},
+      {{"velmora", "--json=x"}, ConsoleMode::None},
+      {{"velmora", "--console"}, ConsoleMode::Progress},
+      {{"velmora", "-j", "x", "--console"}, ConsoleMode::Progress},
+      {{"velmora", "--console=log"}, ConsoleMode::Log},
+      {{"velmora", "--console", "--console=log"}, ConsoleMode::Log},
+      // The value of -j, and a document's name after "--", are no switches.
+      {{"velmora", "-j", "--console"}, ConsoleMode::None},
+      {{"velmora", "--", "--console"}, ConsoleMode::None},
+      {{"velmora", "--", "--console=log"}, ConsoleMode::None},
+      {{"velmora", "-console"}, ConsoleMode::None},
+      {{"--console"}, ConsoleMode::None},
+      {{"velmora", "/console=log"}, SlashFormsAreOptions() ? ConsoleMode::Log : ConsoleMode::None},
   };
   for (const Case& c : cases) {
-    const ConsoleRequest request = ConsoleRequestOf(c.Arguments);
-    EXPECT_EQ(request.Mode, c.Mode) << ::testing::PrintToString(c.Arguments);
-    EXPECT_EQ(!request.Warning.empty(), c.Warned) << ::testing::PrintToString(c.Arguments);
+    EXPECT_EQ(ConsoleRequestOf(c.Arguments).Mode, c.Mode) << ::testing::PrintToString(c.Arguments);
   }
-  EXPECT_EQ(ConsoleRequestOf(Arguments{"velmora", "--console=LOG"}).Warning,
-            "unknown console mode \"LOG\" (known: --console, --console=log); running as "
-            "--console");
 }
 
 TEST(RunOptions, HelpAndVersionAreWholeArguments) {
@@ -58,6 +53,8 @@ TEST(RunOptions, HelpAndVersionAreWholeArguments) {
       {{"velmora", "-hx"}, InfoRequest::None},
       {{"velmora", "--Version"}, InfoRequest::None},
       {{"--help"}, InfoRequest::None},
+      {{"velmora", "--", "--help"}, InfoRequest::None},
+      {{"velmora", "-j", "--help"}, InfoRequest::None},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(InfoRequestOf(c.Arguments), c.Request) << ::testing::PrintToString(c.Arguments);

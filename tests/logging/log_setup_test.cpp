@@ -171,9 +171,12 @@ TEST_F(LogSetUpTest, WithoutTheOptionNothingIsPrintedOrWritten) {
 TEST_F(LogSetUpTest, EveryFormOfTheOptionLogsToTheBaseLogFolder) {
   fs::create_directories(root_ / "base" / "log");
   const std::string expected = "Logging to " + (root_ / "base" / "log").string() + "/";
-  const std::vector<std::vector<std::string>> forms = {
-      {"--loglevel=debug"}, {"-l", "debug"},      {"-ldebug"},        {"/l", "debug"},
-      {"/loglevel=debug"},  {"--loglevel=DEBUG"}, {"--loglevel=info"}};
+  // The slash forms are Windows' (an absolute path on POSIX): its own test has them.
+  const std::vector<std::vector<std::string>> forms = {{"--loglevel=debug"},
+                                                       {"-l", "debug"},
+                                                       {"-ldebug"},
+                                                       {"--loglevel=DEBUG"},
+                                                       {"--loglevel=info"}};
   for (std::vector<std::string> arguments : forms) {
     arguments.push_back(Base());
     const RunResult r = Run(arguments, Home());

@@ -23,6 +23,7 @@
 
 #include "base/utf8_text.h"
 #include "program_child.h"
+#include "startup/info_request.h"
 #include "startup/usage_text.h"
 #include "support/terminal_screen.h"
 
@@ -35,6 +36,7 @@ using velmora::test::WaitFor;
 // Where the program's standard output goes.
 enum class Output {
   File,        // DIR/stdout, and standard error to DIR/stderr
+  Full,        // /dev/full, which refuses every write; standard error to DIR/stderr
   Closed,      // standard output and standard error closed
   ReaderGone,  // a pipe whose reading end is closed at once; standard error to DIR/stderr
 };
@@ -96,6 +98,9 @@ class ConsoleProgramTest : public ::testing::Test {
         posix_spawn_file_actions_addopen(&actions, 1, (dir_ / "stdout").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         break;
+      case Output::Full:
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+        break;
       case Output::Closed:
         posix_spawn_file_actions_addclose(&actions, 1);
         posix_spawn_file_actions_addclose(&actions, 2);
@@ -108,6 +113,9 @@ class ConsoleProgramTest : public ::testing::Test {
     if (output != Output::Closed) {
       posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "stderr").c_str(),
                                        O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    if (!input_.empty()) {
+      posix_spawn_file_actions_addopen(&actions, 0, input_.c_str(), O_RDONLY, 0);
     }
     const int spawned = velmora::test::SpawnLikeAShell(pid_, Argv(arguments),
                                                        Environment(extraEnvironment), actions);
@@ -184,6 +192,8 @@ class ConsoleProgramTest : public ::testing::Test {
   // A command left running by a closed run is killed with the folder.
   velmora::test::ProgramScratch scratch_{"velmora-console"};
   fs::path dir_ = scratch_.Path();
+  // The file the next Start gives the program as its standard input, when not empty.
+  fs::path input_;
   pid_t pid_ = -1;
   int master_ = -1;
   std::string terminal_;
@@ -231,10 +241,6 @@ TEST_F(ConsoleProgramTest, LinesOnAPipeWithoutADisplay) {
        "With result command:\n"
        "EXCEPTION : not one\n\n",
        ""},
-      {{"--console=lines", "--json=" + document},
-       progress,
-       "velmora: unknown console mode \"lines\" (known: --console, --console=log); running as "
-       "--console\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Arguments.back());
@@ -532,7 +538,7 @@ TEST_F(ConsoleProgramTest, HelpAndVersionPrintAndEndWithZero) {
     std::vector<std::string> Arguments;
     std::string Out;
   };
-  const std::string version = "velmora " VELMORA_PROJECT_VERSION "\n";
+  const std::string version = velmora::VersionText("", VELMORA_PROJECT_VERSION);
   const Case cases[] = {
       {{"--help"}, std::string(velmora::UsageText())},
       {{"demo", "-h", "--loglevel=debug"}, std::string(velmora::UsageText())},
@@ -545,6 +551,116 @@ TEST_F(ConsoleProgramTest, HelpAndVersionPrintAndEndWithZero) {
     EXPECT_EQ(Wait(), 0);
     EXPECT_EQ(Out(), c.Out);
     EXPECT_EQ(Errors(), "");
+  }
+}
+
+// Every mistake ends with 2 before anything runs (the document's one task would leave a mark),
+// with one line that names the argument and the known option nearest to it.
+TEST_F(ConsoleProgramTest, MistakenCommandLinesEndWithTwoAndOneLine) {
+  const std::string document = Document(false, {{"mark", R"(touch DIR/ran)"}});
+  const std::string json = "--json=" + document;
+  struct Case {
+    std::vector<std::string> Arguments;
+    std::string Line;
+  };
+  const Case cases[] = {
+      {{"--consol", json}, R"(unknown option "--consol"; did you mean "--console"?)"},
+      {{"--Console", json}, R"(unknown option "--Console"; did you mean "--console"?)"},
+      {{"--hel"}, R"(unknown option "--hel"; did you mean "--help"?)"},
+      {{"-V"}, R"(unknown option "-V"; did you mean "--version"?)"},
+      {{"-?"}, R"(unknown option "-?"; did you mean "-h"?)"},
+      {{json, "--estimate=r.json"},
+       R"(unknown option "--estimate"; did you mean "--estimate-from"?)"},
+      {{"-report=r.json", json}, R"(unknown option "-report"; did you mean "--report"?)"},
+      {{"--LogLevel=debug", json}, R"(unknown option "--LogLevel"; did you mean "--loglevel"?)"},
+      {{"--bad\nline", json}, R"(unknown option "--bad\nline"; did you mean "--json"?)"},
+      {{"--report", "x.json", json},
+       R"(option "--report" takes its value after "=": "--report=x.json".)"},
+      {{"--json", document},
+       R"(option "--json" takes its value after "=": "--json=)" + document + "\"."},
+      {{"--console", "log", json},
+       R"(option "--console" takes its value after "=": "--console=log".)"},
+      {{json, "--report"}, R"(option "--report" needs a value: --report=FILE.)"},
+      {{json, "--report=", "--console"}, R"(option "--report" needs a value: --report=FILE.)"},
+      {{json, "--estimate-from", "--console"},
+       R"(option "--estimate-from" needs a value: --estimate-from=REPORT.)"},
+      {{json, "-l"}, R"(option "-l" needs a value: -l LEVEL.)"},
+      {{"--console=lines", json},
+       R"(unknown value "lines" of option "--console"; known: --console=log.)"},
+      {{"--console=", json}, R"(unknown value "" of option "--console"; known: --console=log.)"},
+      {{"--check=yes", json}, R"(option "--check" takes no value: "--check=yes".)"},
+      {{"-hv"}, R"(option "-h" takes no value: "-hv".)"},
+      {{document, "other.json"},
+       "more than one task document: \"" + document + R"(" and "other.json".)"},
+      {{json, "other.json"},
+       R"(more than one task document: "other.json" and the option "--json".)"},
+      {{"demo", "--console", "extra"}, R"(unexpected argument "extra" after "demo".)"},
+      // A mistake goes before --help, which would otherwise hide it.
+      {{"--help", "--bogus"}, R"(unknown option "--bogus"; did you mean "--json"?)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Arguments));
+    Start(c.Arguments);
+    EXPECT_EQ(Wait(), 2);
+    EXPECT_EQ(Out(), "");
+    EXPECT_EQ(Errors(), "velmora: " + c.Line + " See velmora --help\n");
+  }
+  EXPECT_FALSE(Marked("ran"));
+}
+
+// The task document as the lone operand, from standard input, and after "--"; on POSIX a
+// slash begins a path, never an option (the document in a folder at the top of a path).
+TEST_F(ConsoleProgramTest, TheDocumentFromAnOperandOrStandardInput) {
+  const std::string document = Document(false, {{"only", R"(sh -c \"echo ran\")"}});
+  const fs::path dashed = dir_ / "-dashed.json";
+  fs::copy_file(document, dashed);
+  struct Case {
+    std::vector<std::string> Arguments;
+    bool FromInput;
+  };
+  const Case cases[] = {
+      {{"--console=log", document}, false},  {{document, "--console=log"}, false},
+      {{"--console=log", "--json=-"}, true}, {{"--console=log", "-"}, true},
+      {{"--console=log", "-j", "-"}, true},  {{"--console=log", "--", dashed.string()}, false},
+      {{"--console=log", "--", "-"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Arguments));
+    input_ = c.FromInput ? fs::path(document) : fs::path();
+    Start(c.Arguments);
+    EXPECT_EQ(Wait(), 0) << Errors();
+    EXPECT_NE(Out().find("With result command:\nran\n"), std::string::npos) << Out();
+    EXPECT_EQ(Errors(), "");
+  }
+  // Standard input that is no document: the line names it as "-".
+  input_ = "/dev/null";
+  Start({"--console", "--json=-"});
+  EXPECT_EQ(Wait(), 2);
+  EXPECT_EQ(Errors().rfind("velmora: The task document \"-\"", 0), 0U) << Errors();
+}
+
+TEST_F(ConsoleProgramTest, SlashFormsAreNoOptionsOnPosix) {
+  // "/j" and "/lx" were once read as -j and -l: /jobs/... would name obs/..., and /lx would
+  // switch logging on.
+  fs::create_directories(dir_ / "jobs");
+  const std::string document = Document(false, {{"only", R"(sh -c \"echo ran\")"}});
+  fs::copy_file(document, dir_ / "jobs" / "setup.json");
+  Start({"--console", (dir_ / "jobs" / "setup.json").string()});
+  EXPECT_EQ(Wait(), 0) << Errors();
+  EXPECT_EQ(Out(), "[1/1] only\n");
+  Start({"--console", "/lx", document});
+  EXPECT_EQ(Wait(), 2);
+  EXPECT_EQ(Errors(), "velmora: more than one task document: \"/lx\" and \"" + document +
+                          "\". See velmora --help\n");
+}
+
+TEST_F(ConsoleProgramTest, HelpAndVersionThatCannotBeWrittenEndWithTwo) {
+  for (const char* request : {"--help", "--version"}) {
+    SCOPED_TRACE(request);
+    Start({request}, Output::Full);
+    EXPECT_EQ(Wait(), 2);
+    const std::string what = std::string(request) == "--help" ? "usage text" : "version";
+    EXPECT_EQ(Errors(), "velmora: cannot write the " + what + ": No space left on device\n");
   }
 }
 

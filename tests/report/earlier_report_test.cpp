@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/command_line.h"
 #include "base/errors.h"
 #include "run/run_controller_fixture.h"
 #include "support/scratch_folder.h"
@@ -117,7 +118,8 @@ TEST_F(EarlierReportTest, AFileThatCannotBeReadIsNamedWithTheReason) {
 TEST(EstimateFromOption, TheValueOrNothing) {
   using Arguments = std::vector<std::string>;
   EXPECT_EQ(EstimateFromOption(Arguments{"velmora", "--estimate-from=r.json"}), "r.json");
-  EXPECT_EQ(EstimateFromOption(Arguments{"velmora", "/estimate-from=r.json"}), "r.json");
+  EXPECT_EQ(EstimateFromOption(Arguments{"velmora", "/estimate-from=r.json"}),
+            SlashFormsAreOptions() ? std::optional<std::string>("r.json") : std::nullopt);
   EXPECT_EQ(EstimateFromOption(Arguments{"velmora", "--estimate-from="}), std::nullopt);
   EXPECT_EQ(EstimateFromOption(Arguments{"velmora", "--report=r.json"}), std::nullopt);
 }

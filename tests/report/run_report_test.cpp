@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/command_line.h"
 #include "base/errors.h"
 #include "base/exit_status.h"
 #include "base/utf8_text.h"
@@ -119,7 +120,8 @@ TEST(RunReportOption, GivenEmptyOrAbsent) {
   using Arguments = std::vector<std::string>;
   EXPECT_EQ(ReportFileOption(Arguments{"velmora", "--json=a"}), std::nullopt);
   EXPECT_EQ(ReportFileOption(Arguments{"velmora", "--report=r.json"}), "r.json");
-  EXPECT_EQ(ReportFileOption(Arguments{"velmora", "/report=r.json"}), "r.json");
+  EXPECT_EQ(ReportFileOption(Arguments{"velmora", "/report=r.json"}),
+            SlashFormsAreOptions() ? std::optional<std::string>("r.json") : std::nullopt);
   EXPECT_EQ(ReportFileOption(Arguments{"velmora", "--report="}), "");
   EXPECT_EQ(ReportFileOption(Arguments{"--report=r.json"}), std::nullopt);  // argument 0
 }

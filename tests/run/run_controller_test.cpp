@@ -381,8 +381,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Unusable,
     ::testing::Values(
         UnusableCase{"NoArguments", {}, nullptr, "velmora: no task document; start with"},
-        UnusableCase{"DemoWrongCase", {"Demo"}, nullptr, "velmora: no task document"},
-        UnusableCase{"DemoSecond", {"x", "demo"}, nullptr, "velmora: no task document"},
+        // Only "demo" in the first place is the command; any other lone word is a file.
+        UnusableCase{
+            "DemoWrongCase", {"Demo"}, nullptr, "velmora: Cannot read the task document \"Demo\""},
+        UnusableCase{"DemoSecond",
+                     {"--console", "demo"},
+                     nullptr,
+                     "velmora: Cannot read the task document \"demo\""},
         UnusableCase{"MissingFile",
                      {"--json=FILE"},
                      nullptr,

@@ -1,5 +1,6 @@
-// The --help text against the man page's source: both must list the same commands, option
-// groups and exit statuses, and the text must fit an 80-column terminal.
+// The --help text against the man page's source and the table of the options: all must list
+// the same options, the text and the page the same commands and exit statuses, and the text
+// must fit an 80-column terminal.
 #include "startup/usage_text.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "base/known_options.h"
 
 namespace {
 
@@ -118,11 +121,16 @@ TEST(UsageText, ListsWhatTheManPageLists) {
   }
 }
 
-TEST(UsageText, NamesEveryOptionOfTheProgram) {
-  const Entries expected = {
-      "--json -j", "--loglevel -l", "--kespbasedir", "--report",  "--estimate-from", "--console",
-      "--notify",  "--live",        "--check",       "--help -h", "--version",
-  };
+// Every option of the command line's table, and no other.
+TEST(UsageText, NamesEveryOptionOfTheTable) {
+  Entries expected;
+  for (const velmora::KnownOption& option : velmora::KnownOptions()) {
+    std::string entry = "--" + std::string(option.Long);
+    if (option.Short != '\0') {
+      entry += std::string(" -") + option.Short;
+    }
+    expected.insert(entry);
+  }
   EXPECT_EQ(UsageSection("Options:", true), expected);
 }
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/command_line.h"
+
 namespace velmora {
 namespace {
 
@@ -50,7 +52,12 @@ TEST(BaseDirectory, FollowsOptionThenEnvironmentThenExecutableFolder) {
       {"a longer name", {}, {}, "/opt/myscripts/velmora", "/", "/opt/myscripts/"},
       {"root", {}, {}, "/velmora", "/", "/"},
       {"scripts under the root", {}, {}, "/scripts/velmora", "/", "/"},
-      {"slash form", {"app", "/kespbasedir=/data"}, {}, "/opt/velmora", "/", "/data"},
+      {"slash form",
+       {"app", "/kespbasedir=/data"},
+       {},
+       "/opt/velmora",
+       "/",
+       SlashFormsAreOptions() ? "/data" : "/opt/"},
       {"relative stays relative",
        {"app", "--kespbasedir=data/x"},
        {},

@@ -1,0 +1,9 @@
+#include "base/command_line.h"
+
+namespace velmora {
+
+bool SlashFormsAreOptions() {
+  return false;
+}
+
+}  // namespace velmora
