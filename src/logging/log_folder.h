@@ -3,7 +3,10 @@
 // test.
 #pragma once
 
+#include <algorithm>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/native_handle.h"
@@ -26,11 +29,29 @@ struct LogFolderChoice {
   bool PrivateOnly = false;
 };
 
+// The folders of the system's programs: /usr, /bin, /sbin, /lib, /lib32, /lib64, /libx32 and
+// /opt on POSIX; the Program Files folders and the Windows folder on Windows. The log never
+// goes beside a program in one of them, even for an administrator who may write there: a
+// package's folder is the package manager's, and a log folder left there outlives a purge.
+std::vector<std::string> SystemProgramFolders();
+
+// Whether `path` is `folder` or lies under it, compared name by name (on Windows without
+// letter case and with either slash).
+bool IsInsideFolder(std::string_view path, std::string_view folder);
+
 // The default log folders in the order they are tried: "log" beside the executable when the
-// executable's folder is writable, $XDG_STATE_HOME/velmora-log (default
-// ~/.local/state/velmora-log; on Windows velmora-log in the local application-data folder),
-// velmora-log in the temporary folder. No folder is made here.
+// executable's folder is writable and in none of `systemFolders`, $XDG_STATE_HOME/velmora-log
+// (default ~/.local/state/velmora-log, root's as anybody's; on Windows velmora-log in the
+// local application-data folder), velmora-log in the temporary folder. No folder is made here.
+std::vector<LogFolderChoice> DefaultLogFolders(std::string_view executablePath,
+                                               std::span<const std::string> systemFolders);
+// The same for this program among the system's folders.
 std::vector<LogFolderChoice> DefaultLogFolders();
+
+inline bool IsInsideAnyFolder(std::string_view path, std::span<const std::string> folders) {
+  return std::ranges::any_of(
+      folders, [path](const std::string& folder) { return IsInsideFolder(path, folder); });
+}
 
 // A log folder that is open and trusted: it belongs to us or to the system's administrator and
 // nobody else can add, replace or remove files in it (group- or other-writable only with the

@@ -119,10 +119,26 @@ bool IsWritableFolder(const std::string& folder) {
   return opened.Valid() && IsWritableOpenFolder(static_cast<int>(opened.Get()));
 }
 
-std::vector<LogFolderChoice> DefaultLogFolders() {
+std::vector<std::string> SystemProgramFolders() {
+  return {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32", "/opt"};
+}
+
+bool IsInsideFolder(std::string_view path, std::string_view folder) {
+  while (folder.size() > 1 && folder.ends_with('/')) {
+    folder.remove_suffix(1);
+  }
+  if (!path.starts_with(folder)) {
+    return false;
+  }
+  return path.size() == folder.size() || folder == "/" || path[folder.size()] == '/';
+}
+
+std::vector<LogFolderChoice> DefaultLogFolders(std::string_view executablePath,
+                                               std::span<const std::string> systemFolders) {
   std::vector<LogFolderChoice> choices;
-  const std::string executableFolder(FolderPart(ExecutablePath()));
-  if (!executableFolder.empty() && IsWritableFolder(executableFolder)) {
+  const std::string executableFolder(FolderPart(executablePath));
+  if (!executableFolder.empty() && !IsInsideAnyFolder(executableFolder, systemFolders) &&
+      IsWritableFolder(executableFolder)) {
     choices.push_back({WithSlash(executableFolder) + "log/", true, false});
   }
   std::string stateHome = EnvironmentText("XDG_STATE_HOME");
@@ -139,6 +155,10 @@ std::vector<LogFolderChoice> DefaultLogFolders() {
   }
   choices.push_back({WithSlash(temporary) + "velmora-log/", true, true});
   return choices;
+}
+
+std::vector<LogFolderChoice> DefaultLogFolders() {
+  return DefaultLogFolders(ExecutablePath(), SystemProgramFolders());
 }
 
 bool LogFolder::Open(const LogFolderChoice& choice, std::string& refusal) {

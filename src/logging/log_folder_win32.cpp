@@ -6,10 +6,12 @@
 // shlobj.h uses the types that windows.h declares.
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string_view>
 
+#include "base/ascii_text.h"
 #include "base/native_handle_win32.h"
 #include "base/paths.h"
 #include "base/wide_text.h"
@@ -155,9 +157,9 @@ struct TaskMemoryFreer {
   void operator()(wchar_t* text) const { CoTaskMemFree(text); }
 };
 
-std::string LocalAppDataFolder() {
+std::string KnownFolder(const KNOWNFOLDERID& id) {
   wchar_t* raw = nullptr;
-  const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &raw);
+  const HRESULT result = SHGetKnownFolderPath(id, 0, nullptr, &raw);
   const std::unique_ptr<wchar_t, TaskMemoryFreer> path(raw);
   return SUCCEEDED(result) && path ? Utf8FromWide(path.get()) : std::string();
 }
@@ -202,13 +204,41 @@ bool IsWritableFolder(const std::string& folder) {
   return opened.Valid() && IsWritableOpenFolder(Win32Handle(opened.Get()), security.get());
 }
 
-std::vector<LogFolderChoice> DefaultLogFolders() {
+std::vector<std::string> SystemProgramFolders() {
+  std::vector<std::string> folders;
+  for (const KNOWNFOLDERID& id : {FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86,
+                                  FOLDERID_ProgramFilesX64, FOLDERID_Windows}) {
+    if (std::string folder = KnownFolder(id); !folder.empty()) {
+      folders.push_back(std::move(folder));
+    }
+  }
+  return folders;
+}
+
+bool IsInsideFolder(std::string_view path, std::string_view folder) {
+  const auto same = [](char a, char b) {
+    const auto slash = [](char c) { return c == '/' ? '\\' : AsciiLower(c); };
+    return slash(a) == slash(b);
+  };
+  while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) {
+    folder.remove_suffix(1);
+  }
+  if (folder.empty() || path.size() < folder.size() ||
+      !std::equal(folder.begin(), folder.end(), path.begin(), same)) {
+    return false;
+  }
+  return path.size() == folder.size() || path[folder.size()] == '\\' || path[folder.size()] == '/';
+}
+
+std::vector<LogFolderChoice> DefaultLogFolders(std::string_view executablePath,
+                                               std::span<const std::string> systemFolders) {
   std::vector<LogFolderChoice> choices;
-  const std::string executableFolder(FolderPart(ExecutablePath()));
-  if (!executableFolder.empty() && IsWritableFolder(executableFolder)) {
+  const std::string executableFolder(FolderPart(executablePath));
+  if (!executableFolder.empty() && !IsInsideAnyFolder(executableFolder, systemFolders) &&
+      IsWritableFolder(executableFolder)) {
     choices.push_back({WithSeparator(executableFolder) + "log\\", true, false});
   }
-  if (const std::string appData = LocalAppDataFolder(); !appData.empty()) {
+  if (const std::string appData = KnownFolder(FOLDERID_LocalAppData); !appData.empty()) {
     choices.push_back({WithSeparator(appData) + std::string(FolderName) + "\\", true, false});
   }
   // Usually the user's own, but TMP may name a folder that others share.
@@ -216,6 +246,10 @@ std::vector<LogFolderChoice> DefaultLogFolders() {
     choices.push_back({WithSeparator(temporary) + std::string(FolderName) + "\\", true, true});
   }
   return choices;
+}
+
+std::vector<LogFolderChoice> DefaultLogFolders() {
+  return DefaultLogFolders(ExecutablePath(), SystemProgramFolders());
 }
 
 bool LogFolder::Open(const LogFolderChoice& choice, std::string& refusal) {

@@ -69,8 +69,9 @@ runs 5 s later (on Windows its job is ended at once); no further task starts.
 A second Ctrl+C or close ends the wait at once.
 
 Log folder: "log" in the base directory when it exists and is writable, else
-"log" beside the program, else $XDG_STATE_HOME/velmora-log, else velmora-log
-in the temporary folder. Folders that others could change are skipped.
+"log" beside the program (not under /usr, /bin, /opt or Program Files), else
+$XDG_STATE_HOME/velmora-log, else velmora-log in the temporary folder.
+Folders that others could change are skipped.
 
 See velmora(1) for the task document and more.
 )";

@@ -6,8 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "logging/log_folder_posix.h"
+#include "support/scoped_environment.h"
 #include "support/scratch_folder.h"
 
 namespace velmora {
@@ -65,6 +68,51 @@ struct TrustCase {
   bool PrivateOnly;
   std::string_view Problem;  // empty: trusted
 };
+
+TEST(SystemFolders, APathIsInsideAFolderNameByName) {
+  struct Case {
+    const char* Path;
+    const char* Folder;
+    bool Inside;
+  };
+  const Case cases[] = {
+      {"/usr/bin", "/usr", true},        {"/usr", "/usr", true},
+      {"/usr/local/bin", "/usr/", true}, {"/usrlocal/bin", "/usr", false},
+      {"/home/u/opt/x", "/opt", false},  {"/anything", "/", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsInsideFolder(c.Path, c.Folder), c.Inside) << c.Path << " in " << c.Folder;
+  }
+  for (const char* installed : {"/usr/bin", "/usr/local/bin", "/bin", "/opt/velmora/bin"}) {
+    EXPECT_TRUE(IsInsideAnyFolder(installed, SystemProgramFolders())) << installed;
+  }
+  EXPECT_FALSE(IsInsideAnyFolder("/home/u/velmora/bin", SystemProgramFolders()));
+}
+
+// A program under a system folder (a folder of the test stands for /usr) gets no log folder
+// beside it, though it may write there as root may write to /usr/bin: the user's state folder
+// comes first. The same program elsewhere keeps the folder beside it.
+TEST_F(WritableFolder, NoLogFolderBesideAProgramUnderASystemFolder) {
+  const fs::path prefix = folder_ / "usr";
+  fs::create_directories(prefix / "bin");
+  const std::string program = (prefix / "bin" / "velmora").string();
+  const test::ScopedEnvironment environment({{"XDG_STATE_HOME", (folder_ / "state").string()}});
+
+  const std::vector<std::string> system{prefix.string()};
+  const std::vector<LogFolderChoice> installed = DefaultLogFolders(program, system);
+  ASSERT_FALSE(installed.empty());
+  EXPECT_EQ(installed[0].Path, (folder_ / "state" / "velmora-log").string() + "/");
+  for (const LogFolderChoice& choice : installed) {
+    EXPECT_FALSE(choice.Path.starts_with(prefix.string())) << choice.Path;
+  }
+
+  const std::vector<LogFolderChoice> elsewhere = DefaultLogFolders(program, {});
+  ASSERT_FALSE(elsewhere.empty());
+  EXPECT_EQ(elsewhere[0].Path, (prefix / "bin" / "log").string() + "/");
+  // Choosing makes nothing.
+  EXPECT_FALSE(fs::exists(prefix / "bin" / "log"));
+  EXPECT_FALSE(fs::exists(folder_ / "state"));
+}
 
 TEST(FolderTrust, OwnerAndModeRule) {
   constexpr uid_t Us = 1000;

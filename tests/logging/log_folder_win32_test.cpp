@@ -69,6 +69,35 @@ TEST(WindowsLogFolders, BesideTheExecutableThenLocalAppDataThenTheTemporaryFolde
   EXPECT_EQ(temporary.EntryCount(), 0U);
 }
 
+TEST(WindowsLogFolders, APathIsInsideAFolderNameByNameInAnyCase) {
+  EXPECT_TRUE(IsInsideFolder("C:\\Program Files\\Velmora", "c:\\program files"));
+  EXPECT_TRUE(IsInsideFolder("C:/Program Files/Velmora", "C:\\Program Files\\"));
+  EXPECT_FALSE(IsInsideFolder("C:\\Program Files2\\Velmora", "C:\\Program Files"));
+  EXPECT_FALSE(IsInsideFolder("C:\\Tools", "C:\\Program Files"));
+  // Whatever the system calls its folders, a program in one of them is inside.
+  for (const std::string& folder : SystemProgramFolders()) {
+    EXPECT_TRUE(IsInsideAnyFolder(folder + "\\Velmora", SystemProgramFolders())) << folder;
+  }
+  EXPECT_FALSE(SystemProgramFolders().empty());
+}
+
+// A program under a system folder (a folder of the test stands for Program Files) gets no log
+// folder beside it, though it may write there as an administrator may.
+TEST(WindowsLogFolders, NoneBesideAProgramUnderASystemFolder) {
+  const ScratchFolder scratch;
+  const fs::path programFolder = scratch.Path() / L"Program Files" / L"Velmora";
+  fs::create_directories(programFolder);
+  const std::string program = Utf8Path(programFolder / L"velmora.exe");
+  const std::vector<std::string> system{Utf8Path(scratch.Path() / L"PROGRAM FILES")};
+  for (const LogFolderChoice& choice : DefaultLogFolders(program, system)) {
+    EXPECT_FALSE(IsInsideFolder(choice.Path, Utf8Path(programFolder))) << choice.Path;
+  }
+  const std::vector<LogFolderChoice> elsewhere = DefaultLogFolders(program, {});
+  ASSERT_FALSE(elsewhere.empty());
+  EXPECT_EQ(elsewhere[0].Path, Utf8Path(programFolder / L"log") + "\\");
+  EXPECT_FALSE(fs::exists(programFolder / L"log"));
+}
+
 // Made-up accounts: the rule is the same for any.
 constexpr const char* Us = "S-1-5-21-1-2-3-1000";
 constexpr const char* Other = "S-1-5-21-1-2-3-1001";
