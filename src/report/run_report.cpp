@@ -11,6 +11,7 @@
 #include "base/command_line.h"
 #include "base/errors.h"
 #include "base/utf8_text.h"
+#include "report/report_text.h"
 
 namespace velmora {
 namespace {
@@ -337,7 +338,7 @@ void RunReport::TaskFailed(std::string_view message, const std::exception_ptr& e
   }
   Finish(*task);
   task->Status = TaskStatus::Failed;
-  task->Error = TailOf(message);
+  task->Error = TailOf(ReportMessage(message));
   // Any other failure ended the task without an exit code or an output.
   WithExitCodeError(error, [task](const EExitCode& exitCode) {
     task->ExitCode = exitCode.Code();

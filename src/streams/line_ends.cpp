@@ -18,4 +18,15 @@ std::string WithCrLfLineEnds(std::string_view text, bool afterCr) {
   return ended;
 }
 
+std::string WithLfLineEnds(std::string_view text) {
+  std::string ended;
+  ended.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') {
+      ended += text[i];
+    }
+  }
+  return ended;
+}
+
 }  // namespace velmora

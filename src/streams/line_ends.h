@@ -12,4 +12,7 @@ namespace velmora {
 // that a CR LF split across two writes stays one.
 std::string WithCrLfLineEnds(std::string_view text, bool afterCr = false);
 
+// `text` with every CR LF turned into LF. A lone CR is kept, as above.
+std::string WithLfLineEnds(std::string_view text);
+
 }  // namespace velmora

@@ -114,7 +114,8 @@ class Report(ProgramCase):
         self.assertEqual((tasks[0]["exit_code"], tasks[0]["output"], tasks[0]["output_bytes"]),
                          (0, "hello\n\ufffd", 7))
         self.assertEqual((tasks[1]["exit_code"], tasks[1]["output"]), (4, "partial\n"))
-        self.assertEqual(tasks[1]["error"], "System error, (OS Code 4):\r\n : why\n")
+        # The system error's line end is LF in the report, as in the log.
+        self.assertEqual(tasks[1]["error"], "System error, (OS Code 4):\n : why\n")
         # Each task's standard error, a successful one's too; none for a task that never ran.
         self.assertEqual([(t["stderr"], t["stderr_bytes"], t["stderr_truncated"]) for t in tasks],
                          [("disk nearly full\n", 17, False), ("why\n", 4, False), ("", 0, False),

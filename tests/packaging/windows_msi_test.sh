@@ -187,10 +187,13 @@ unix_icon="$WINEPREFIX/drive_c/$(printf '%s' "${icon#C:\\}" | tr '\\' /)"
   fail "the registered icon '$icon' is not velmora.ico"
 
 answer="$(run_in_wine "${dos_folder}velmora.exe" --version)" || true
-[ "$answer" = "velmora $version" ] || fail "velmora.exe --version from the folder printed '$answer'"
+# The version is the first line; the copyright and the licence follow.
+[ "${answer%%$'\n'*}" = "velmora $version" ] ||
+  fail "velmora.exe --version from the folder printed '$answer'"
 # A new cmd.exe takes PATH from the registry, as a new console on Windows does.
 answer="$(run_in_wine cmd.exe /c velmora --version)" || true
-[ "$answer" = "velmora $version" ] || fail "velmora --version through PATH printed '$answer'"
+[ "${answer%%$'\n'*}" = "velmora $version" ] ||
+  fail "velmora --version through PATH printed '$answer'"
 
 printf '{"title":"Installed","description":"one task","canclose":false,"tasks":[{"description":"Write a file","command":"cmd.exe /C \\"echo written>%s\\\\out\\""}]}' \
   "${dos_work//\\/\\\\}" >"$work/tasks.json"
@@ -217,7 +220,7 @@ installed "$version" "$files"
 # No search through PATH here: Wine's uninstall leaves the separator of the entry it removed,
 # and Wine's cmd.exe ends its search at the first empty entry (Windows' goes on).
 answer="$(run_in_wine "${dos_folder}velmora.exe" --version)" || true
-[ "$answer" = "velmora $version" ] ||
+[ "${answer%%$'\n'*}" = "velmora $version" ] ||
   fail "velmora.exe --version after the upgrade printed '$answer'"
 
 status="$(msiexec /x "$msi" /qn)"

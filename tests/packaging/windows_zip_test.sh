@@ -35,7 +35,8 @@ cmp -s "$work/$folder/copyright.txt" "$source_dir/packaging/copyright" ||
 
 answer="$(timeout 120 wine "$work/$folder/velmora.exe" --version 2>&1 | tr -d '\r')" ||
   fail "velmora.exe --version from the zip failed: $answer"
-[ "$answer" = "velmora $version" ] || fail "velmora.exe --version printed '$answer'"
+# The version is the first line; the copyright and the licence follow.
+[ "${answer%%$'\n'*}" = "velmora $version" ] || fail "velmora.exe --version printed '$answer'"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "the zip holds velmora.exe, README.md and copyright.txt, and velmora.exe runs"

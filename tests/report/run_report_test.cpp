@@ -287,10 +287,19 @@ TEST_F(RunReportFixture, RecordsEachTaskReachedAndTheTasksNotRun) {
     const char* Output;  // null: null
     const char* Error;
   };
+  // The system error's CR LF is the platform's line end in the report: LF but on Windows.
+#ifdef _WIN32
+  const std::string lineEnd = "\r\n";
+#else
+  const std::string lineEnd = "\n";
+#endif
+  const std::string exitError = "System error, (OS Code 3):" + lineEnd + " : why";
+  const std::string startError =
+      "System error, (OS Code 2):" + lineEnd + "No such file or directory";
   const Expected expected[] = {
       {0, "succeeded", 0, "out of c1", nullptr},
-      {2, "failed", 3, "partial \xEF\xBF\xBD", "System error, (OS Code 3):\r\n : why"},
-      {3, "failed", -1, nullptr, "System error, (OS Code 2):\r\nNo such file or directory"},
+      {2, "failed", 3, "partial \xEF\xBF\xBD", exitError.c_str()},
+      {3, "failed", -1, nullptr, startError.c_str()},
       {4, "failed", -1, nullptr, "[description] property not found"},
       {5, "not-run", -1, nullptr, nullptr},
   };

@@ -39,5 +39,23 @@ TEST(LineEnds, ACrLfSplitAcrossTwoWritesStaysOne) {
   EXPECT_EQ(WithCrLfLineEnds("\n", false), "\r\n");
 }
 
+TEST(LineEnds, EveryCrLfBecomesLfAndLoneCrsStay) {
+  struct Case {
+    std::string Text;
+    std::string Ended;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"System error, (OS Code 2):\r\nNo such file", "System error, (OS Code 2):\nNo such file"},
+      {"a\r\n\r\nb\n", "a\n\nb\n"},
+      {"  \rstatus\r", "  \rstatus\r"},
+      {"a\r\r\n", "a\r\n"},
+      {"end\r", "end\r"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithLfLineEnds(c.Text), c.Ended) << testing::PrintToString(c.Text);
+  }
+}
+
 }  // namespace
 }  // namespace velmora
