@@ -28,6 +28,8 @@ constexpr std::array Options = {
                 .Value = OptionValue::Optional,
                 .ValueName = "MODE",
                 .Allowed = ConsoleModes},
+    KnownOption{.Long = "notify"},
+    KnownOption{.Long = "live"},
     KnownOption{.Long = "check"},
     KnownOption{.Long = "help", .Short = 'h'},
     KnownOption{.Long = "version"},

@@ -1,7 +1,6 @@
 #include "document/end_choices.h"
 
-#include <algorithm>
-
+#include "base/command_line_check.h"
 #include "base/errors.h"
 
 namespace velmora {
@@ -37,8 +36,7 @@ bool ReadNotify(const DocNode& root, std::span<const std::string> arguments) {
     default:
       throw Exception(R"("notify" takes true or false)");
   }
-  return notify || (arguments.size() > 1 && std::find(arguments.begin() + 1, arguments.end(),
-                                                      NotifyOption) != arguments.end());
+  return notify || HasSwitch(arguments, NotifyOption);
 }
 
 }  // namespace velmora

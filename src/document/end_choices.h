@@ -14,7 +14,8 @@ namespace velmora {
 
 inline constexpr std::string_view KeepOpenMember = "keepopen";
 inline constexpr std::string_view NotifyMember = "notify";
-inline constexpr std::string_view NotifyOption = "--notify";
+// The switch --notify, as the table of the options names it.
+inline constexpr std::string_view NotifyOption = "notify";
 
 enum class KeepOpen : std::uint8_t {
   Never,         // absent, null or false: the window closes itself as it always has
@@ -26,7 +27,7 @@ enum class KeepOpen : std::uint8_t {
 // takes, for a value of any other kind or text.
 KeepOpen ReadKeepOpen(const DocNode& root);
 
-// The document's "notify" (true or false) or the argument --notify among arguments[1..]. Raises
+// The document's "notify" (true or false) or the switch --notify among arguments[1..]. Raises
 // Exception for a "notify" that is neither a Boolean nor null.
 bool ReadNotify(const DocNode& root, std::span<const std::string> arguments);
 

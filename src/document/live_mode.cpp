@@ -1,12 +1,11 @@
 #include "document/live_mode.h"
 
-#include <algorithm>
+#include "base/command_line_check.h"
 
 namespace velmora {
 
 bool LiveModeAsked(std::span<const std::string> arguments, const TaskDocument& doc) {
-  if (arguments.size() > 1 &&
-      std::find(arguments.begin() + 1, arguments.end(), LiveOption) != arguments.end()) {
+  if (HasSwitch(arguments, LiveOption)) {
     return true;
   }
   // Looked for first: a strict read of an absent member would raise.

@@ -573,7 +573,8 @@ TEST_F(ConsoleProgramTest, MistakenCommandLinesEndWithTwoAndOneLine) {
        R"(unknown option "--estimate"; did you mean "--estimate-from"?)"},
       {{"-report=r.json", json}, R"(unknown option "-report"; did you mean "--report"?)"},
       {{"--LogLevel=debug", json}, R"(unknown option "--LogLevel"; did you mean "--loglevel"?)"},
-      {{"--bad\nline", json}, R"(unknown option "--bad\nline"; did you mean "--json"?)"},
+      // The name is quoted as JSON quotes it: the line stays one line.
+      {{"--con\nsole", json}, R"(unknown option "--con\nsole"; did you mean "--console"?)"},
       {{"--report", "x.json", json},
        R"(option "--report" takes its value after "=": "--report=x.json".)"},
       {{"--json", document},
