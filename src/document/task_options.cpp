@@ -114,9 +114,10 @@ class OptionReader {
   void ReadEnvChange(TaskOptions& options, std::string name, const DocNode& value,
                      bool fromDefault) {
     if (!ValidEnvironmentName(std::string_view(name))) {
-      Problem(EnvMember,
-              "holds the name " + QuotedText(name) + ", which is empty or holds \"=\" or a zero byte",
-              fromDefault);
+      Problem(
+          EnvMember,
+          "holds the name " + QuotedText(name) + ", which is empty or holds \"=\" or a zero byte",
+          fromDefault);
       return;
     }
     if (value.Kind() == DocKind::Null) {
