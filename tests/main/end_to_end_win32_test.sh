@@ -197,6 +197,29 @@ With result command:
 done
 check "console log: every line of the log area" "$expected." "$(printed)"
 
+# The command line's own: the slash forms are options on Windows, --json=- reads the document
+# from standard input, and a mistake ends with 2 and its one line before anything runs.
+rm -f "$work/out"
+status=0
+run --console /j "$dosWork\\ok.json" || status=$?
+check_status "slash form: status" 0 "$status"
+check "slash form: commands" "one two three" "$(lines)"
+
+rm -f "$work/out"
+status=0
+run --console --json=- <"$work/ok.json" || status=$?
+check_status "standard input: status" 0 "$status"
+check "standard input: commands" "one two three" "$(lines)"
+
+rm -f "$work/out"
+status=0
+run --consol --json="$dosWork\\ok.json" || status=$?
+check_status "mistake: status" 2 "$status"
+check "mistake: its line" \
+  'velmora: unknown option "--consol"; did you mean "--console"? See velmora --help' \
+  "$(tr -d '\r' <"$work/stderr")"
+check "mistake: nothing ran" "no file" "$([ -e "$work/out" ] && echo "a file" || echo "no file")"
+
 rm -f "$work/out"
 status=0
 on_console --console "--json=$dosWork\\fail.json" || status=$?
