@@ -7,7 +7,7 @@ VELMORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck disable=SC2034 # read by the scripts that source this file
 VELMORA_BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev libxcb1-dev libwayland-dev
   rapidjson-dev libspdlog-dev libssl-dev libelf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core python3
@@ -15,15 +15,15 @@ VELMORA_BUILD_PACKAGES=(
 # Further packages for the sanitizer and fuzzer builds, the schema tests of the examples and
 # of the run report, the window's accessible tree read through AT-SPI (on a session bus of
 # dbus-run-session's, xdotool typing into the window), the Qt window under a window manager
-# (openbox, with x11-utils' xprop to see that it has taken the screen) and under a tiling one
-# (a headless sway with Xwayland, its tree read with jq, and Qt's Wayland plug-in), shellcheck
-# for the scripts, and the shells whose completions the package carries.
+# (openbox, with x11-utils' xprop to see that it has taken the screen) and under Wayland
+# compositors (a headless sway with Xwayland, its tree read with jq, weston, and Qt's Wayland
+# plug-in), shellcheck for the scripts, and the shells whose completions the package carries.
 # shellcheck disable=SC2034 # read by the scripts that source this file
 VELMORA_CHECK_PACKAGES=(
   clang libclang-rt-14-dev python3-jsonschema
   python3-pyatspi at-spi2-core dbus
   openbox x11-utils xdotool shellcheck
-  sway xwayland jq qt6-wayland
+  sway xwayland weston jq qt6-wayland
   bash-completion zsh fish
 )
 # Further packages for the Debian package (scripts/package.sh) and its tests: the man page

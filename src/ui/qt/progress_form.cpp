@@ -40,11 +40,15 @@ QString CaptionText(const std::string& title) {
 
 // The designed border: sizeable, with a maximise and a close button and no minimise button. A
 // dialog's type is asked only of a window manager that floats dialogs and cannot keep a normal
-// window on top.
-Qt::WindowFlags FormWindowFlags(bool dialog) {
-  return (dialog ? Qt::Dialog : Qt::Window) | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-         Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-         Qt::WindowCloseButtonHint;
+// window on top. A window that draws its own title bar asks for no frame, and for no buttons,
+// which would bring the frame back.
+Qt::WindowFlags FormWindowFlags(bool dialog, bool ownTitleBar) {
+  const Qt::WindowFlags type = (dialog ? Qt::Dialog : Qt::Window) | Qt::WindowStaysOnTopHint;
+  if (ownTitleBar) {
+    return type | Qt::FramelessWindowHint;
+  }
+  return type | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+         Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
 }
 
 }  // namespace
@@ -100,7 +104,7 @@ ProgressForm::ProgressForm(std::vector<std::string> arguments, CommandRunner run
   // The designed place; uic keeps only the size of a top-level form.
   move(DesignLeft, DesignTop);
   FitOnScreen();
-  setWindowFlags(FormWindowFlags(false));
+  setWindowFlags(FormWindowFlags(false, false));
   log_ = std::make_unique<LogView>(ui_->MemoLog);
   log_->SetHeld(!LogVisible());
   logMenu_ = std::make_unique<LogSaveMenu>(ui_->MemoLog, *log_);
@@ -137,7 +141,19 @@ void ProgressForm::Terminate(int signalNumber) {
 
 void ProgressForm::AskToFloat(FloatRequest request) {
   floatRequest_ = request;
-  setWindowFlags(FormWindowFlags(request == FloatRequest::AsDialog));
+  setWindowFlags(FormWindowFlags(request == FloatRequest::AsDialog, titleBar_ != nullptr));
+}
+
+void ProgressForm::UseOwnTitleBar() {
+  if (titleBar_) {
+    return;
+  }
+  setWindowFlags(FormWindowFlags(floatRequest_ == FloatRequest::AsDialog, true));
+  titleBar_ = std::make_unique<OwnTitleBar>(*this);
+  // The designed client area keeps its size and place below the bar, as under a frame.
+  setContentsMargins(0, OwnTitleBar::Height, 0, 0);
+  resize(width(), height() + OwnTitleBar::Height);
+  titleBar_->show();
 }
 
 void ProgressForm::HoldSizeUntilShown() {

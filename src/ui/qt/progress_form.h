@@ -20,6 +20,7 @@
 #include "run/progress_view.h"
 #include "ui/qt/log_save.h"
 #include "ui/qt/log_view.h"
+#include "ui/qt/own_title_bar.h"
 #include "ui/qt/window_stacking.h"
 #include "ui/queued_view.h"
 
@@ -54,6 +55,11 @@ class ProgressForm : public QWidget, private QueuedView {
   // Before the first show: how the window asks a window manager that cannot keep it on top to
   // float it (ui/qt/window_stacking.h).
   void AskToFloat(FloatRequest request);
+  // Before the first show, where the compositor draws no title bar: the window draws its own
+  // above the designed client area (ui/qt/own_title_bar.h) instead of Qt's.
+  void UseOwnTitleBar();
+  // Null unless UseOwnTitleBar was called.
+  OwnTitleBar* TitleBar() { return titleBar_.get(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,6 +107,7 @@ class ProgressForm : public QWidget, private QueuedView {
   FloatRequest floatRequest_ = FloatRequest::None;
   // The platform window's size is fixed until its first frame is shown.
   bool sizeHeld_ = false;
+  std::unique_ptr<OwnTitleBar> titleBar_;
 };
 
 // The state of a key-down as the controller sees it. X11 reports the modifiers as they were

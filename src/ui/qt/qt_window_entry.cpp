@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QSocketNotifier>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 #include "ui/qt/error_box.h"
 #include "ui/qt/progress_form.h"
 #include "ui/qt/qt_messages.h"
+#include "ui/qt/wayland_decorations.h"
 #include "ui/qt/window_stacking.h"
 #include "ui/window_entry.h"
 #include "ui/window_module.h"
@@ -67,6 +69,14 @@ std::jthread ReadFontConfiguration() noexcept {
   } catch (const std::system_error&) {
     return {};
   }
+}
+
+// On Wayland, where the compositor draws no title bars and the user has not chosen Qt's
+// decorations (QT_WAYLAND_DECORATION, QT_WAYLAND_DISABLE_WINDOWDECORATION).
+bool OwnTitleBarWanted(const std::string& platform) {
+  return platform.starts_with("wayland") && std::getenv("QT_WAYLAND_DECORATION") == nullptr &&
+         std::getenv("QT_WAYLAND_DISABLE_WINDOWDECORATION") == nullptr &&
+         !CompositorDrawsTitleBars();
 }
 
 // Arguments in the form Qt's application object keeps for its lifetime.
@@ -131,6 +141,12 @@ int RunQtWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
   LogToFamily(TSynLogInfo::sllInfo, StackingLine(stacking));
   if (const FloatRequest request = FloatRequestFor(stacking.Kind); request != FloatRequest::None) {
     form.AskToFloat(request);
+  }
+  if (OwnTitleBarWanted(stacking.Platform)) {
+    LogToFamily(TSynLogInfo::sllInfo,
+                "the compositor draws no title bars: the window draws its own, without Qt's "
+                "minimise button");
+    form.UseOwnTitleBar();
   }
   const std::unique_ptr<QSocketNotifier> notifier = WatchSignals(start.Signals(), form);
   form.show();

@@ -28,6 +28,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -58,6 +59,7 @@
 #include "ui/qt/form_parts.h"
 #include "ui/qt/log_save.h"
 #include "ui/qt/log_view.h"
+#include "ui/qt/own_title_bar.h"
 #include "ui/qt/text_head.h"
 #include "ui/window_design.h"
 #include "ui_progress_form.h"
@@ -377,6 +379,7 @@ class ProgressFormTest : public QObject {
   void designMatchesTheForm();
   void windowLiesWhollyOnItsScreen();
   void askingToFloatKeepsTheDesignedBorder();
+  void ownTitleBarHasNoMinimiseButton();
   void framedWindowLiesWhollyInTheWorkArea();
   void windowMovedOnceFramedStaysWhereItIsPut();
   void runShowsEveryTaskAndClosesItself();
@@ -575,6 +578,52 @@ void ProgressFormTest::askingToFloatKeepsTheDesignedBorder() {
   QTRY_COMPARE(form.size(), QSize(700, 300));
   runner.Release();
   form.close();
+}
+
+// Where the compositor draws no title bar: the window's own bar holds the caption, a maximise
+// and a close button and nothing else, above the designed client area; the close goes through
+// the close query, and the borders size the window unless it is maximised.
+void ProgressFormTest::ownTitleBarHasNoMinimiseButton() {
+  HeldRunner runner;
+  DocumentFile file(Document(false, R"({"description":"a","command":"wait"})"));
+  ProgressForm form(file.Arguments(), runner.Runner(), errorBox_, errors_);
+  form.UseOwnTitleBar();
+  form.AskToFloat(FloatRequest::SizeHeldUntilShown);
+  QVERIFY(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+  OwnTitleBar* bar = form.TitleBar();
+  QVERIFY(bar != nullptr);
+  form.show();
+  QTRY_VERIFY(runner.Waiting());
+  const int height = OwnTitleBar::Height;
+  QCOMPARE(form.size(), QSize(541, 187 + height));
+  QCOMPARE(bar->geometry(), QRect(0, 0, 541, height));
+  QCOMPARE(form.Controls().ProgressBarMain->geometry(), QRect(5, 70 + height, 531, 20));
+  QCOMPARE(bar->Caption(), QStringLiteral("Caption é"));
+
+  QStringList buttons;
+  for (const QToolButton* button : bar->findChildren<QToolButton*>()) {
+    buttons << button->accessibleName();
+  }
+  QCOMPARE(buttons, QStringList({QStringLiteral("Maximise"), QStringLiteral("Close")}));
+
+  QCOMPARE(bar->EdgesAt(QPoint(0, 0)), Qt::LeftEdge | Qt::TopEdge);
+  QCOMPARE(bar->EdgesAt(QPoint(540, 100 + height)), Qt::Edges(Qt::RightEdge));
+  QCOMPARE(bar->EdgesAt(QPoint(540, 186 + height)), Qt::RightEdge | Qt::BottomEdge);
+  QCOMPARE(bar->EdgesAt(QPoint(270, 100)), Qt::Edges());
+
+  bar->MaximiseButton().click();
+  QTRY_VERIFY(form.isMaximized());
+  QCOMPARE(bar->MaximiseButton().accessibleName(), QStringLiteral("Restore"));
+  QCOMPARE(bar->EdgesAt(QPoint(0, 0)), Qt::Edges());
+  bar->MaximiseButton().click();
+  QTRY_VERIFY(!form.isMaximized());
+  QCOMPARE(bar->MaximiseButton().accessibleName(), QStringLiteral("Maximise"));
+
+  // "canclose" false: the close is refused while the task runs.
+  bar->CloseButton().click();
+  QVERIFY(form.isVisible());
+  runner.Release();
+  QTRY_VERIFY(!form.isVisible());
 }
 
 void ProgressFormTest::runShowsEveryTaskAndClosesItself() {

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Starts the built program under a headless sway (a tiling compositor, with Xwayland) and
-# reads sway's tree: the window floats at its designed size, on XWayland (the default when
-# both displays are offered) and on Wayland, and the diagnostic log says in its stacking line
-# what it found. sway refuses root, so run as root (as CI runs), the compositor and the program
-# run as the unprivileged account nobody, from copies of the program and its module in a folder
-# of the test's own. Every wait has a deadline.
+# Starts the built program under headless Wayland compositors of the test's own. Under sway (a
+# tiling one, with Xwayland) it reads sway's tree: the window floats at its designed size, on
+# XWayland (the default when both displays are offered) and on Wayland, and the diagnostic log
+# says in its stacking line what it found; sway draws the title bar. Under weston, which draws
+# none, the window draws its own. The compositors refuse root or would run the program as root,
+# so run as root (as CI runs), they and the program run as the unprivileged account nobody, from
+# copies of the program and its module in a folder of the test's own. Every wait has a deadline.
 # Exits 77 (skipped), naming why, when a tool, Qt's Wayland plug-in or that account is missing.
-# Usage: tiling_window_manager_test.sh PROGRAM
+# Usage: wayland_compositors_test.sh PROGRAM
 set -euo pipefail
 
 program="$1"
@@ -17,7 +18,7 @@ skip() {
   echo "skipped: $*"
   exit 77
 }
-for tool in sway:sway swaymsg:sway Xwayland:xwayland jq:jq setpriv:util-linux; do
+for tool in sway:sway swaymsg:sway Xwayland:xwayland weston:weston jq:jq setpriv:util-linux; do
   command -v "${tool%%:*}" >/dev/null 2>&1 ||
     skip "${tool%%:*} is missing (Debian's ${tool#*:})"
 done
@@ -30,13 +31,14 @@ if [ "$(id -u)" = 0 ]; then
 fi
 
 work="$(mktemp -d)"
-sway=
+compositors=()
 # shellcheck disable=SC2317  # the trap runs it
 finish() {
-  if [ -n "$sway" ]; then
-    kill "$sway" 2>/dev/null || true
-    wait "$sway" 2>/dev/null || true
-  fi
+  local compositor
+  for compositor in "${compositors[@]}"; do
+    kill "$compositor" 2>/dev/null || true
+    wait "$compositor" 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap finish EXIT
@@ -64,7 +66,7 @@ for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
   fi
 done
 "${as_user[@]}" "${session[@]}" timeout 240 sway -c "$work/config" >"$work/sway.log" 2>&1 &
-sway=$!
+compositors+=($!)
 
 ipc() {
   local socket
@@ -128,5 +130,27 @@ trial() {
 trial xwayland xwayland "" \
   'stacking: the window manager .* cannot keep windows on top (_NET_SUPPORTED lacks _NET_WM_STATE_ABOVE)'
 trial wayland xdg_shell wayland 'stacking: on Wayland the compositor decides'
+check "sway draws the title bar" 0 "$(grep -c 'draws no title bars' "$work/out/wayland/stdout" || true)"
+
+# weston offers no server-side decorations: the window, on Wayland alone, draws its own title bar
+# (and Qt none), runs its task and closes by itself.
+"${as_user[@]}" "${session[@]}" timeout 240 weston --backend=headless-backend.so \
+  --socket=velmora-weston --width=1280 --height=800 >"$work/weston.log" 2>&1 &
+compositors+=($!)
+for _ in $(seq 100); do
+  [ -S "$work/runtime/velmora-weston" ] && break
+  sleep 0.1
+done
+printf '{"title":"Title bar trial","description":"d","canclose":true,"tasks":[%s]}' \
+  '{"description":"one","command":"true"}' >"$work/quick.json"
+chmod a+r "$work/quick.json"
+status=0
+"${as_user[@]}" "${session[@]}" WAYLAND_DISPLAY=velmora-weston timeout 60 \
+  "$work/app/main/velmora" --json="$work/quick.json" --loglevel=debug >"$work/out/weston.stdout" \
+  2>"$work/out/weston.stderr" || status=$?
+check "weston: status" 0 "$status"
+check "weston: nothing printed" "" "$(cat "$work/out/weston.stderr")"
+check "weston: the window's own title bar" 1 \
+  "$(grep -c 'the compositor draws no title bars: the window draws its own' "$work/out/weston.stdout" || true)"
 
 exit $((failures > 0))
