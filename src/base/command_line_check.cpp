@@ -152,10 +152,16 @@ Placed PlaceOption(std::string_view argument, const std::optional<std::string_vi
 }
 
 std::string OperandMistake(std::span<const std::string> arguments,
-                           const CommandLineReading& reading, bool documentOption) {
+                           const CommandLineReading& reading, bool documentOption,
+                           bool demoNotFirst) {
   const bool demo = arguments.size() > 1 && arguments[1] == DemoCommand;
   if (reading.Operands.empty()) {
     return {};
+  }
+  // Never a command there, and a user who means a file so named can write "./demo".
+  if (demoNotFirst) {
+    return "\"demo\" is a command only as the first argument: velmora demo [OPTION]..." +
+           std::string(SeeHelp);
   }
   if (demo) {
     return "unexpected argument " + QuotedText(reading.Operands.front()) + " after \"demo\"." +
@@ -227,11 +233,13 @@ CommandLineReading ReadCommandLine(std::span<const std::string> arguments, bool 
   CommandLineReading reading;
   bool optionsEnded = false;
   bool documentOption = false;
+  bool demoNotFirst = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (optionsEnded || !IsOptionShaped(argument, slashForms)) {
       if (i != 1 || argument != DemoCommand) {
         reading.Operands.emplace_back(argument);
+        demoNotFirst = demoNotFirst || (!optionsEnded && argument == DemoCommand);
       }
       continue;
     }
@@ -258,7 +266,7 @@ CommandLineReading ReadCommandLine(std::span<const std::string> arguments, bool 
     }
   }
   if (reading.Mistake.empty()) {
-    reading.Mistake = OperandMistake(arguments, reading, documentOption);
+    reading.Mistake = OperandMistake(arguments, reading, documentOption, demoNotFirst);
   }
   return reading;
 }

@@ -67,6 +67,9 @@ TEST(CommandLineCheck, OperandsSwitchesAndTheEndOfTheOptions) {
           {"-- --help -j", true, {"--help", "-j"}, {}},
           {"--check -- --", false, {"--"}, {"check"}},
           {"x demo", true, {"x", "demo"}, {}},
+          // After "--" a file may be named demo.
+          {"--console -- demo", false, {"demo"}, {"console"}},
+          {"--console demo", true, {"demo"}, {"console"}},
           {"--help -h --version", false, {}, {"help", "help", "version"}},
           // A mistake leaves the rest read as far as it goes.
           {"--bogus --check a.json", true, {"a.json"}, {"check"}},

@@ -596,6 +596,8 @@ TEST_F(ConsoleProgramTest, MistakenCommandLinesEndWithTwoAndOneLine) {
       {{json, "other.json"},
        R"(more than one task document: "other.json" and the option "--json".)"},
       {{"demo", "--console", "extra"}, R"(unexpected argument "extra" after "demo".)"},
+      {{"--console", "demo"},
+       R"("demo" is a command only as the first argument: velmora demo [OPTION]...)"},
       // A mistake goes before --help, which would otherwise hide it.
       {{"--help", "--bogus"}, R"(unknown option "--bogus"; did you mean "--json"?)"},
   };
