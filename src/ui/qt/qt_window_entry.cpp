@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -25,7 +26,9 @@
 #include "run/run_end.h"
 #include "run/task_command.h"
 #include "startup/signal_answer.h"
+#include "ui/document_request.h"
 #include "ui/qt/display_choice.h"
+#include "ui/qt/document_chooser.h"
 #include "ui/qt/error_box.h"
 #include "ui/qt/progress_form.h"
 #include "ui/qt/qt_messages.h"
@@ -134,8 +137,20 @@ int RunQtWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
     fontConfiguration.join();
   }
 
+  // Started without a document (the menu's entry without a file): the user chooses one. A
+  // cancel leaves the run without one, which ends it as such (status 2); a stop signal that
+  // cancels it is answered by the form's watch below.
+  std::vector<std::string> formArguments = processArguments;
+  if (AsksForDocument(processArguments)) {
+    if (const std::optional<std::string> chosen =
+            ChooseTaskDocument(start.Signals().ReadyHandle())) {
+      formArguments = WithChosenDocument(processArguments, *chosen);
+    }
+  }
+
   MessageErrorBox errorBox;
-  ProgressForm form(processArguments, RunTaskCommand, errorBox, std::cerr, StopTaskCommands);
+  ProgressForm form(std::move(formArguments), RunTaskCommand, errorBox, std::cerr,
+                    StopTaskCommands);
   errorBox.SetParent(&form);
   const StackingFound stacking = AskStacking();
   LogToFamily(TSynLogInfo::sllInfo, StackingLine(stacking));
