@@ -1,5 +1,6 @@
 # bash completion for velmora(1): the options of `velmora --help`, .json files (and folders) for
-# the task document and the reports, folders for the base directory, the words of the values.
+# the task document (the operand or --json) and the reports, folders for the base directory,
+# the words of the values.
 # Installed in bash-completion's completionsdir, where it is loaded on the first <Tab>.
 # shellcheck shell=bash
 
@@ -34,8 +35,10 @@ _velmora() {
       --estimate-from= --console --console=log --notify --live --check -h --help --version' \
       -- "$cur")
     [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace
-  elif [[ $cword -eq 1 ]]; then
-    mapfile -t COMPREPLY < <(compgen -W 'demo' -- "$cur")
+  else
+    # The task document as the lone operand, and "demo" as the first argument.
+    _filedir json
+    [[ $cword -eq 1 ]] && mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -W 'demo' -- "$cur")
   fi
 }
 complete -F _velmora velmora

@@ -1,5 +1,5 @@
 # fish completion for velmora(1): the options of `velmora --help`, .json files for the task
-# document and the reports, folders for the base directory, the words of the values.
+# document (the operand or --json) and the reports, folders for the base directory, the words of the values.
 
 # The .json files and the folders beside the value being typed, whether it follows "--name=",
 # "-j" or stands alone.
@@ -14,6 +14,7 @@ end
 
 complete -c velmora -f
 complete -c velmora -n __fish_is_first_arg -a demo -d 'Run the built-in demonstration'
+complete -c velmora -a '(__velmora_json_files)' -d 'The task document'
 complete -c velmora -s j -l json -x -a '(__velmora_json_files)' -d 'The task document to run'
 complete -c velmora -s l -l loglevel -x -a 'debug info' -d 'Diagnostic logging'
 complete -c velmora -l kespbasedir -x -a '(__fish_complete_directories)' -d 'Base directory'

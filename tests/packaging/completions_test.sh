@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The shell completions of packaging/completions, each loaded in its own shell (bash with
 # bash-completion, zsh with compinit, fish): every shell offers exactly the option names of
-# `velmora --help`, so that the two never drift apart, and completes the task document of
-# `--json=` and `-j` with the .json files (and folders) of the folder, not other files.
+# `velmora --help`, so that the two never drift apart, and completes the task document (the
+# operand, `--json=` and `-j`) with the .json files (and folders) of the folder, not other
+# files, and "demo" as the first argument only.
 # Usage: completions_test.sh SOURCE_DIR PROGRAM
 set -euo pipefail
 
@@ -87,10 +88,15 @@ for shell in bash zsh fish; do
   fi
   grep -qx -- --console <<<"$offered" && echo "ok: $shell offers --console" ||
     fail "$shell does not offer --console"
-  for line in "velmora --json=" "velmora -j " "velmora --console --json="; do
-    offered="$(complete_"$shell" "$line" | sed -E 's/^--[a-z-]+=//; s:/$::' | sort -u)"
-    [ "$offered" = "$(printf 'jobs\ntasks.json')" ] && echo "ok: $shell completes [$line]" ||
-      fail "$shell completes [$line] with [$(echo $offered)], not the .json file and the folder"
+  # The line typed, then what must be offered (the .json file and the folder, not notes.txt;
+  # "demo" as the first argument only).
+  for case in "velmora --json=|jobs tasks.json" "velmora -j |jobs tasks.json" \
+    "velmora --console --json=|jobs tasks.json" "velmora |demo jobs tasks.json" \
+    "velmora --console |jobs tasks.json" "velmora --live t|tasks.json"; do
+    line="${case%|*}"
+    offered="$(complete_"$shell" "$line" | sed -E 's/^--[a-z-]+=//; s:/$::' | sort -u | xargs)"
+    [ "$offered" = "${case#*|}" ] && echo "ok: $shell completes [$line]" ||
+      fail "$shell completes [$line] with [$offered], not [${case#*|}]"
   done
 done
 
