@@ -54,6 +54,8 @@ class LogAccessible : public QAccessibleWidget, public QAccessibleTextInterface 
   QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
   int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
 
+  // The whole text's reading stays the widget's; only the range is this reader's own.
+  using QAccessibleWidget::text;
   QString text(int startOffset, int endOffset) const override {
     QTextCursor cursor(Editor().document());
     cursor.setPosition(Clamped(startOffset));
