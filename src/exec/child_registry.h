@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 namespace velmora {
@@ -67,6 +68,18 @@ class ChildRegistry {
   template <typename Same>
   void Unregister(const Same& same) noexcept {
     Unregister(same, [](const Child&) { return false; });
+  }
+
+  // Whether test(child) holds for a registered child, asked under the lock (the child's
+  // handles stay valid meanwhile); false when the lock cannot be taken. `test` must not throw.
+  template <typename Test>
+  bool AnyChild(const Test& test) noexcept {
+    try {
+      const std::lock_guard lock(mutex_);
+      return std::any_of(children_.begin(), children_.end(), test);
+    } catch (const std::system_error&) {
+      return false;
+    }
   }
 
   // Refuses every later start, then calls stop(lock, children) with the lock held; stop may

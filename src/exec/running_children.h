@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <stop_token>
 
 namespace velmora {
@@ -23,5 +24,13 @@ enum class StopAsk { Interrupt, Terminate };
 // signal handler.
 void StopRunningChildren(std::chrono::milliseconds grace, StopAsk ask = StopAsk::Terminate,
                          const std::stop_token& hurry = {}) noexcept;
+
+// Whether RunCommand runs a command in this process now. Any thread; false when it cannot tell.
+bool AnyCommandRunning() noexcept;
+
+// Whether the process `processId` belongs to a command that RunCommand runs now: it is in the
+// command's process group (POSIX) or in its job (Windows), so a window it shows is the task's.
+// Any thread; false when it cannot tell.
+bool BelongsToRunningCommand(std::uint32_t processId) noexcept;
 
 }  // namespace velmora

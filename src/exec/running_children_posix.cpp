@@ -129,4 +129,20 @@ void StopRunningChildren(std::chrono::milliseconds grace, StopAsk ask,
   });
 }
 
+bool AnyCommandRunning() noexcept {
+  return running_children::Registry::Instance().AnyChild(
+      [](const running_children::StartedChild& /*child*/) { return true; });
+}
+
+bool BelongsToRunningCommand(std::uint32_t processId) noexcept {
+  // A command leads a process group of its own, which every process it starts joins unless it
+  // leaves it; the leader's registration keeps the group's number from being reused.
+  const pid_t group = processId > 0 ? getpgid(static_cast<pid_t>(processId)) : -1;
+  if (group <= 0) {
+    return false;
+  }
+  return running_children::Registry::Instance().AnyChild(
+      [group](const running_children::StartedChild& child) { return child.Pid == group; });
+}
+
 }  // namespace velmora

@@ -48,4 +48,28 @@ void StopRunningChildren(std::chrono::milliseconds grace, StopAsk /*ask*/,
       });
 }
 
+bool AnyCommandRunning() noexcept {
+  return running_children::Registry::Instance().AnyChild(
+      [](const running_children::StartedChild& /*child*/) { return true; });
+}
+
+bool BelongsToRunningCommand(std::uint32_t processId) noexcept {
+  // Wine's IsProcessInJob wants the full query right; a process of a higher integrity level (an
+  // installer a task elevated) grants only the limited one, which Windows' takes too.
+  UniqueHandle process = OwnedHandle(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId));
+  if (!process.Valid()) {
+    process = OwnedHandle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  }
+  if (!process.Valid()) {
+    return false;
+  }
+  return running_children::Registry::Instance().AnyChild(
+      [&process](const running_children::StartedChild& child) {
+        BOOL inJob = FALSE;
+        return child.Job != NullHandle &&
+               IsProcessInJob(Win32Handle(process.Get()), Win32Handle(child.Job), &inJob) &&
+               inJob != FALSE;
+      });
+}
+
 }  // namespace velmora

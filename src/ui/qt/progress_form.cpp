@@ -274,6 +274,13 @@ void ProgressForm::showEvent(QShowEvent* event) {
     if (floatRequest_ == FloatRequest::SizeHeldUntilShown && !sizeHeld_) {
       HoldSizeUntilShown();
     }
+    if (!taskWindows_) {
+      taskWindows_ = X11TaskWindows::ForApplication(winId());
+      if (taskWindows_) {
+        connect(&taskWindowsTimer_, &QTimer::timeout, this, [this] { taskWindows_->Tick(); });
+        taskWindowsTimer_.start(TaskWindowsPeriodMs);
+      }
+    }
     run_->Show();
   }
 }

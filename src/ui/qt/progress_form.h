@@ -22,6 +22,7 @@
 #include "ui/qt/log_view.h"
 #include "ui/qt/own_title_bar.h"
 #include "ui/qt/window_stacking.h"
+#include "ui/qt/task_windows_x11.h"
 #include "ui/queued_view.h"
 
 namespace Ui {
@@ -101,6 +102,9 @@ class ProgressForm : public QWidget, private QueuedView {
   QTimer frameTimer_;
   std::optional<LockedRun> run_;
   QTimer progressTipTimer_;
+  // On X: a task's own windows kept above the window, looked at every TaskWindowsPeriodMs.
+  std::unique_ptr<X11TaskWindows> taskWindows_;
+  QTimer taskWindowsTimer_;
   // Shown before a window manager gave the window its frame.
   bool awaitingFrame_ = false;
   bool taskFailed_ = false;

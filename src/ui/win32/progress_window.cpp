@@ -2,12 +2,16 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/os_error.h"
 #include "base/utf8_text.h"
 #include "base/wide_text.h"
+#include "exec/running_children.h"
 #include "ui/accessible_text.h"
 #include "ui/progress_tip.h"
 #include "ui/win32/key_state.h"
@@ -151,6 +155,7 @@ ProgressWindow::ProgressWindow(std::vector<std::string> arguments, CommandRunner
   run_.emplace(std::make_shared<LockedHandOver>(), std::move(parts));
   // Ends with the window.
   SetTimer(window_, ProgressTipTimer, ProgressTipPeriodMs, nullptr);
+  SetTimer(window_, TaskWindowsTimer, TaskWindowsPeriodMs, nullptr);
 }
 
 ProgressWindow::~ProgressWindow() {
@@ -330,6 +335,10 @@ LRESULT ProgressWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, 
     case ChangesMessage:
       TakeWorkerChanges();
       return 0;
+    case TaskbarMessage:
+      taskbarAsked_ = false;
+      ShowTaskbarProgress();
+      return 0;
     case StopMessage:
       if (stopAnswer_) {
         stopAnswer_();
@@ -346,6 +355,10 @@ LRESULT ProgressWindow::HandleMessage(HWND window, UINT message, WPARAM wParam, 
       }
       if (wParam == BalloonTimer) {
         DestroyWindow(window_);
+        return 0;
+      }
+      if (wParam == TaskWindowsTimer) {
+        KeepTaskWindowsAbove();
         return 0;
       }
       break;
@@ -367,6 +380,54 @@ void ProgressWindow::Leave() {
   // The balloon goes with its icon, and the icon with the window.
   leaving_ = true;
   ShowWindow(window_, SW_HIDE);
+}
+
+void ProgressWindow::KeepTaskWindowsAbove() {
+  if (!taskWindows_.AnyPromoted() && !AnyCommandRunning()) {
+    return;
+  }
+  struct Listing {
+    HWND Own;
+    std::vector<DesktopWindow> Windows;
+  };
+  Listing listing{window_, {}};
+  // From the top of the z-order down; the windows of this process are never a task's.
+  EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        auto& list = *reinterpret_cast<Listing*>(context);
+        if (IsWindowVisible(window) == FALSE) {
+          return TRUE;
+        }
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        list.Windows.push_back(
+            DesktopWindow{.Id = reinterpret_cast<std::uintptr_t>(window),
+                          .ProcessId = process == GetCurrentProcessId() ? 0 : process,
+                          .Own = window == list.Own});
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&listing));
+  std::reverse(listing.Windows.begin(), listing.Windows.end());
+  const TaskWindowChanges changes = taskWindows_.Update(
+      listing.Windows, [](std::uint32_t process) { return BelongsToRunningCommand(process); });
+  constexpr UINT Unmoved = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  const auto place = [](std::uint64_t id, HWND after) {
+    SetWindowPos(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(id)), after, 0, 0, 0, 0,
+                 Unmoved);
+  };
+  // Topmost, they come above this window, at the top of the topmost band.
+  for (const std::uint64_t id : changes.Promote) {
+    place(id, HWND_TOPMOST);
+  }
+  for (const std::uint64_t id : changes.Raise) {
+    place(id, HWND_TOPMOST);
+  }
+  for (const std::uint64_t id : changes.Release) {
+    place(id, HWND_NOTOPMOST);
+  }
+  if (changes.RaiseOwn) {
+    SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, Unmoved);
+  }
 }
 
 void ProgressWindow::ShowTaskbarProgress() {
@@ -426,8 +487,10 @@ void ProgressWindow::Draw(ViewChanges changes) {
   }
   log_->Draw(changes);
   taskFailed_ = taskFailed_ || changes.TaskFailed;
-  if (changes.ProgressChanged()) {
-    ShowTaskbarProgress();
+  // Posted, not called here: a COM call may run a message loop of its own (Wine's does), which
+  // would reach the log view in the middle of this draw. One message for a frame's changes.
+  if (changes.ProgressChanged() && !taskbarAsked_) {
+    taskbarAsked_ = PostMessageW(window_, TaskbarMessage, 0, 0) != FALSE;
   }
   if (changes.End && changes.End->Notify) {
     balloon_->Show(changes.End->NoticeTitle(), changes.End->Summary(), changes.End->WentWrong());

@@ -26,6 +26,7 @@
 #include "run/locked_run.h"
 #include "startup/signal_watch.h"
 #include "ui/queued_view.h"
+#include "ui/task_windows.h"
 #include "ui/win32/accessible_control.h"
 #include "ui/win32/com_owner.h"
 #include "ui/win32/edit_log_view.h"
@@ -59,12 +60,16 @@ class ProgressWindow : private QueuedView, private IWindowMessages {
   // Changes from another thread wait in the queue.
   static constexpr UINT ChangesMessage = WM_APP + 1;
   static constexpr UINT StopMessage = WM_APP + 2;
+  // The bar's latest state for the taskbar button, asked for by a draw.
+  static constexpr UINT TaskbarMessage = WM_APP + 4;
   // Renews the progress bar's tooltip while a task runs.
   static constexpr UINT_PTR ProgressTipTimer = 1;
   // Ends a display frame drawn from the worker's changes; the next ones wait for it.
   static constexpr UINT_PTR FrameTimer = 2;
   // Ends the wait of a closed window for its balloon (EndBalloon::HoldMs).
   static constexpr UINT_PTR BalloonTimer = 3;
+  // Looks at the desktop's windows for a running task's own (TaskWindowsPeriodMs).
+  static constexpr UINT_PTR TaskWindowsTimer = 4;
 
   struct Controls {
     HWND MainCaption = nullptr;
@@ -119,6 +124,8 @@ class ProgressWindow : private QueuedView, private IWindowMessages {
   void ShowTaskbarProgress();
   // An allowed close: the window goes, at once or, while its balloon shows, once that has gone.
   void Leave();
+  // A running task's own windows above this one (TaskWindows), through the z-order.
+  void KeepTaskWindowsAbove();
 
   void Draw(ViewChanges changes) override;
   void AskForChanges() override;
@@ -147,8 +154,10 @@ class ProgressWindow : private QueuedView, private IWindowMessages {
   // Made with the window.
   std::optional<TaskbarProgress> taskbar_;
   bool taskFailed_ = false;
+  bool taskbarAsked_ = false;  // TaskbarMessage posted, not handled yet
   std::optional<EndBalloon> balloon_;
   bool leaving_ = false;  // closed, waiting for the balloon to go
+  TaskWindows taskWindows_;
 };
 
 // The text a one-line label shows: its first characters with line breaks as blanks.

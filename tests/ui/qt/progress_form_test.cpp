@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -52,6 +53,7 @@
 #include "base/errors.h"
 #include "base/exit_status.h"
 #include "run/run_controller.h"
+#include "run/task_command.h"
 #include "support/scratch_folder.h"
 #include "ui/log_save.h"
 #include "ui/qt/elided_label.h"
@@ -61,6 +63,7 @@
 #include "ui/qt/log_view.h"
 #include "ui/qt/own_title_bar.h"
 #include "ui/qt/text_head.h"
+#include "ui/task_windows.h"
 #include "ui/window_design.h"
 #include "ui_progress_form.h"
 
@@ -290,6 +293,42 @@ class XClient {
                             : QRect();
   }
 
+  // The window manager's top-level windows from the bottom of the stacking order up.
+  std::vector<xcb_window_t> Stacking() const {
+    return Values(Root(), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
+  }
+
+  // The first top-level window named `name` (WM_NAME), 0 when none is.
+  xcb_window_t Named(const std::string& name) const {
+    xcb_connection_t* c = connection_.get();
+    for (const xcb_window_t window : Stacking()) {
+      const Reply<xcb_get_property_reply_t> reply(
+          xcb_get_property_reply(
+              c, xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 64), nullptr),
+          std::free);
+      if (reply && reply->format == 8 &&
+          std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                      static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))) ==
+              name) {
+        return window;
+      }
+    }
+    return 0;
+  }
+
+  // Whether `upper` is stacked above `lower`, both listed.
+  bool Above(xcb_window_t upper, xcb_window_t lower) const {
+    const std::vector<xcb_window_t> order = Stacking();
+    const auto up = std::find(order.begin(), order.end(), upper);
+    const auto low = std::find(order.begin(), order.end(), lower);
+    return up != order.end() && low != order.end() && up > low;
+  }
+
+  bool HasState(xcb_window_t window, const char* state) const {
+    const std::vector<std::uint32_t> states = Values(window, "_NET_WM_STATE", XCB_ATOM_ATOM);
+    return std::find(states.begin(), states.end(), Atom(state)) != states.end();
+  }
+
   // Asks the window manager to put the frame of `window` at `topLeft`, as a pager does for its
   // user (_NET_MOVERESIZE_WINDOW, north-west gravity).
   void Move(WId id, QPoint topLeft) const {
@@ -330,10 +369,15 @@ class XClient {
 
   // The values of a CARDINAL property of `window`; none when it has none.
   std::vector<std::uint32_t> Cardinals(xcb_window_t window, const char* name) const {
+    return Values(window, name, XCB_ATOM_CARDINAL);
+  }
+
+  // The 32-bit values of a property of `window` of type `type`; none when it has none.
+  std::vector<std::uint32_t> Values(xcb_window_t window, const char* name, xcb_atom_t type) const {
     xcb_connection_t* c = connection_.get();
     const Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(
-            c, xcb_get_property(c, 0, window, Atom(name), XCB_ATOM_CARDINAL, 0, 64), nullptr),
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, Atom(name), type, 0, 4096),
+                               nullptr),
         std::free);
     if (!reply || reply->format != 32) {
       return {};
@@ -382,6 +426,7 @@ class ProgressFormTest : public QObject {
   void ownTitleBarHasNoMinimiseButton();
   void framedWindowLiesWhollyInTheWorkArea();
   void windowMovedOnceFramedStaysWhereItIsPut();
+  void tasksOwnWindowIsNotCoveredByTheWindow();
   void runShowsEveryTaskAndClosesItself();
   void quickTasksAreDrawnOnceAFrame();
   void demonstrationPausesHoldNoTurnOfTheWindow();
@@ -518,6 +563,44 @@ void ProgressFormTest::framedWindowLiesWhollyInTheWorkArea() {
                                    std::min(DesignTop, area.y() + area.height() - frame.height())));
   runner.Release();
   form.close();
+}
+
+// A window that the running task shows comes above the progress window, which stays above the
+// other windows (one of a process outside the task, shown later); once the task has ended the
+// progress window is the topmost again.
+void ProgressFormTest::tasksOwnWindowIsNotCoveredByTheWindow() {
+  if (!UnderAWindowManager()) {
+    QSKIP("needs X and a window manager: with_window_manager.sh runs it");
+  }
+  const XClient x;
+  QVERIFY(x.Connected());
+  const test::ScratchPath mark{"velmora_task_window", ".mark"};
+  const std::string helper = VELMORA_X_WINDOW;
+  DocumentFile file(R"({"title":"t","description":"d","canclose":true,"keepopen":true,"tasks":[)"
+                    R"({"description":"asks","command":)" +
+                    Json("'" + helper + "' 'task dialog' '" + mark.Path().string() + "'") + "}]}");
+  ProgressForm form(file.Arguments(), RunTaskCommand, errorBox_, errors_);
+  form.show();
+  const auto own = static_cast<xcb_window_t>(form.winId());
+  xcb_window_t dialog = 0;
+  QTRY_VERIFY_WITH_TIMEOUT((dialog = x.Named("task dialog")) != 0, 10000);
+  QTRY_VERIFY(x.Above(dialog, own));
+  QVERIFY(x.HasState(own, "_NET_WM_STATE_ABOVE"));
+  QProcess bystander;
+  bystander.start(QString::fromStdString(helper),
+                  {QStringLiteral("bystander"), QString::fromStdString(mark.Path().string())});
+  xcb_window_t other = 0;
+  QTRY_VERIFY_WITH_TIMEOUT((other = x.Named("bystander")) != 0, 10000);
+  QTest::qWait(3 * TaskWindowsPeriodMs);
+  QVERIFY(x.Above(own, other));
+  QVERIFY(x.Above(dialog, own));
+  std::ofstream(mark.Path()) << "done";
+  QTRY_COMPARE(form.Controls().LabelCurrentTask->text(), QStringLiteral("1 task: 1 succeeded"));
+  QTRY_VERIFY(x.Named("task dialog") == 0);
+  QTRY_COMPARE(bystander.state(), QProcess::NotRunning);
+  QTRY_VERIFY(!x.Stacking().empty() && x.Stacking().back() == own);
+  QVERIFY(x.HasState(own, "_NET_WM_STATE_ABOVE"));
+  QVERIFY(form.close());
 }
 
 // Once framed and fitted, the window stays where its user puts it, past the edges too.

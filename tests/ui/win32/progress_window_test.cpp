@@ -23,7 +23,9 @@
 #include "base/errors.h"
 #include "base/exit_status.h"
 #include "base/wide_text.h"
+#include "helpers/module_path_win32.h"
 #include "report/run_report.h"
+#include "run/task_command.h"
 #include "support/scratch_folder.h"
 #include "task_dialog_answer.h"
 #include "ui/win32/com_owner.h"
@@ -574,6 +576,52 @@ TEST_F(FormFixture, AFailedRunKeptOpenShowsTheSummaryTheTaskbarAndTheBalloon) {
   SendMessageW(form.Window(), EndBalloon::CallbackMessage, 0, MAKELPARAM(NIN_BALLOONTIMEOUT, 0));
   EXPECT_FALSE(form.Exists());
   EXPECT_EQ(form.ExitStatus(), FailedExitStatus);
+}
+
+// A window that the running task shows comes above the progress window in the z-order; the
+// progress window stays topmost. (Other tests' windows may share the desktop meanwhile.)
+TEST_F(FormFixture, ARunningTasksOwnWindowComesAboveTheWindow) {
+  const test::ScratchPath mark{"velmora_task_window", ".mark"};
+  // Its caption names the mark, which no other test's window has.
+  const std::string caption = "task dialog " + mark.Path().filename().string();
+  const std::string helper = Utf8FromWide(
+      (std::filesystem::path(test_programs::ModulePath()).parent_path() / VELMORA_TASK_WINDOW)
+          .lexically_normal()
+          .wstring());
+  const std::string command =
+      "\"" + helper + "\" \"" + caption + "\" \"" + Utf8FromWide(mark.Path().wstring()) + "\"";
+  std::string json = R"({"title":"t","description":"d","canclose":true,"keepopen":true,)"
+                     R"("tasks":[{"description":"asks","command":")";
+  for (const char c : command) {
+    json += c == '\\' || c == '"' ? std::string("\\") + c : std::string(1, c);
+  }
+  json += R"("}]})";
+  ProgressWindow form(Arguments(json), RunTaskCommand, errorBox_, errors_);
+  form.Show();
+  HWND dialog = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    dialog = FindWindowW(L"VelmoraTaskWindow", WideFromUtf8(caption).c_str());
+    return dialog != nullptr;
+  }));
+  // Above: the form comes after it, going down the z-order.
+  const auto above = [](HWND upper, HWND lower) {
+    for (HWND window = GetWindow(upper, GW_HWNDNEXT); window != nullptr;
+         window = GetWindow(window, GW_HWNDNEXT)) {
+      if (window == lower) {
+        return true;
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return above(dialog, form.Window()); }));
+  EXPECT_TRUE(GetWindowLongW(form.Window(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  std::ofstream(mark.Path()) << "done";
+  ASSERT_TRUE(PumpUntil(
+      [&] { return TextOf(form.ControlWindows().CurrentTask) == L"1 task: 1 succeeded"; }));
+  EXPECT_EQ(IsWindow(dialog), FALSE);
+  EXPECT_TRUE(GetWindowLongW(form.Window(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  SendMessageW(form.Window(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(form.Exists());
 }
 
 }  // namespace
