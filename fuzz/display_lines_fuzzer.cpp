@@ -26,13 +26,19 @@ void Check(std::string_view line) {
 
 std::vector<std::string> Display(std::string_view input, std::size_t cut) {
   velmora::DisplayLines display;
-  std::vector<std::string> lines;
-  const auto ended = [&lines](std::string line) {
-    Check(line);
-    lines.push_back(std::move(line));
-  };
+  std::string ended;
   display.Feed(input.substr(0, cut), ended);
   display.Feed(input.substr(cut), ended);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < ended.size();) {
+    const std::size_t end = ended.find('\n', start);
+    if (end == std::string::npos) {
+      std::abort();  // every ended line comes with its line end
+    }
+    lines.push_back(ended.substr(start, end - start));
+    Check(lines.back());
+    start = end + 1;
+  }
   Check(display.Open());
   lines.push_back(display.TakeOpen());
   return lines;

@@ -1,5 +1,6 @@
 #include "base/display_lines.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/utf8_text.h"
@@ -15,10 +16,47 @@ bool InRange(char byte, unsigned char low, unsigned char high) {
   return value >= low && value <= high;
 }
 
+bool IsPlain(char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  return value >= 0x20U && value != 0x7FU;
+}
+
 }  // namespace
 
-void DisplayLines::Feed(std::string_view bytes, const LineEnded& ended) {
+std::size_t DisplayLines::PlainRun(std::string_view bytes, std::size_t at, std::string& ended) {
+  std::size_t end = at;
+  while (end < bytes.size() && IsPlain(bytes[end])) {
+    ++end;
+  }
+  if (end == at) {
+    return at;
+  }
+  if (rewrite_) {
+    line_.clear();
+    rewrite_ = false;
+  }
+  // Within the line's limit, cut only before a character's first byte.
+  while (at < end) {
+    if (line_.size() >= MaxLineBytes && !IsContinuationByte(bytes[at])) {
+      EndLine(ended);
+    }
+    const std::size_t room = line_.size() < MaxLineBytes ? MaxLineBytes - line_.size() : 1;
+    const std::size_t take = std::min(end - at, room);
+    line_.append(bytes.substr(at, take));
+    at += take;
+  }
+  open_ = true;
+  return end;
+}
+
+void DisplayLines::Feed(std::string_view bytes, std::string& ended) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (state_ == State::Text) {
+      i = PlainRun(bytes, i, ended);
+      if (i == bytes.size()) {
+        break;
+      }
+    }
     const char byte = bytes[i];
     switch (state_) {
       case State::Text:
@@ -82,7 +120,7 @@ void DisplayLines::Feed(std::string_view bytes, const LineEnded& ended) {
   }
 }
 
-void DisplayLines::Text(char byte, const LineEnded& ended) {
+void DisplayLines::Text(char byte, std::string& ended) {
   if (byte == '\n') {
     EndLine(ended);
     return;
@@ -119,14 +157,16 @@ void DisplayLines::Text(char byte, const LineEnded& ended) {
   open_ = true;
 }
 
-void DisplayLines::EndLine(const LineEnded& ended) {
-  std::string line = std::exchange(line_, std::string());
+void DisplayLines::EndLine(std::string& ended) {
+  // Cleared, not handed over: the line keeps its room for the next one.
+  ended += line_;
+  ended += '\n';
+  line_.clear();
   open_ = false;
   rewrite_ = false;
-  ended(std::move(line));
 }
 
-void DisplayLines::Abandon(char byte, const LineEnded& ended) {
+void DisplayLines::Abandon(char byte, std::string& ended) {
   state_ = State::Text;
   Text(byte, ended);
 }

@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,10 +24,10 @@ class DisplayLines {
   static constexpr std::size_t MaxLineBytes = 16 * 1024;
   static constexpr std::size_t MaxSequenceBytes = 256;
 
-  using LineEnded = std::function<void(std::string line)>;
-
-  // Takes the next piece of input; `ended` gets each line it ends, in order, without its end.
-  void Feed(std::string_view bytes, const LineEnded& ended);
+  // Takes the next piece of input and appends each line it ends to `ended`, in order, each
+  // followed by '\n'. Plain text goes in runs, not byte by byte: a chatty task's lines cost
+  // little more than their copy.
+  void Feed(std::string_view bytes, std::string& ended);
   // The line being written, as it stands: what came after the last line end.
   const std::string& Open() const { return line_; }
   // Whether anything has come since the last line end (an open line may be empty: "\r" alone).
@@ -46,10 +45,13 @@ class DisplayLines {
     StringEscape,  // ESC inside a string
   };
 
-  void Text(char byte, const LineEnded& ended);
-  void EndLine(const LineEnded& ended);
+  // Takes the plain bytes from `at` on as text, up to the first control byte; returns where
+  // it stopped.
+  std::size_t PlainRun(std::string_view bytes, std::size_t at, std::string& ended);
+  void Text(char byte, std::string& ended);
+  void EndLine(std::string& ended);
   // Leaves a sequence and takes `byte` as text again.
-  void Abandon(char byte, const LineEnded& ended);
+  void Abandon(char byte, std::string& ended);
 
   std::string line_;
   State state_ = State::Text;

@@ -239,9 +239,11 @@ void ConsoleView::AppendLiveOutput(OutputStream stream, std::string_view bytes) 
     liveEndedLine_ = bytes.back() == '\n';
     return;
   }
-  live_.Feed(stream, bytes, [this](const std::string& line) { WriteLiveLine(line, true); });
+  std::string lines;
+  live_.Feed(stream, bytes, lines);
+  WriteLiveLines(lines);
   if (const std::optional<std::string> open = live_.Open()) {
-    WriteLiveLine(*open, false);
+    WriteLiveLine(*open);
   }
 }
 
@@ -249,7 +251,9 @@ void ConsoleView::EndLiveOutput() {
   if (mode_ != ConsoleMode::Log) {
     return;
   }
-  live_.End([this](const std::string& line) { WriteLiveLine(line, true); });
+  std::string lines;
+  live_.End(lines);
+  WriteLiveLines(lines);
   // The next line of the log starts a line of its own, as it would after a whole output.
   if (liveWritten_ && !liveEndedLine_) {
     Write("\n");
@@ -258,22 +262,43 @@ void ConsoleView::EndLiveOutput() {
   liveEndedLine_ = true;
 }
 
-void ConsoleView::WriteLiveLine(const std::string& line, bool ended) {
+void ConsoleView::WriteLiveLine(const std::string& line) {
   // Within the width, so that the CR that redraws it goes back to its start.
   const std::size_t columns = width_ > 1 ? static_cast<std::size_t>(width_ - 1) : 1;
-  if (!ended) {
-    std::string shown = FitToColumns(line, columns);
-    if (liveOpenDrawn_ && shown == liveOpenLine_) {
-      return;
-    }
-    Write("\r" + shown + "\x1B[K");
-    liveOpenDrawn_ = true;
-    liveOpenLine_ = std::move(shown);
+  std::string shown = FitToColumns(line, columns);
+  if (liveOpenDrawn_ && shown == liveOpenLine_) {
     return;
   }
-  Write(liveOpenDrawn_ ? "\r" + line + "\x1B[K\n" : line + "\n");
+  // Appended: GCC 12 at -O3 takes a text put before a temporary for an overlapping copy.
+  std::string text = "\r";
+  text += shown;
+  text += "\x1B[K";
+  Write(text);
+  liveOpenDrawn_ = true;
+  liveOpenLine_ = std::move(shown);
+}
+
+void ConsoleView::WriteLiveLines(const std::string& lines) {
+  if (lines.empty()) {
+    return;
+  }
+  // The first of them over the open line, which they end.
+  if (liveOpenDrawn_) {
+    const std::size_t firstEnd = lines.find('\n');
+    std::string text = "\r";
+    text.append(lines, 0, firstEnd);
+    text += "\x1B[K";
+    text.append(lines, firstEnd);
+    Write(text);
+  } else {
+    Write(lines);
+  }
   liveOpenDrawn_ = false;
   liveOpenLine_.clear();
+}
+
+std::uint64_t ConsoleView::OutputKept() const {
+  return mode_ == ConsoleMode::Log ? IProgressView::OutputKept() : 0;
 }
 
 bool ConsoleView::LogVisible() const {

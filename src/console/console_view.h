@@ -82,6 +82,8 @@ class ConsoleView final : public IProgressView {
   void AppendLog(std::string text) override;
   void AppendLiveOutput(OutputStream stream, std::string_view bytes) override;
   void EndLiveOutput() override;
+  // All of it with --console=log, none with --console.
+  std::uint64_t OutputKept() const override;
   bool LogVisible() const override;
   void SetLogVisible(bool visible) override;
   void SetProgressMin(int value) override;
@@ -107,9 +109,10 @@ class ConsoleView final : public IProgressView {
   void DrawStatusLine(const std::string& line);
   void Tick();
   void Write(std::string_view text);
-  // One line of a task's live output on the terminal: an ended one, or the open line, which
-  // the next one draws over.
-  void WriteLiveLine(const std::string& line, bool ended);
+  // A task's live output on the terminal: the open line, which what comes next draws over, and
+  // the lines ended, each with its '\n'.
+  void WriteLiveLine(const std::string& line);
+  void WriteLiveLines(const std::string& lines);
 
   ConsoleMode mode_;
   std::shared_ptr<OutputSink> output_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <limits>
 #include <new>
 #include <optional>
 #include <span>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "base/utf8_text.h"
 
 namespace velmora {
 namespace {
@@ -154,6 +156,12 @@ void PipeReader::Store(const char* data, std::size_t count) {
   }
   try {
     buffer_.append(data, count);
+    // Trimmed now and then, not at every read; a few bytes over, for a character's start.
+    if (tap_.KeptBytes != std::numeric_limits<std::size_t>::max() &&
+        buffer_.size() > 2 * tap_.KeptBytes + 4) {
+      buffer_.erase(0, buffer_.size() - tap_.KeptBytes - 4);
+      trimmed_ = true;
+    }
   } catch (...) {
     failure_ = std::current_exception();
     std::string().swap(buffer_);
@@ -177,6 +185,9 @@ std::string PipeReader::TakeCollectedText() {
   WaitFor();
   if (failure_) {
     std::rethrow_exception(failure_);
+  }
+  if (trimmed_ && buffer_.size() > tap_.KeptBytes) {
+    buffer_.erase(0, CharacterStart(buffer_, buffer_.size() - tap_.KeptBytes));
   }
   return std::exchange(buffer_, std::string());
 }
@@ -219,6 +230,7 @@ struct RunRequest {
   const EnvironmentChanges& Environment;
   bool Shell;
   const std::string& TimeoutMessage;
+  std::size_t KeptOutputBytes;
 };
 
 // The terminal while a child has it, given back when the run ends, whichever way: after the
@@ -293,8 +305,8 @@ void StartPipeThreads(PipeThreads& threads, ChildPipes& pipes, const RunRequest&
   }
   // Where the pipes can be waited for, the first slice reads them from this thread: a short
   // child is then done with no hand-over to the readers' threads and back.
-  const PipeReader::Tap outputTap{request.OnOutput, OutputStream::Output};
-  const PipeReader::Tap errorTap{request.OnOutput, OutputStream::Error};
+  const PipeReader::Tap outputTap{request.OnOutput, OutputStream::Output, request.KeptOutputBytes};
+  const PipeReader::Tap errorTap{request.OnOutput, OutputStream::Error, request.KeptOutputBytes};
   if (PipesCanBeWaitedFor) {
     threads.Output.emplace(pipes.Output.Read.Get(), request.HookContext, PipeReader::Deferred{},
                            outputTap);
@@ -462,7 +474,7 @@ std::string RunCommand(const CommandRequest& request) {
                        request.Domain, request.Password, request.OnPoll, request.WorkingDirectory,
                        request.OnCancelQuery, request.HookContext, request.Terminal,
                        &request.OnOutput, request.Environment, request.Shell,
-                       request.TimeoutMessage});
+                       request.TimeoutMessage, request.KeptOutputBytes});
 }
 
 std::string RunCommand(const std::string& CommandLine, const std::string& InputText,
@@ -484,7 +496,8 @@ std::string RunCommand(const std::string& CommandLine, const std::string& InputT
                        nullptr,
                        {},
                        false,
-                       {}});
+                       {},
+                       std::numeric_limits<std::size_t>::max()});
 }
 
 }  // namespace velmora

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -87,6 +88,8 @@ class PipeThread {
 struct PipeTap {
   const OutputCallback* OnRead = nullptr;  // must outlive the reader; null: none
   OutputStream Stream = OutputStream::Output;
+  // Only about the last KeptBytes bytes are held.
+  std::size_t KeptBytes = std::numeric_limits<std::size_t>::max();
 };
 
 // Drains one pipe into memory on a thread of its own, in reads of up to PipeReadSize bytes
@@ -145,6 +148,7 @@ class PipeReader {
   Tap tap_;
   mutable std::mutex mutex_;
   std::string buffer_;
+  bool trimmed_ = false;  // its start has gone
   std::exception_ptr failure_;
   PipeThread thread_;
 };
@@ -197,6 +201,10 @@ struct CommandRequest {
   // Each piece of the output and of the error output as it is read, on the thread that reads
   // it (see PipeReader::Tap); what RunCommand returns stays the same.
   OutputCallback OnOutput;
+  // Of each stream only about the last KeptOutputBytes bytes are held: what RunCommand
+  // returns, and the standard error in an exit code's error, are then that end (cut at a
+  // character where the cut can be seen), for a caller that takes the rest from OnOutput.
+  std::size_t KeptOutputBytes = std::numeric_limits<std::size_t>::max();
   // Handed to OnCancelQuery as it is.
   void* HookContext = nullptr;
   // Lends the terminal to a child that stops for want of it (terminal_lender.h); without it

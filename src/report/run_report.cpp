@@ -285,6 +285,16 @@ void WithExitCodeError(const std::exception_ptr& error, const Use& use) {
   }
 }
 
+// The tail of `text`, counted as the end of `wholeBytes` when more than it came.
+TextTail TailOfWhole(std::string_view text, std::optional<std::uint64_t> wholeBytes) {
+  TextTail tail = TailOf(text);
+  if (wholeBytes && *wholeBytes > tail.Bytes) {
+    tail.Bytes = *wholeBytes;
+    tail.Truncated = true;
+  }
+  return tail;
+}
+
 }  // namespace
 
 RunReport::TaskRecord* RunReport::Running() {
@@ -314,7 +324,7 @@ void RunReport::TaskStarted(const DocNode& entry) {
   tasks_.push_back(std::move(task));
 }
 
-void RunReport::TaskSucceeded(std::string_view output) {
+void RunReport::TaskSucceeded(std::string_view output, std::optional<std::uint64_t> outputBytes) {
   TaskRecord* task = Running();
   if (task == nullptr) {
     return;
@@ -322,10 +332,11 @@ void RunReport::TaskSucceeded(std::string_view output) {
   Finish(*task);
   task->Status = TaskStatus::Succeeded;
   task->ExitCode = 0;
-  task->Output = TailOf(output);
+  task->Output = TailOfWhole(output, outputBytes);
 }
 
-void RunReport::TaskFailed(std::string_view message, const std::exception_ptr& error) {
+void RunReport::TaskFailed(std::string_view message, const std::exception_ptr& error,
+                           std::optional<std::uint64_t> outputBytes) {
   // A failure of the done handler comes after the success it was recording.
   TaskRecord* task = Running();
   if (task == nullptr && !tasks_.empty() && tasks_.back().Status == TaskStatus::Succeeded) {
@@ -340,20 +351,21 @@ void RunReport::TaskFailed(std::string_view message, const std::exception_ptr& e
   task->Status = TaskStatus::Failed;
   task->Error = TailOf(ReportMessage(message));
   // Any other failure ended the task without an exit code or an output.
-  WithExitCodeError(error, [task](const EExitCode& exitCode) {
+  WithExitCodeError(error, [task, outputBytes](const EExitCode& exitCode) {
     task->ExitCode = exitCode.Code();
-    task->Output = TailOf(exitCode.StandardOutput());
+    task->Output = TailOfWhole(exitCode.StandardOutput(), outputBytes);
   });
 }
 
-void RunReport::TaskInterrupted(std::string_view output, const std::exception_ptr& error) {
+void RunReport::TaskInterrupted(std::string_view output, const std::exception_ptr& error,
+                                std::optional<std::uint64_t> outputBytes) {
   TaskRecord* task = Running();
   if (task == nullptr) {
     return;
   }
-  task->Output = TailOf(output);
-  WithExitCodeError(error, [task](const EExitCode& exitCode) {
-    task->Output = TailOf(exitCode.StandardOutput());
+  task->Output = TailOfWhole(output, outputBytes);
+  WithExitCodeError(error, [task, outputBytes](const EExitCode& exitCode) {
+    task->Output = TailOfWhole(exitCode.StandardOutput(), outputBytes);
   });
 }
 

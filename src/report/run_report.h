@@ -70,11 +70,15 @@ class RunReport {
   void TaskStarted(const DocNode& entry);
   // The task that started last ended: with its standard output, or failed with `message`
   // and the error raised (an exit-code error gives the exit code and the output).
-  void TaskSucceeded(std::string_view output);
-  void TaskFailed(std::string_view message, const std::exception_ptr& error);
+  // `outputBytes`: the size of the whole output where `output` (or the error's) is its end
+  // only.
+  void TaskSucceeded(std::string_view output, std::optional<std::uint64_t> outputBytes = {});
+  void TaskFailed(std::string_view message, const std::exception_ptr& error,
+                  std::optional<std::uint64_t> outputBytes = {});
   // The task that started last was stopped by an early end: it stays interrupted, with the
   // standard output it had written (taken from `error` when that is an exit-code error).
-  void TaskInterrupted(std::string_view output, const std::exception_ptr& error = nullptr);
+  void TaskInterrupted(std::string_view output, const std::exception_ptr& error = nullptr,
+                       std::optional<std::uint64_t> outputBytes = {});
   // A piece of what the task that started last wrote to its standard error, as it came; of
   // it the report keeps what it keeps of an output.
   void TaskWroteError(std::string_view bytes);

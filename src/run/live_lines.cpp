@@ -2,14 +2,15 @@
 
 namespace velmora {
 
-void LiveLines::Feed(OutputStream stream, std::string_view bytes, const LineEnded& ended) {
+void LiveLines::Feed(OutputStream stream, std::string_view bytes, std::string& ended) {
   if (bytes.empty()) {
     return;
   }
   const OutputStream other =
       stream == OutputStream::Output ? OutputStream::Error : OutputStream::Output;
   if (Of(other).HasOpen()) {
-    ended(Of(other).TakeOpen());
+    ended += Of(other).TakeOpen();
+    ended += '\n';
   }
   last_ = stream;
   Of(stream).Feed(bytes, ended);
@@ -23,10 +24,11 @@ std::optional<std::string> LiveLines::Open() const {
   return open.Open();
 }
 
-void LiveLines::End(const LineEnded& ended) {
+void LiveLines::End(std::string& ended) {
   for (DisplayLines* lines : {&output_, &error_}) {
     if (lines->HasOpen()) {
-      ended(lines->TakeOpen());
+      ended += lines->TakeOpen();
+      ended += '\n';
     }
   }
   last_ = OutputStream::Output;

@@ -19,14 +19,13 @@ namespace velmora {
 
 class LiveLines {
  public:
-  using LineEnded = DisplayLines::LineEnded;
-
-  // The next piece of `stream`; `ended` gets each line that is now complete, in order.
-  void Feed(OutputStream stream, std::string_view bytes, const LineEnded& ended);
+  // The next piece of `stream`; each line that is now complete is appended to `ended`, in
+  // order, each followed by '\n'.
+  void Feed(OutputStream stream, std::string_view bytes, std::string& ended);
   // The open line to show after the others, if there is one.
   std::optional<std::string> Open() const;
   // The task has ended: an open line is ended as it stands, and both streams start afresh.
-  void End(const LineEnded& ended);
+  void End(std::string& ended);
 
  private:
   DisplayLines& Of(OutputStream stream) {

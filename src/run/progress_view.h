@@ -5,11 +5,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
 #include "exec/output_stream.h"
-
 #include "run/run_summary.h"
 
 namespace velmora {
@@ -53,6 +53,10 @@ class IProgressView {
   // The running task's output has ended: a line it left open is ended, so that the next line
   // appended starts a line of its own.
   virtual void EndLiveOutput() {}
+  // How much of a task's output the log keeps: all of it by default; less for a log area with
+  // a bound, since more would only push out what came before; none for a view that shows no
+  // output (--console). What it does not keep need not be held for it.
+  virtual std::uint64_t OutputKept() const { return std::numeric_limits<std::uint64_t>::max(); }
   virtual bool LogVisible() const = 0;
   virtual void SetLogVisible(bool visible) = 0;
   virtual void SetProgressMin(int value) = 0;

@@ -21,6 +21,8 @@ namespace velmora {
 namespace {
 
 constexpr int DemoPauseMs = 1000;
+// A line of a task's output longer than this goes to the log in parts.
+constexpr std::size_t LongestLogLine = std::size_t{4} << 20U;
 constexpr int DesignProgressMax = 20;
 // How long the stopped task's end may take to come from the worker once its command has
 // ended: RunCommand gives the pipes PipeDrainLimit, then hands the end over.
@@ -154,18 +156,40 @@ void RunController::FormShow() {
 }
 
 void RunController::TapTaskOutput() {
-  if (!live_ && !report_) {
-    return;
-  }
-  // Without the live mode only the report's standard error is wanted: the output stays off
-  // the lock.
-  worker_->OnOutput = [this, handOver = handOver_, live = live_](OutputStream stream,
-                                                                 std::string_view bytes) {
-    if (live || stream == OutputStream::Error) {
+  // In the live mode, and for a view that shows no output, the spool only counts.
+  spool_ = std::make_shared<OutputSpool>(live_ ? 0 : view_.OutputKept());
+  worker_->Output.KeptBytes = ReportTextLimit + 4;
+  // Only the live mode and the report's standard error take the lock: the spool is the
+  // output's reader's alone until the command has ended.
+  worker_->Output.OnOutput = [this, handOver = handOver_, live = live_,
+                              report = report_.has_value(),
+                              spool = spool_](OutputStream stream, std::string_view bytes) {
+    if (spool && stream == OutputStream::Output) {
+      spool->Append(bytes);
+    }
+    if (live || (report && stream == OutputStream::Error)) {
       // HandOverClosed, once the window has gone, ends the tap: the reader drops it.
       handOver->Run([&] { WorkerTaskOutput(stream, bytes); });
     }
   };
+}
+
+void RunController::AppendTaskOutput(std::string& output) {
+  if (spool_ && spool_->Size() > 0 && view_.OutputKept() > 0) {
+    AppendInLines(*spool_, LongestLogLine,
+                  [this](std::string line) { view_.AppendLog(std::move(line)); });
+    spool_->Clear();
+  } else {
+    // Handed over, not copied: an output of many megabytes would otherwise be held twice.
+    view_.AppendLog(std::move(output));
+  }
+}
+
+std::optional<std::uint64_t> RunController::SpooledBytes() const {
+  if (spool_ && spool_->Size() > 0) {
+    return spool_->Size();
+  }
+  return std::nullopt;
 }
 
 void RunController::WorkerTaskOutput(OutputStream stream, std::string_view bytes) {
@@ -369,6 +393,9 @@ void RunController::WorkerTaskStart(TaskWalker& sender) {
     throw HandOverClosed();
   }
   taskRunning_ = true;
+  if (spool_) {
+    spool_->Clear();
+  }
   if (estimate_) {
     estimate_->TaskStarted();
   }
@@ -402,7 +429,7 @@ void RunController::WorkerTaskDone(TaskWalker& sender) {
   }
   if (stopState_ == StopState::Stopping) {
     if (report_) {
-      report_->TaskInterrupted(sender.LastOutput);
+      report_->TaskInterrupted(sender.LastOutput, nullptr, SpooledBytes());
     }
     ++counts_.Stopped;
     StopEnded();
@@ -410,14 +437,13 @@ void RunController::WorkerTaskDone(TaskWalker& sender) {
   }
   ++counts_.Succeeded;
   if (report_) {
-    report_->TaskSucceeded(sender.LastOutput);
+    report_->TaskSucceeded(sender.LastOutput, SpooledBytes());
   }
   view_.AppendLog(std::string(TaskDoneLine));
   // The live mode has shown the output already.
   if (!live_) {
     view_.AppendLog(std::string(TaskResultHeaderLine));
-    // Handed over, not copied: an output of many megabytes would otherwise be held twice.
-    view_.AppendLog(std::move(sender.LastOutput));
+    AppendTaskOutput(sender.LastOutput);
   }
   sender.LastOutput.clear();
   if (demoMode_) {
@@ -433,7 +459,7 @@ void RunController::WorkerTaskException(TaskWalker& sender) {
   if (stopState_ == StopState::Stopping) {
     // The stop's own doing, not the task's failure.
     if (report_) {
-      report_->TaskInterrupted("", sender.LastFailure);
+      report_->TaskInterrupted("", sender.LastFailure, SpooledBytes());
     }
     sender.LastFailure = nullptr;
     ++counts_.Stopped;
@@ -444,7 +470,7 @@ void RunController::WorkerTaskException(TaskWalker& sender) {
   ++counts_.Failed;
   view_.ShowTaskFailed();
   if (report_) {
-    report_->TaskFailed(sender.LastError, sender.LastFailure);
+    report_->TaskFailed(sender.LastError, sender.LastFailure, SpooledBytes());
   }
   const std::string line = TaskFailureLine(live_ ? LiveFailureText(sender) : sender.LastError);
   // Nothing else needs it, and an exit-code error holds the command's whole output.

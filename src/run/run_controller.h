@@ -32,6 +32,7 @@
 #include "exec/running_children.h"
 #include "report/run_report.h"
 #include "run/command_runner.h"
+#include "run/output_spool.h"
 #include "run/progress_view.h"
 #include "run/queued_hand_over.h"
 #include "run/run_estimate.h"
@@ -124,8 +125,14 @@ class RunController {
   // A piece of the running task's output, as it comes (from the threads that read it, through
   // the hand-over): to the view in the live mode, the error stream to the report.
   void WorkerTaskOutput(OutputStream stream, std::string_view bytes);
-  // Taps the worker's output for the live mode and for the report's standard error.
+  // Taps the worker's output: to the spool, to the view in the live mode, the error stream to
+  // the report; the runner then holds only what the report keeps of each stream.
   void TapTaskOutput();
+  // The task's output after "With result command:": from the spool, or the runner's text.
+  void AppendTaskOutput(std::string& output);
+  // The size of the task's whole output where the spool has it (the runner's text is then
+  // its end only).
+  std::optional<std::uint64_t> SpooledBytes() const;
   void ShowTaskStart(const TaskWalker& sender);
   // Starts the estimate of the walk of the document's tasks, with the earlier run's report
   // when one is given and can be read (one line on the error output when it cannot).
@@ -147,7 +154,11 @@ class RunController {
   std::shared_ptr<TaskDocument> doc_;
   bool mayClose_ = true;
   bool demoMode_ = false;
-  bool live_ = false;                   // the tasks' output shows as it comes
+  bool live_ = false;  // the tasks' output shows as it comes
+  // The running task's output for the log at its end, or, where the live mode shows it or the
+  // view keeps none, its size only; written by the output's reader, read once the command has
+  // ended.
+  std::shared_ptr<OutputSpool> spool_;
   std::unique_ptr<TaskWalker> worker_;  // until started; the thread owns it from then on
   std::string documentName_;            // the file the document came from, once it has loaded
   std::optional<RunReport> report_;

@@ -18,8 +18,9 @@ std::string RunTask(const TaskCommand& task, ITerminalLender* terminal) {
   request.Environment = options.Env;
   request.Shell = options.Shell;
   request.Terminal = terminal;
-  if (const OutputCallback* output = CurrentTaskOutput()) {
-    request.OnOutput = *output;
+  if (const TaskOutput* output = CurrentTaskOutput()) {
+    request.OnOutput = output->OnOutput;
+    request.KeptOutputBytes = output->KeptBytes;
   }
   return RunCommand(request);
 }

@@ -3,16 +3,16 @@
 namespace velmora {
 namespace {
 
-thread_local const OutputCallback* ThreadTaskOutput = nullptr;
+thread_local const TaskOutput* ThreadTaskOutput = nullptr;
 
 }  // namespace
 
-const OutputCallback* CurrentTaskOutput() {
-  return ThreadTaskOutput != nullptr && *ThreadTaskOutput ? ThreadTaskOutput : nullptr;
+const TaskOutput* CurrentTaskOutput() {
+  return ThreadTaskOutput != nullptr && ThreadTaskOutput->OnOutput ? ThreadTaskOutput : nullptr;
 }
 
-TaskOutputScope::TaskOutputScope(const OutputCallback& sink) : previous_(ThreadTaskOutput) {
-  ThreadTaskOutput = &sink;
+TaskOutputScope::TaskOutputScope(const TaskOutput& output) : previous_(ThreadTaskOutput) {
+  ThreadTaskOutput = &output;
 }
 
 TaskOutputScope::~TaskOutputScope() {

@@ -3,23 +3,32 @@
 // runner that can hand output on as it comes (RunTaskCommand, run/task_command.h) reads it.
 #pragma once
 
+#include <cstddef>
+#include <limits>
+
 #include "exec/output_stream.h"
 
 namespace velmora {
 
-// The calling thread's sink, or null outside a TaskOutputScope and where its sink is empty.
-const OutputCallback* CurrentTaskOutput();
+struct TaskOutput {
+  OutputCallback OnOutput;
+  // How much of each stream the runner need hold: the sink takes care of the rest.
+  std::size_t KeptBytes = std::numeric_limits<std::size_t>::max();
+};
 
-// Makes `sink` the calling thread's for its lifetime; `sink` must outlive it.
+// The calling thread's, or null outside a TaskOutputScope and where its sink is empty.
+const TaskOutput* CurrentTaskOutput();
+
+// Makes `output` the calling thread's for its lifetime; `output` must outlive it.
 class TaskOutputScope {
  public:
-  explicit TaskOutputScope(const OutputCallback& sink);
+  explicit TaskOutputScope(const TaskOutput& output);
   ~TaskOutputScope();
   TaskOutputScope(const TaskOutputScope&) = delete;
   TaskOutputScope& operator=(const TaskOutputScope&) = delete;
 
  private:
-  const OutputCallback* previous_;
+  const TaskOutput* previous_;
 };
 
 }  // namespace velmora

@@ -93,7 +93,7 @@ void TaskWalker::Walk() {
         throw Exception(options.Problems.front().Text);
       }
       task.Options = std::move(options.Options);
-      const TaskOutputScope output(OnOutput);
+      const TaskOutputScope output(Output);
       LastOutput = runner_(task);
       ended = &TaskWalker::DoTaskDone;
     } catch (const HandOverClosed&) {

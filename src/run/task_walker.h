@@ -17,9 +17,9 @@
 #include <string>
 
 #include "document/task_document.h"
-#include "exec/output_stream.h"
 #include "run/command_runner.h"
 #include "run/hand_over.h"
+#include "run/task_output.h"
 
 namespace velmora {
 
@@ -51,8 +51,8 @@ class TaskWalker {
   // exit-code error's code and output); set with LastError.
   std::exception_ptr LastFailure;
   // Sees each task's output as it comes, on the threads that read it, while the runner runs
-  // (made the worker's CurrentTaskOutput, run/task_output.h); may be empty.
-  OutputCallback OnOutput;
+  // (made the worker's CurrentTaskOutput, run/task_output.h); its sink may be empty.
+  TaskOutput Output;
   // Whether the last walk went through the whole list (no error ended it); read by the
   // finished handler.
   bool WalkCompleted = false;

@@ -18,6 +18,9 @@ void LogFeed::AppendLine(std::string text) {
   TakeBackOpenLine();
   open_.clear();
   const bool whole = slices_.Append(std::move(text));
+  if (slices_.PendingBytes() > 2 * WaitingBytes) {
+    slices_.DropOldest(WaitingBytes);
+  }
   if (held_) {
     return;
   }

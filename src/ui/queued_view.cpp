@@ -29,21 +29,51 @@ void QueuedView::ClearLog() {
   Record([](ViewChanges& changes) { changes.ClearLog(); });
 }
 
-void QueuedView::AppendLog(std::string text) {
-  Record([&text](ViewChanges& changes) { changes.LogLines.push_back(std::move(text)); });
+void QueuedView::AddLogLine(ViewChanges& changes, std::string line) {
+  changes.LogBytes += line.size();
+  changes.LogLines.push_back(std::move(line));
+  if (changes.LogBytes <= 2 * LogOutputBound) {
+    return;
+  }
+  std::size_t gone = 0;
+  while (changes.LogBytes > LogOutputBound && gone + 1 < changes.LogLines.size()) {
+    changes.LogBytes -= changes.LogLines[gone++].size();
+  }
+  changes.LogLines.erase(changes.LogLines.begin(),
+                         changes.LogLines.begin() + static_cast<std::ptrdiff_t>(gone));
 }
+
+void QueuedView::AppendLog(std::string text) {
+  Record([&text](ViewChanges& changes) { AddLogLine(changes, std::move(text)); });
+}
+
+namespace {
+
+// The lines LiveLines ended, each with its '\n', as one log line of several: the log puts the
+// last break itself.
+void AddLiveLines(ViewChanges& changes, std::string lines, void (*add)(ViewChanges&, std::string)) {
+  if (!lines.empty()) {
+    lines.pop_back();
+    add(changes, std::move(lines));
+  }
+}
+
+}  // namespace
 
 void QueuedView::AppendLiveOutput(OutputStream stream, std::string_view bytes) {
   Record([&](ViewChanges& changes) {
-    live_.Feed(stream, bytes,
-               [&changes](std::string line) { changes.LogLines.push_back(std::move(line)); });
+    std::string lines;
+    live_.Feed(stream, bytes, lines);
+    AddLiveLines(changes, std::move(lines), &AddLogLine);
     changes.LogOpenLine = live_.Open().value_or(std::string());
   });
 }
 
 void QueuedView::EndLiveOutput() {
   Record([&](ViewChanges& changes) {
-    live_.End([&changes](std::string line) { changes.LogLines.push_back(std::move(line)); });
+    std::string lines;
+    live_.End(lines);
+    AddLiveLines(changes, std::move(lines), &AddLogLine);
     changes.LogOpenLine = std::string();
   });
 }

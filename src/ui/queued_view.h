@@ -10,6 +10,8 @@
 // until that finds nothing.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -31,6 +33,11 @@ inline constexpr int MostFramesPerSecond = 30;
 // or less when it does not tell, taken as 60): one refresh, at most MostFramesPerSecond a second.
 int FramePeriodMs(double refreshRate);
 
+// The most of one task's output a window's log area is given, and the most of the log's lines
+// that wait for the window's thread (twice that at the most before the oldest go): a log area
+// holds less (ui/log_feed.h), so that more would only push out what came before.
+inline constexpr std::size_t LogOutputBound = std::size_t{8} << 20U;
+
 class QueuedView : public IProgressView {
  public:
   void SetCaption(const std::string& text) override;
@@ -41,6 +48,8 @@ class QueuedView : public IProgressView {
   // Turned into display lines as they come, on the calling thread.
   void AppendLiveOutput(OutputStream stream, std::string_view bytes) override;
   void EndLiveOutput() override;
+  // LogOutputBound: a log area holds no more.
+  std::uint64_t OutputKept() const override { return LogOutputBound; }
   bool LogVisible() const override { return logVisible_; }
   // From the window's own keys, after what waits is drawn; from the worker (the run's end
   // keeping the window open), in its turn with the other changes.
@@ -77,6 +86,9 @@ class QueuedView : public IProgressView {
   virtual void ShowLog(bool visible) = 0;
   // Draw, then the log area shown or hidden as the changes ask.
   void DrawChanges(ViewChanges changes);
+
+  // Appends `line` to the lines that wait, the oldest going once too many wait.
+  static void AddLogLine(ViewChanges& changes, std::string line);
 
   template <typename Change>
   void Record(Change&& change) {

@@ -8,6 +8,7 @@
 // so that everything is drawn in the order it was asked for.
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@ struct ViewChanges {
   // The log area is emptied before LogLines go in.
   bool LogCleared = false;
   std::vector<std::string> LogLines;
+  std::size_t LogBytes = 0;  // in LogLines
   // The line still being written, to show after LogLines ("": none); without a value the
   // open line stays as it is, unless lines come, which end it.
   std::optional<std::string> LogOpenLine;
@@ -42,8 +44,7 @@ struct ViewChanges {
   bool Empty() const {
     return !Caption && !MainCaption && !CurrentTaskCaption && !ProgressMin && !ProgressMax &&
            !ProgressPosition && !LogCleared && LogLines.empty() && !LogOpenLine && !LogVisible &&
-           !TaskFailed &&
-           !End && !CloseRequested;
+           !TaskFailed && !End && !CloseRequested;
   }
   // What the progress shown outside the window (a taskbar button, a launcher) follows.
   bool ProgressChanged() const {
@@ -52,6 +53,7 @@ struct ViewChanges {
   void ClearLog() {
     LogCleared = true;
     LogLines.clear();
+    LogBytes = 0;
     LogOpenLine.reset();
   }
 };

@@ -25,13 +25,19 @@ struct Shown {
 Shown Display(const std::string& input, bool byteByByte) {
   DisplayLines display;
   Shown shown;
-  const auto ended = [&shown](std::string line) { shown.Lines.push_back(std::move(line)); };
+  std::string ended;
   if (byteByByte) {
     for (const char byte : input) {
       display.Feed(std::string_view(&byte, 1), ended);
     }
   } else {
     display.Feed(input, ended);
+  }
+  // Each ended line comes with its line end.
+  for (std::size_t start = 0; start < ended.size();) {
+    const std::size_t end = ended.find('\n', start);
+    shown.Lines.push_back(ended.substr(start, end - start));
+    start = end + 1;
   }
   shown.Open = display.Open();
   shown.HasOpen = display.HasOpen();
@@ -104,15 +110,14 @@ TEST(DisplayLines, AnEndlessSequenceGivesUp) {
 
 TEST(DisplayLines, TakeOpenEndsTheLineAndStartsAfresh) {
   DisplayLines display;
-  std::vector<std::string> lines;
-  const auto ended = [&lines](std::string line) { lines.push_back(std::move(line)); };
+  std::string ended;
   display.Feed("half\x1B[3", ended);
   EXPECT_TRUE(display.HasOpen());
   EXPECT_EQ(display.TakeOpen(), "half");
   EXPECT_FALSE(display.HasOpen());
   // The sequence cut short by the end is not carried into what comes next.
   display.Feed("1mnext\n", ended);
-  EXPECT_EQ(lines, std::vector<std::string>{"1mnext"});
+  EXPECT_EQ(ended, "1mnext\n");
 }
 
 }  // namespace

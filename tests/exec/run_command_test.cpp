@@ -349,6 +349,44 @@ TEST(RunCommand, ARequestGivesTheRunEachOfItsMembers) {
   EXPECT_LT(Clock::now() - start, 2s);
 }
 
+// The output's sink sees every byte of both streams, in order, as they come; with
+// KeptOutputBytes the call holds and returns only about that much of each stream's end, the
+// exit code's error carrying the end of the standard error.
+TEST(RunCommand, TheOutputsSinkSeesEveryByteAndTheCallKeepsTheEnd) {
+  constexpr std::size_t Size = 3'000'000;
+  constexpr std::size_t Kept = 100'000;
+  for (const bool fails : {false, true}) {
+    std::string output;
+    std::string error;
+    CommandRequest request;
+    request.CommandLine = Helper("bytes " + std::to_string(Size) + " stderrbytes " +
+                                 std::to_string(Size) + (fails ? " exit 3" : ""));
+    request.OnOutput = [&](OutputStream stream, std::string_view bytes) {
+      (stream == OutputStream::Output ? output : error).append(bytes);
+    };
+    request.KeptOutputBytes = Kept;
+    const std::string whole = Pattern(Size);
+    std::string returned;
+    std::string message;
+    try {
+      returned = RunCommand(request);
+    } catch (const EExitCode& failure) {
+      returned = failure.StandardOutput();
+      message = failure.Message();
+    }
+    EXPECT_TRUE(output == whole);
+    EXPECT_TRUE(error == whole);
+    // Cut at a character's start, at most three bytes past the kept size.
+    EXPECT_LE(returned.size(), Kept);
+    EXPECT_GE(returned.size(), Kept - 3);
+    EXPECT_TRUE(whole.ends_with(returned));
+    if (fails) {
+      EXPECT_TRUE(message.ends_with(whole.substr(Size - Kept + 3)));
+      EXPECT_LT(message.size(), Kept + 200);
+    }
+  }
+}
+
 TEST(RunCommand, ArgumentsArePassedWithoutAShell) {
   const std::string text = "$HOME * %PATH% |\"x\" >out & echo no";
   EXPECT_EQ(Exec(Helper({"text", text})), text);

@@ -20,8 +20,8 @@
 #include "base/exit_status.h"
 #include "document/demo_command.h"
 #include "main_thread_queue.h"
-#include "run_controller_fixture.h"
 #include "run/task_output.h"
+#include "run_controller_fixture.h"
 
 namespace velmora {
 namespace {
@@ -78,10 +78,10 @@ TEST_F(RunControllerFixture, RunLogsEveryTaskAndClosesItself) {
 // task's output as it comes: "out|err" writes out on the output and err on the error; "fail"
 // ends with exit code 3 after writing "why" on the error.
 std::string WritingRun(const std::string& commandLine) {
-  const OutputCallback* output = CurrentTaskOutput();
+  const TaskOutput* output = CurrentTaskOutput();
   const auto write = [output](OutputStream stream, const std::string& bytes) {
     if (output != nullptr && !bytes.empty()) {
-      (*output)(stream, bytes);
+      output->OnOutput(stream, bytes);
     }
   };
   if (commandLine == "fail") {
@@ -107,13 +107,22 @@ std::string WritingDocument(const std::string& liveMember) {
 // line, and is not repeated after it; an exit code's line leaves out the standard error shown
 // already. The member is found in any letter case, and --live asks the same.
 TEST_F(RunControllerFixture, LiveModeShowsTheOutputAsItComesAndOnce) {
-  const std::vector<std::string> expected{
-      "===================", "TASK 1 : one", "COMMAND : a\n|e\n", "live: a\n",
-      "live error: e\n", "live end", "Done.", "===================", "TASK 2 : two",
-      "COMMAND : fail", "live error: why", "live end", "EXCEPTION : System error, (OS Code 3):"};
-  for (const auto& [member, option] :
-       {std::pair<std::string, bool>{R"("live":true,)", false}, {R"("LiVe":1,)", false},
-        {"", true}}) {
+  const std::vector<std::string> expected{"===================",
+                                          "TASK 1 : one",
+                                          "COMMAND : a\n|e\n",
+                                          "live: a\n",
+                                          "live error: e\n",
+                                          "live end",
+                                          "Done.",
+                                          "===================",
+                                          "TASK 2 : two",
+                                          "COMMAND : fail",
+                                          "live error: why",
+                                          "live end",
+                                          "EXCEPTION : System error, (OS Code 3):"};
+  for (const auto& [member, option] : {std::pair<std::string, bool>{R"("live":true,)", false},
+                                       {R"("LiVe":1,)", false},
+                                       {"", true}}) {
     view_ = {};
     file_ = std::make_unique<TempFile>(WritingDocument(member));
     std::vector<std::string> arguments{"--json=" + file_->Path()};
@@ -130,9 +139,11 @@ TEST_F(RunControllerFixture, LiveModeShowsTheOutputAsItComesAndOnce) {
 // Without the live mode (no member, or one that is false) the log is as it always was.
 TEST_F(RunControllerFixture, WithoutTheLiveModeTheLogIsAsBefore) {
   const std::vector<std::string> expected{
-      "===================", "TASK 1 : one", "COMMAND : a\n|e\n", "Done.",
-      "With result command:", "a\n", "===================", "TASK 2 : two", "COMMAND : fail",
-      "EXCEPTION : System error, (OS Code 3):\r\n : why"};
+      "===================",  "TASK 1 : one",
+      "COMMAND : a\n|e\n",    "Done.",
+      "With result command:", "a\n",
+      "===================",  "TASK 2 : two",
+      "COMMAND : fail",       "EXCEPTION : System error, (OS Code 3):\r\n : why"};
   for (const std::string member : {"", R"("live":false,)"}) {
     view_ = {};
     CreateWithDocument(WritingDocument(member), WritingRun);

@@ -3,7 +3,9 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QString>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <string_view>
 
 namespace velmora {
@@ -51,6 +53,18 @@ void LogView::RemoveOpenLine() {
   openChars_ = 0;
 }
 
+void LogView::MakeRoom() {
+  QTextDocument* document = editor_->document();
+  if (document->characterCount() <= HeldChars) {
+    return;
+  }
+  // Whole paragraphs go, up to the one that holds the first character kept.
+  QTextCursor cursor(document);
+  const QTextBlock firstKept = document->findBlock(document->characterCount() - KeptChars);
+  cursor.setPosition(firstKept.position(), QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+}
+
 void LogView::InsertAtEnd(const QString& text) {
   QScrollBar* bar = editor_->verticalScrollBar();
   const bool followEnd = bar->value() == bar->maximum();
@@ -59,6 +73,7 @@ void LogView::InsertAtEnd(const QString& text) {
   cursor.beginEditBlock();
   cursor.insertText(text);
   cursor.endEditBlock();
+  MakeRoom();
   if (followEnd) {
     bar->setValue(bar->maximum());
   }
