@@ -30,7 +30,7 @@ class LogFeed {
   static constexpr std::chrono::milliseconds GatherDelay{30};
   // The most that waits: once twice that waits (a hidden log area under a chatty task), the
   // oldest goes, as the control would drop it anyway.
-  static constexpr std::size_t WaitingBytes = std::size_t{8} << 20U;
+  static constexpr std::size_t WaitingBytes = std::size_t{4} << 20U;
 
   virtual ~LogFeed() = default;
   LogFeed(const LogFeed&) = delete;
