@@ -314,6 +314,33 @@ TEST_F(ConsoleProgramTest, OnATerminalTheTaskLineIsAStatusLine) {
   EXPECT_EQ(Errors(), "");
 }
 
+// --console=log --live: a task's lines come as it writes them, before it ends; a file gets
+// the bytes as written, a terminal the lines a display shows (the colours gone, the CR progress
+// one line), and neither gets the output again after "Done.".
+TEST_F(ConsoleProgramTest, LiveLinesComeAsTheTaskWritesThem) {
+  const std::string task =
+      R"(sh -c \"printf 'one\\033[32m green\\033[0m\\n'; echo two >&2; touch DIR/written; )"
+      R"(sleep 30; printf '10%%\\r100%%\\n'\")";
+  const std::string document = Document(true, {{"live", task}});
+  Start({"--console=log", "--live", "--json=" + document});
+  ASSERT_TRUE(
+      WaitFor([this] { return Marked("written") && Out().find("two") != std::string::npos; }));
+  // Still running: what it wrote is there, as written.
+  EXPECT_TRUE(Out().ends_with("one\x1B[32m green\x1B[0m\ntwo\n")) << Out();
+  kill(pid_, SIGTERM);
+  EXPECT_EQ(Wait(), 128 + SIGTERM);
+
+  const std::string quick = R"(sh -c \"printf 'one\\033[32m green\\033[0m\\n10%%\\r100%%\\n'\")";
+  StartOnTerminal({"--console=log", "--live", "--json=" + Document(true, {{"live", quick}})}, 80);
+  EXPECT_EQ(Wait(), 0);
+  const std::vector<std::string> screen = velmora::test::TerminalScreen(terminal_);
+  ASSERT_GE(screen.size(), 3U) << terminal_;
+  EXPECT_EQ(std::vector<std::string>(screen.end() - 3, screen.end()),
+            (std::vector<std::string>{"one green", "100%", "Done."}))
+      << terminal_;
+  EXPECT_EQ(terminal_.find("\x1B[32m"), std::string::npos);
+}
+
 // While a task runs its status line is redrawn in place and its elapsed time ticks once a
 // second; the estimate from the earlier run's report is there from the first task on. The
 // description of wide characters is elided within the width, and no line wraps.
