@@ -69,6 +69,7 @@ int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
   const TerminalPause pause(terminal.get(), session, statusLine);
   SignalWatch& watch = start.Signals();
   loop->Watch(watch.ReadyHandle(), [&watch, &session] { AnswerSignals(watch, session); });
+  watch.Watched();
   session.Show();
   loop->Run();
   session.Finish();

@@ -6,9 +6,16 @@
 //
 // A signal that the process was started with ignored (nohup, a background job of a shell
 // without job control) stays ignored. One watch at a time: the handler knows one watch.
+//
+// Until a loop says that it waits on ReadyHandle() (Watched), what arrives also starts a
+// deadline: a start that cannot answer within StartAnswerGrace (a display that accepts the
+// connection and never replies, a --check reading a pipe nobody writes) ends the process with
+// 128 + the signal's number and one line, instead of holding on to a request it never sees.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/native_handle.h"
@@ -25,11 +32,20 @@ struct StopSignal {
   int Number;  // the signal's number, for the exit status 128 + number
 };
 
+// How long a stop signal may wait for the start to answer it.
+inline constexpr std::chrono::milliseconds StartAnswerGrace{5000};
+
+// The line of a process that a stop signal ended before any loop answered it.
+inline std::string UnansweredStopLine(int number) {
+  return "stopped by signal " + std::to_string(number) + ", which the start could not answer";
+}
+
 class SignalWatch {
  public:
   // Installs the handlers. When the handle cannot be made the signals keep their default
   // action and ReadyHandle() is NullHandle. Raises Exception when another watch exists.
-  SignalWatch();
+  // `startAnswerGrace`: the start's deadline (see above).
+  explicit SignalWatch(std::chrono::milliseconds startAnswerGrace = StartAnswerGrace);
   // Puts the previous actions back, then closes the handle.
   ~SignalWatch();
   SignalWatch(const SignalWatch&) = delete;
@@ -40,10 +56,15 @@ class SignalWatch {
   NativeHandle ReadyHandle() const noexcept;
   // The signals that arrived since the last call, in their order; never blocks.
   std::vector<StopSignal> TakeArrived();
+  // A loop now waits on ReadyHandle() and answers what arrives: the start's deadline is off,
+  // for this signal and every later one.
+  void Watched() noexcept;
 
  private:
   // Each platform's: the handle and whatever feeds it.
   struct PlatformState;
+  // The start's deadline (POSIX: a thread of the watch's own; Windows: the handler's thread).
+  void StartDeadline(std::chrono::milliseconds grace);
   std::unique_ptr<PlatformState> state_;
 };
 

@@ -8,13 +8,18 @@
 // (SIGHUP's number); logoff and shutdown end it with SIGTERM's number. For the last three the
 // system ends the process as soon as the handler returns, so the handler holds on while the
 // main thread ends the program with its own exit status.
+//
+// The start's deadline needs no thread of its own: the handler's thread waits for the loop to
+// say that it watches.
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "base/error_line.h"
 #include "base/errors.h"
 #include "base/native_handle_win32.h"
 #include "startup/signal_watch.h"
@@ -33,7 +38,23 @@ struct WatchState {
   std::mutex Lock;
   std::vector<StopSignal> Arrived;
   HANDLE Ready = nullptr;
+  std::atomic<bool> Watched{false};
+  std::atomic<std::chrono::milliseconds::rep> GraceMs{StartAnswerGrace.count()};
 };
+
+// Until a loop watches, the start's grace for it to begin; then the process ends as the loop
+// would have ended it.
+void AwaitStartAnswer(const WatchState& state, int number) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(state.GraceMs.load());
+  while (!state.Watched.load()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      WriteErrorLine(UnansweredStopLine(number));
+      ExitProcess(static_cast<UINT>(128 + number));
+    }
+    Sleep(20);
+  }
+}
 
 // The one watch's state for the handler; null when no watch exists.
 std::atomic<WatchState*> current{nullptr};
@@ -68,6 +89,7 @@ BOOL WINAPI OnControlEvent(DWORD type) {
     state->Arrived.push_back(signal);
     SetEvent(state->Ready);
   }
+  AwaitStartAnswer(*state, signal.Number);
   if (ending) {
     Sleep(EndingWaitMs);
   }
@@ -87,7 +109,8 @@ struct SignalWatch::PlatformState {
   UniqueHandle Ready;  // the event WatchState::Ready names while this watch exists
 };
 
-SignalWatch::SignalWatch() : state_(std::make_unique<PlatformState>()) {
+SignalWatch::SignalWatch(std::chrono::milliseconds startAnswerGrace)
+    : state_(std::make_unique<PlatformState>()) {
   WatchState& state = SharedState();
   if (current.load() != nullptr) {
     throw Exception("only one signal watch may exist at a time");
@@ -102,6 +125,7 @@ SignalWatch::SignalWatch() : state_(std::make_unique<PlatformState>()) {
     state.Arrived.clear();
     state.Ready = ready;
   }
+  StartDeadline(startAnswerGrace);
   current.store(&state);
   if (!SetConsoleCtrlHandler(OnControlEvent, TRUE)) {
     current.store(nullptr);
@@ -130,6 +154,16 @@ std::vector<StopSignal> SignalWatch::TakeArrived() {
   const std::lock_guard<std::mutex> guard(state.Lock);
   arrived.swap(state.Arrived);
   return arrived;
+}
+
+void SignalWatch::StartDeadline(std::chrono::milliseconds grace) {
+  WatchState& state = SharedState();
+  state.GraceMs.store(grace.count());
+  state.Watched.store(false);
+}
+
+void SignalWatch::Watched() noexcept {
+  SharedState().Watched.store(true);
 }
 
 NativeHandle SignalWatch::ReadyHandle() const noexcept {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -183,6 +186,13 @@ class ProgramTest : public ::testing::Test {
   // Starts the program with the default action for every signal and none blocked, as a shell
   // starts a foreground command; offscreen, or on the X server `display`.
   void Start(const std::vector<std::string>& arguments, const std::string& display = "") {
+    Start(arguments, display.empty() ? velmora::test::EnvironmentWithout(
+                                           {"QT_QPA_PLATFORM"}, {"QT_QPA_PLATFORM=offscreen"})
+                                     : velmora::test::EnvironmentWithout(
+                                           {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"},
+                                           {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display}));
+  }
+  void Start(const std::vector<std::string>& arguments, std::vector<std::string> environment) {
     std::vector<std::string> argv{VELMORA_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     posix_spawn_file_actions_t actions;
@@ -191,13 +201,8 @@ class ProgramTest : public ::testing::Test {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "stderr").c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int spawned = velmora::test::SpawnLikeAShell(
-        pid_, std::move(argv),
-        display.empty()
-            ? velmora::test::EnvironmentWithout({"QT_QPA_PLATFORM"}, {"QT_QPA_PLATFORM=offscreen"})
-            : velmora::test::EnvironmentWithout({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"},
-                                                {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display}),
-        actions);
+    const int spawned =
+        velmora::test::SpawnLikeAShell(pid_, std::move(argv), std::move(environment), actions);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0);
   }
@@ -403,6 +408,50 @@ TEST_F(ProgramTest, DocumentsWithNothingToRun) {
     }
     EXPECT_EQ(Errors(), line);
   }
+}
+
+// A start that cannot reach its loop cannot answer a stop signal: a display that takes the
+// connection and never replies, a document read from a pipe that nobody writes. The signal
+// still ends the program, after the start's grace, with 128 + N and one line.
+TEST_F(ProgramTest, AStopSignalEndsAStartThatCannotAnswerIt) {
+  const fs::path socketPath = dir_ / "silent-display";
+  const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.string().size(), sizeof(address.sun_path));
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+  // The kernel completes the connections into the backlog; nothing ever answers them.
+  ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(listen(listening, 8), 0);
+  const fs::path fifo = dir_ / "unwritten.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string document = Document(true, {"true"});
+
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::vector<std::string> Environment;
+  };
+  const Case cases[] = {
+      {"a display that never replies",
+       {"--json=" + document},
+       velmora::test::EnvironmentWithout({"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"},
+                                         {"WAYLAND_DISPLAY=" + socketPath.string()})},
+      {"--check on a pipe nobody writes",
+       {"--check", "--json=" + fifo.string()},
+       velmora::test::EnvironmentWithout({"QT_QPA_PLATFORM"}, {"QT_QPA_PLATFORM=offscreen"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Start(c.Arguments, c.Environment);
+    // Long enough to be inside the start, not before the watch exists.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(Wait(), 128 + SIGTERM);
+    EXPECT_EQ(Errors(), "velmora: stopped by signal 15, which the start could not answer\n");
+  }
+  close(listening);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <poll.h>
 #include <signal.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <vector>
 
 #include "base/errors.h"
@@ -117,6 +119,42 @@ TEST(SignalWatch, OnlyOneAtATime) {
     EXPECT_THROW(SignalWatch(), Exception);
   }
   EXPECT_NO_THROW(SignalWatch());
+}
+
+// A stop signal that no loop takes up ends the process once the start's grace is over, as the
+// loop would have ended it; one that arrives after a loop said it watches, or that the loop
+// takes up within the grace, waits for the loop however long it takes.
+TEST(SignalWatchDeathTest, AStartThatCannotAnswerEndsWithTheSignalsStatus) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  using namespace std::chrono_literals;
+  EXPECT_EXIT(
+      {
+        SignalWatch watch(100ms);
+        std::raise(SIGTERM);
+        std::this_thread::sleep_for(10s);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(128 + SIGTERM),
+      "stopped by signal 15, which the start could not answer");
+  EXPECT_EXIT(
+      {
+        SignalWatch watch(100ms);
+        watch.Watched();
+        std::raise(SIGINT);
+        std::this_thread::sleep_for(500ms);
+        std::_Exit(watch.TakeArrived().size() == 1 ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
+  EXPECT_EXIT(
+      {
+        SignalWatch watch(300ms);
+        std::raise(SIGHUP);
+        std::this_thread::sleep_for(50ms);
+        watch.Watched();
+        std::this_thread::sleep_for(600ms);
+        std::_Exit(watch.TakeArrived().size() == 1 ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ std::unique_ptr<QSocketNotifier> WatchSignals(SignalWatch& watch, Run& run) {
                                                     QSocketNotifier::Read);
   QObject::connect(notifier.get(), &QSocketNotifier::activated,
                    [&watch, &run] { AnswerSignals(watch, run); });
+  watch.Watched();
   return notifier;
 }
 
@@ -142,6 +143,7 @@ int RunQtWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
   // cancels it is answered by the form's watch below.
   std::vector<std::string> formArguments = processArguments;
   if (AsksForDocument(processArguments)) {
+    start.Signals().Watched();
     if (const std::optional<std::string> chosen =
             ChooseTaskDocument(start.Signals().ReadyHandle())) {
       formArguments = WithChosenDocument(processArguments, *chosen);

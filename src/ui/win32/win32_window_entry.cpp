@@ -53,6 +53,7 @@ int RunWindowProgram(ProgramStart& start, const WindowFallBack& fallBack) {
   SignalWatch& watch = start.Signals();
   ProgressWindow& window = *progressWindow;
   progressWindow->WatchSignals(watch, [&watch, &window] { AnswerSignals(watch, window); });
+  watch.Watched();
   // Here, not before the window: a window that cannot be opened falls back to the console run,
   // which may attach to the parent's console first.
   MakeSharedChildConsole();
