@@ -65,13 +65,13 @@ for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
     session+=("$variable=${!variable}")
   fi
 done
-"${as_user[@]}" "${session[@]}" timeout 240 sway -c "$work/config" >"$work/sway.log" 2>&1 &
+"${as_user[@]}" "${session[@]}" timeout -k 5 240 sway -c "$work/config" >"$work/sway.log" 2>&1 &
 compositors+=($!)
 
 ipc() {
   local socket
   socket="$(find "$work/runtime" -maxdepth 1 -name 'sway-ipc.*.sock' -print -quit)"
-  [ -n "$socket" ] && "${as_user[@]}" env SWAYSOCK="$socket" timeout 10 swaymsg "$@"
+  [ -n "$socket" ] && "${as_user[@]}" env SWAYSOCK="$socket" timeout -k 2 10 swaymsg "$@"
 }
 for _ in $(seq 100); do
   ipc -t get_version >/dev/null 2>&1 && break
@@ -99,7 +99,7 @@ within() {
 trial() {
   local name="$1" shell="$2" platform="$3" stacking="$4" found='' status=''
   "${as_user[@]}" mkdir -p "$work/out/$name"
-  local launch="timeout 60 $work/app/main/velmora --json=$work/tasks.json --loglevel=debug"
+  local launch="timeout -k 5 60 $work/app/main/velmora --json=$work/tasks.json --loglevel=debug"
   launch+=" >$work/out/$name/stdout 2>$work/out/$name/stderr"
   [ -n "$platform" ] && launch="QT_QPA_PLATFORM=$platform $launch"
   ipc exec "sh -c '$launch; echo \$? >$work/out/$name/status'" >/dev/null
@@ -134,7 +134,7 @@ check "sway draws the title bar" 0 "$(grep -c 'draws no title bars' "$work/out/w
 
 # weston offers no server-side decorations: the window, on Wayland alone, draws its own title bar
 # (and Qt none), runs its task and closes by itself.
-"${as_user[@]}" "${session[@]}" timeout 240 weston --backend=headless-backend.so \
+"${as_user[@]}" "${session[@]}" timeout -k 5 240 weston --backend=headless-backend.so \
   --socket=velmora-weston --width=1280 --height=800 >"$work/weston.log" 2>&1 &
 compositors+=($!)
 for _ in $(seq 100); do
@@ -145,7 +145,7 @@ printf '{"title":"Title bar trial","description":"d","canclose":true,"tasks":[%s
   '{"description":"one","command":"true"}' >"$work/quick.json"
 chmod a+r "$work/quick.json"
 status=0
-"${as_user[@]}" "${session[@]}" WAYLAND_DISPLAY=velmora-weston timeout 60 \
+"${as_user[@]}" "${session[@]}" WAYLAND_DISPLAY=velmora-weston timeout -k 5 30 \
   "$work/app/main/velmora" --json="$work/quick.json" --loglevel=debug >"$work/out/weston.stdout" \
   2>"$work/out/weston.stderr" || status=$?
 check "weston: status" 0 "$status"
