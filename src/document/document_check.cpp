@@ -10,6 +10,7 @@
 #include "base/edit_distance.h"
 #include "base/error_line.h"
 #include "document/document_source.h"
+#include "document/end_choices.h"
 #include "document/task_document.h"
 #include "document/task_options.h"
 #include "document/value_text.h"
@@ -56,12 +57,29 @@ void PrintCanClose(std::ostream& out, const DocNode& root) {
   out << '\n';
 }
 
-// The error of the first of the window's strict reads that would fail.
+// What the document asks of the run's end, one line for each member it has ("keepopen:
+// the text \"failure\""); documents without them print as they always have.
+void PrintEndChoices(std::ostream& out, const DocNode& root) {
+  for (const std::string_view name : {KeepOpenMember, NotifyMember}) {
+    if (const DocNode member = root.Member(name); member.Kind() != DocKind::Absent) {
+      out << name << ": " << ValueText(member) << '\n';
+    }
+  }
+}
+
+// The error of the first of the window's reads when it shows that would fail: the strict ones,
+// then the end choices.
 std::string FailingShowRead(const DocNode& root) {
   for (const std::string_view name : RequiredMembers) {
     if (root.Member(name).Kind() == DocKind::Absent) {
       return Enclosed("[", name, "] property not found");
     }
+  }
+  try {
+    static_cast<void>(ReadKeepOpen(root));
+    static_cast<void>(ReadNotify(root, {}));
+  } catch (const Exception& error) {
+    return error.Message();
   }
   return {};
 }
@@ -314,6 +332,7 @@ CheckStatus RunDocumentCheck(std::span<const std::string> arguments, std::ostrea
   PrintText(out, "Title", root, TitleMember);
   PrintText(out, "Description", root, DescriptionMember);
   PrintCanClose(out, root);
+  PrintEndChoices(out, root);
   const DocNode tasks = root.ArrayMember("tasks");
   TaskChecker checker(out, root);
   checker.CheckDefaults();
