@@ -4,6 +4,8 @@
 // window manager on X (with_window_manager.sh): its place once the frame comes.
 #include "ui/qt/progress_form.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include <QAbstractTextDocumentLayout>
@@ -17,7 +19,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -586,9 +587,13 @@ void ProgressFormTest::tasksOwnWindowIsNotCoveredByTheWindow() {
   QTRY_VERIFY_WITH_TIMEOUT((dialog = x.Named("task dialog")) != 0, 10000);
   QTRY_VERIFY(x.Above(dialog, own));
   QVERIFY(x.HasState(own, "_NET_WM_STATE_ABOVE"));
-  QProcess bystander;
-  bystander.start(QString::fromStdString(helper),
-                  {QStringLiteral("bystander"), QString::fromStdString(mark.Path().string())});
+  // Started as the runner starts a task (a process that forks a threaded one trips TSan), but
+  // outside any task: in this process's group.
+  const std::string markPath = mark.Path().string();
+  std::vector<char*> words{const_cast<char*>(helper.c_str()), const_cast<char*>("bystander"),
+                           const_cast<char*>(markPath.c_str()), nullptr};
+  pid_t bystander = 0;
+  QCOMPARE(posix_spawn(&bystander, helper.c_str(), nullptr, nullptr, words.data(), environ), 0);
   xcb_window_t other = 0;
   QTRY_VERIFY_WITH_TIMEOUT((other = x.Named("bystander")) != 0, 10000);
   QTest::qWait(3 * TaskWindowsPeriodMs);
@@ -597,7 +602,9 @@ void ProgressFormTest::tasksOwnWindowIsNotCoveredByTheWindow() {
   std::ofstream(mark.Path()) << "done";
   QTRY_COMPARE(form.Controls().LabelCurrentTask->text(), QStringLiteral("1 task: 1 succeeded"));
   QTRY_VERIFY(x.Named("task dialog") == 0);
-  QTRY_COMPARE(bystander.state(), QProcess::NotRunning);
+  int status = 0;
+  QCOMPARE(waitpid(bystander, &status, 0), bystander);
+  QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   QTRY_VERIFY(!x.Stacking().empty() && x.Stacking().back() == own);
   QVERIFY(x.HasState(own, "_NET_WM_STATE_ABOVE"));
   QVERIFY(form.close());
