@@ -580,6 +580,48 @@ TEST_F(FormFixture, AFailedRunKeptOpenShowsTheSummaryTheTaskbarAndTheBalloon) {
 
 // A window that the running task shows comes above the progress window in the z-order; the
 // progress window stays topmost. (Other tests' windows may share the desktop meanwhile.)
+// The live mode in the window: a task's lines show in the log area as it writes them, long
+// before it ends, the colours gone and the CR progress one line, and once only.
+TEST_F(FormFixture, TheLiveModeShowsATasksLinesAsItWritesThem) {
+  const std::string helper = Utf8FromWide(
+      (std::filesystem::path(test_programs::ModulePath()).parent_path() / VELMORA_EXEC_HELPER)
+          .lexically_normal()
+          .wstring());
+  const std::string command = "\"" + helper + "\" esc \"one\\n\" sleep 1500 " +
+                              "esc \"\\e[32mgreen\\e[0m\\n10%\\r100%\\n\"";
+  std::string json = R"({"title":"t","description":"d","canclose":true,"live":true,)"
+                     R"("tasks":[{"description":"writes","command":")";
+  for (const char c : command) {
+    json += c == '\\' || c == '"' ? std::string("\\") + c : std::string(1, c);
+  }
+  json += R"("}]})";
+  ProgressWindow form(Arguments(json), RunTaskCommand, errorBox_, errors_);
+  const ProgressWindow::Controls& controls = form.ControlWindows();
+  form.Show();
+  // Shown, so that the window stays open at the end.
+  HoldKeys({VK_SHIFT, VK_CONTROL});
+  SendMessageW(form.Window(), WM_KEYDOWN, VK_CONTROL, 0);
+  HoldKeys({});
+  // Appended: GCC 12 at -O3 takes a text put before a temporary for an overlapping copy.
+  std::wstring heading = L"COMMAND : ";
+  heading += WideFromUtf8(command);
+  heading += L"\r\n";
+  std::wstring shown;
+  ASSERT_TRUE(PumpUntil([&] {
+    shown = TextOf(controls.Log);
+    return shown.find(heading + L"one") != std::wstring::npos;
+  }));
+  // The task still sleeps: its next line has not come.
+  EXPECT_EQ(shown.find(L"100%", shown.find(heading) + heading.size()), std::wstring::npos);
+  ASSERT_TRUE(PumpUntil([&] { return TextOf(controls.Log).find(L"Done.") != std::wstring::npos; }));
+  const std::wstring log = TextOf(controls.Log);
+  EXPECT_NE(log.find(heading + L"one\r\ngreen\r\n100%\r\nDone."), std::wstring::npos)
+      << Utf8FromWide(log);
+  EXPECT_EQ(log.find(L"\x1B"), std::wstring::npos);
+  SendMessageW(form.Window(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(form.Exists());
+}
+
 TEST_F(FormFixture, ARunningTasksOwnWindowComesAboveTheWindow) {
   const test::ScratchPath mark{"velmora_task_window", ".mark"};
   // Its caption names the mark, which no other test's window has.
