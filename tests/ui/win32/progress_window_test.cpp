@@ -137,6 +137,24 @@ class FormFixture : public ::testing::Test {
   static constexpr const char* TwoTasks = R"("tasks":[{"description":"first","command":"one"},)"
                                           R"({"description":"second","command":"two"}]})";
 
+  // A test program beside this one (Wine's paths are not the build's), as UTF-8.
+  static std::string TestProgram(const char* relativePath) {
+    return Utf8FromWide(
+        (std::filesystem::path(test_programs::ModulePath()).parent_path() / relativePath)
+            .lexically_normal()
+            .wstring());
+  }
+  // A document of one task running `command`, with the top-level members `members` (JSON text
+  // that ends in a comma).
+  std::vector<std::string> OneTask(const std::string& members, const std::string& command) {
+    std::string json = R"({"title":"t","description":"d","canclose":true,)" + members +
+                       R"("tasks":[{"description":"task","command":")";
+    for (const char c : command) {
+      json += c == '\\' || c == '"' ? std::string("\\") + c : std::string(1, c);
+    }
+    return Arguments(json + R"("}]})");
+  }
+
   test::ScratchPath document_{"velmora_win32_form", ".json"};
   NoErrorBox errorBox_;
   std::ostringstream errors_;
@@ -583,19 +601,10 @@ TEST_F(FormFixture, AFailedRunKeptOpenShowsTheSummaryTheTaskbarAndTheBalloon) {
 // The live mode in the window: a task's lines show in the log area as it writes them, long
 // before it ends, the colours gone and the CR progress one line, and once only.
 TEST_F(FormFixture, TheLiveModeShowsATasksLinesAsItWritesThem) {
-  const std::string helper = Utf8FromWide(
-      (std::filesystem::path(test_programs::ModulePath()).parent_path() / VELMORA_EXEC_HELPER)
-          .lexically_normal()
-          .wstring());
+  const std::string helper = TestProgram(VELMORA_EXEC_HELPER);
   const std::string command = "\"" + helper + "\" esc \"one\\n\" sleep 1500 " +
                               "esc \"\\e[32mgreen\\e[0m\\n10%\\r100%\\n\"";
-  std::string json = R"({"title":"t","description":"d","canclose":true,"live":true,)"
-                     R"("tasks":[{"description":"writes","command":")";
-  for (const char c : command) {
-    json += c == '\\' || c == '"' ? std::string("\\") + c : std::string(1, c);
-  }
-  json += R"("}]})";
-  ProgressWindow form(Arguments(json), RunTaskCommand, errorBox_, errors_);
+  ProgressWindow form(OneTask(R"("live":true,)", command), RunTaskCommand, errorBox_, errors_);
   const ProgressWindow::Controls& controls = form.ControlWindows();
   form.Show();
   // Shown, so that the window stays open at the end.
@@ -626,19 +635,10 @@ TEST_F(FormFixture, ARunningTasksOwnWindowComesAboveTheWindow) {
   const test::ScratchPath mark{"velmora_task_window", ".mark"};
   // Its caption names the mark, which no other test's window has.
   const std::string caption = "task dialog " + mark.Path().filename().string();
-  const std::string helper = Utf8FromWide(
-      (std::filesystem::path(test_programs::ModulePath()).parent_path() / VELMORA_TASK_WINDOW)
-          .lexically_normal()
-          .wstring());
+  const std::string helper = TestProgram(VELMORA_TASK_WINDOW);
   const std::string command =
       "\"" + helper + "\" \"" + caption + "\" \"" + Utf8FromWide(mark.Path().wstring()) + "\"";
-  std::string json = R"({"title":"t","description":"d","canclose":true,"keepopen":true,)"
-                     R"("tasks":[{"description":"asks","command":")";
-  for (const char c : command) {
-    json += c == '\\' || c == '"' ? std::string("\\") + c : std::string(1, c);
-  }
-  json += R"("}]})";
-  ProgressWindow form(Arguments(json), RunTaskCommand, errorBox_, errors_);
+  ProgressWindow form(OneTask(R"("keepopen":true,)", command), RunTaskCommand, errorBox_, errors_);
   form.Show();
   HWND dialog = nullptr;
   ASSERT_TRUE(PumpUntil([&] {
