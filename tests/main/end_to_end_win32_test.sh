@@ -197,6 +197,28 @@ With result command:
 done
 check "console log: every line of the log area" "$expected." "$(printed)"
 
+# --live: each task's output between its COMMAND line and its Done., from either stream, and
+# not again after it.
+cat >"$work/live.json" <<'JSON'
+{"title":"Live","description":"d","canclose":false,"tasks":[
+{"description":"o","command":"cmd.exe /C \"echo live one\""},
+{"description":"e","command":"cmd.exe /C \"echo live two>&2\""}]}
+JSON
+status=0
+run --console=log --live --json="$dosWork\\live.json" || status=$?
+check_status "console log, live: status" 0 "$status"
+check "console log, live: the output where it came, once" '===================
+TASK 1 : o
+COMMAND : cmd.exe /C "echo live one"
+live one
+Done.
+===================
+TASK 2 : e
+COMMAND : cmd.exe /C "echo live two>&2"
+live two
+Done.
+.' "$(printed)"
+
 # The command line's own: the slash forms are options on Windows, --json=- reads the document
 # from standard input, and a mistake ends with 2 and its one line before anything runs.
 rm -f "$work/out"
