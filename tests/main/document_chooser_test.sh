@@ -41,9 +41,12 @@ answer_chooser() {
   QT_QPA_PLATFORM=xcb "$program" --json= 2>"$work/err" &
   local pid=$!
   # The keys in the xdotool that gives the focus (a later one's went astray); "type" takes all
-  # the words after it, so Return goes in one of its own.
-  if timeout 30 xdotool search --sync --onlyvisible --name '^Choose a task document$' \
-    windowfocus --sync "${keys[@]}" >/dev/null 2>&1; then
+  # the words after it, so Return goes in one of its own. What the keys did is judged by the
+  # program's end: xdotool may fail after them, when the chooser they closed has gone.
+  local chooser
+  if chooser="$(timeout 30 xdotool search --sync --onlyvisible --name '^Choose a task document$' \
+    2>/dev/null | head -n1)" && [ -n "$chooser" ]; then
+    timeout 30 xdotool windowfocus --sync "$chooser" "${keys[@]}" >/dev/null 2>&1 || true
     case "$1" in
       open) xdotool key Return ;;
       signal) kill -TERM "$pid" ;;
