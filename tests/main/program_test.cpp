@@ -414,6 +414,10 @@ TEST_F(ProgramTest, DocumentsWithNothingToRun) {
 // connection and never replies, a document read from a pipe that nobody writes. The signal
 // still ends the program, after the start's grace, with 128 + N and one line.
 TEST_F(ProgramTest, AStopSignalEndsAStartThatCannotAnswerIt) {
+  if (UnderThreadSanitizer) {
+    GTEST_SKIP() << "ThreadSanitizer holds a signal's handler until the blocked call returns, "
+                    "and reports the threads that the end leaves unjoined";
+  }
   const fs::path socketPath = dir_ / "silent-display";
   const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(listening, 0);
