@@ -53,7 +53,10 @@ complete_bash() {
     printf "%s\n" "${COMPREPLY[@]}"' bash "$completions/velmora.bash" "$1"
 }
 # zsh's completion system runs in an interactive zsh on a pseudo terminal (zsh/zpty); compadd
-# is wrapped to print every match it adds, then <Tab> is typed after the line.
+# is wrapped to print every match it adds, then a key bound to the completion and a mark after
+# it is typed after the line. The line is cleared only once the mark shows: keys typed ahead
+# would cut the completion short. The marks are printed from split words ("<rea""dy>"), so
+# that the echo of the line typed does not match them.
 complete_zsh() {
   timeout 60 zsh -f -c '
     zmodload zsh/zpty
@@ -61,13 +64,16 @@ complete_zsh() {
     zpty -w session "PS1= RPS1=; fpath=(${(q)1} \$fpath); autoload -Uz compinit; compinit -u -D"
     zpty -w session "compadd() { local -a found; builtin compadd -O found \"\$@\";
       local m; for m in \$found; do print -r -- \"<match>\$m\"; done; builtin compadd \"\$@\"; }"
-    zpty -w session "zstyle \":completion:*\" menu no; print -r -- \"<ready>\""
+    zpty -w session "complete-then-mark() { zle complete-word; print -r -- \"<comp\"\"leted>\"; }"
+    zpty -w session "zle -N complete-then-mark; bindkey \"^X^T\" complete-then-mark"
+    zpty -w session "zstyle \":completion:*\" menu no; print -r -- \"<rea\"\"dy>\""
     zpty -r -m session out "*<ready>*"
-    zpty -w -n session "$2"$'\''\t'\''
+    zpty -w -n session "$2"$'\''\C-x\C-t'\''
+    zpty -r -m session completed "*<completed>*"
     zpty -w session $'\''\C-u'\''"print -r -- \"<done>\""
     zpty -r -m session out "*<done>*<done>*"
     zpty -d session
-    print -r -- "$out" | grep -a -o "<match>[^[:cntrl:]]*" | sed "s/^<match>//"' \
+    print -r -- "$completed" | grep -a -o "<match>[^[:cntrl:]]*" | sed "s/^<match>//"' \
     zsh "$completions" "$1"
 }
 complete_fish() {
