@@ -72,6 +72,15 @@ int ConsoleSession::Finish() {
   });
 }
 
+std::optional<RunEnd> ConsoleSession::EndToNotify() const {
+  const std::optional<RunEnd>& end = view_.End();
+  // A signal may come once the walk is over, before the loop has ended.
+  if (!end || !end->Notify || run_->Controller().Outcome() == RunOutcome::Terminated) {
+    return std::nullopt;
+  }
+  return end;
+}
+
 void ConsoleSession::Interrupt() {
   run_->With([this](RunController& controller) {
     // A refusal's line goes to the terminal too: it must not land on the status line.

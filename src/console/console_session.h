@@ -57,6 +57,10 @@ class ConsoleSession {
   // Read after Finish, when nothing else uses them.
   const RunController& Controller() const { return run_->Controller(); }
   const ConsoleView& View() const { return view_; }
+  // What the desktop is to be told of the run's end, read after Finish: the end of a run that
+  // went through its walk or an error ended, when the document or the command line asked
+  // for a notification; nothing after an early end (Ctrl+C, a signal) or unless asked.
+  std::optional<RunEnd> EndToNotify() const;
 
   // The process's stop signals, answered as RunController says; an interrupt that begins to stop
   // the running task says so in one line on the error output.

@@ -398,6 +398,7 @@ void ConsoleView::DrawStatusLine(const std::string& line) {
 }
 
 void ConsoleView::ShowRunEnd(const RunEnd& end) {
+  end_ = end;
   // Only where a status line has shown: the run's end is its last draw.
   if (!ticking_ || ended_) {
     return;

@@ -74,6 +74,8 @@ class ConsoleView final : public IProgressView {
   // alone; once the terminal is back, the line is drawn again.
   void SetTerminalLent(bool lent);
   bool OutputFailed() const { return outputFailed_; }
+  // The run's end as the controller told it, once it has.
+  const std::optional<RunEnd>& End() const { return end_; }
 
   void SetCaption(const std::string& text) override;
   void SetMainCaption(const std::string& text) override;
@@ -93,8 +95,8 @@ class ConsoleView final : public IProgressView {
   void RequestClose() override;
   void Pause(int milliseconds) override;
   void EndProgram() override;
-  // On a terminal, the status line's last draw: "[N/M] [bar]  P%  total time  summary"
-  // (RunEndLine), ended there.
+  // Keeps `end` (End); on a terminal, the status line's last draw: "[N/M] [bar]  P%  total
+  // time  summary" (RunEndLine), ended there.
   void ShowRunEnd(const RunEnd& end) override;
 
  private:
@@ -137,6 +139,7 @@ class ConsoleView final : public IProgressView {
   std::optional<RunTimes> lastTimes_;
   int lastTimesStep_ = 0;  // the task lastTimes_ were read for
   bool ended_ = false;     // the run's end is drawn
+  std::optional<RunEnd> end_;
   LiveLines live_;
   bool liveOpenDrawn_ = false;  // the terminal's line is the live output's open line
   std::string liveOpenLine_;    // as drawn

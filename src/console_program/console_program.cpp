@@ -3,6 +3,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "console/console_loop.h"
 #include "console/console_session.h"
 #include "console/controlling_terminal.h"
+#include "console/desktop_notification.h"
 #include "run/run_end.h"
 #include "run/task_command.h"
 #include "startup/signal_answer.h"
@@ -73,7 +75,13 @@ int RunConsoleProgram(ProgramStart& start, ConsoleMode mode) {
   session.Show();
   loop->Run();
   session.Finish();
-  return DecideExitStatus(session.Controller(), std::cerr);
+  const int status = DecideExitStatus(session.Controller(), std::cerr);
+  // Once the run has ended and its report is written: the wait for the desktop's answer
+  // holds nothing up.
+  if (const std::optional<RunEnd> end = session.EndToNotify()) {
+    SendDesktopNotice(end->NoticeTitle(), end->Summary());
+  }
+  return status;
 }
 
 }  // namespace velmora

@@ -2,25 +2,10 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDir>
-#include <QFileInfo>
 #include <QStringList>
 #include <QVariantMap>
 
 namespace velmora {
-namespace {
-
-constexpr int NoticeAnswerMs = 1000;
-
-}  // namespace
-
-bool SessionBusNamed() {
-  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-    return true;
-  }
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  return !runtime.isEmpty() && QFileInfo(QDir(runtime).filePath(QStringLiteral("bus"))).exists();
-}
 
 void NotifyDesktop(const QString& summary, const QString& body) {
   if (!SessionBusNamed()) {
@@ -31,14 +16,14 @@ void NotifyDesktop(const QString& summary, const QString& body) {
     return;
   }
   QDBusMessage call = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.Notifications"),
-      QStringLiteral("/org/freedesktop/Notifications"),
-      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-  const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("velmora")}};
+      QString::fromLatin1(NoticeService), QString::fromLatin1(NoticePath),
+      QString::fromLatin1(NoticeInterface), QString::fromLatin1(NoticeMethod));
+  const QVariantMap hints{
+      {QString::fromLatin1(NoticeDesktopEntryHint), QString::fromLatin1(NoticeDesktopEntry)}};
   // Application name, no notification to replace, icon, summary, body, no actions, hints, the
   // service's own time-out.
-  call << QStringLiteral("Velmora") << 0U << QStringLiteral("velmora") << summary << body
-       << QStringList() << hints << -1;
+  call << QString::fromLatin1(NoticeAppName) << 0U << QString::fromLatin1(NoticeIcon) << summary
+       << body << QStringList() << hints << NoticeExpiry;
   // The answer (or the bus's error when no service runs) is not needed, only awaited.
   static_cast<void>(bus.call(call, QDBus::Block, NoticeAnswerMs));
 }

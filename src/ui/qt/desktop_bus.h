@@ -6,18 +6,16 @@
 
 #include <QString>
 
+#include "run/desktop_notice.h"
+
 namespace velmora {
 
 // The desktop entry the launcher's progress belongs to (packaging/velmora.desktop).
 inline constexpr char LauncherAppUri[] = "application://velmora.desktop";
 inline constexpr char LauncherEntryPath[] = "/com/canonical/unity/launcherentry/velmora";
 
-// A session bus to talk to: one that the environment names, or the user's at
-// $XDG_RUNTIME_DIR/bus. Never one started for the asking (D-Bus's autolaunch).
-bool SessionBusNamed();
-
-// Sends one notification, `summary` its title and `body` its text, and waits at most a second
-// for the service's answer, so that it has gone out before the program ends.
+// Sends one notification, `summary` its title and `body` its text, and waits at most
+// NoticeAnswerMs for the service's answer, so that it has gone out before the program ends.
 void NotifyDesktop(const QString& summary, const QString& body);
 
 // The launcher's progress: `share` of the run done (0 to 1), whether it shows, and whether the
