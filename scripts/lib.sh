@@ -8,7 +8,7 @@ VELMORA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 VELMORA_BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev libxcb1-dev libwayland-dev
-  rapidjson-dev libspdlog-dev libssl-dev libelf-dev
+  rapidjson-dev libspdlog-dev libssl-dev libelf-dev libdbus-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core python3
 )

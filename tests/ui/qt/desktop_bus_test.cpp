@@ -1,21 +1,30 @@
-// What the Qt window tells the desktop over D-Bus, on a private session bus (CTest starts it
-// under dbus-run-session) with a notification service and a launcher written here: the run's
-// end as a notification and the bar's position as the launcher's progress. Without a session
-// bus the window runs as ever.
+// What the Qt window and a console run of the built program (VELMORA_PROGRAM) tell the desktop
+// over D-Bus, on a private session bus (CTest starts it under dbus-run-session) with a
+// notification service and a launcher written here: the run's end as a notification and the
+// bar's position as the launcher's progress. Without a session bus either runs as ever.
 #include "ui/qt/desktop_bus.h"
 
+#include <signal.h>
+
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QVariantMap>
+#include <atomic>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,12 +64,14 @@ struct LauncherUpdate {
 };
 
 // The desktop's side: the notification service and a launcher listening for updates, on a
-// connection and a thread of their own, so that the window's waiting call is answered.
-class FakeDesktop : public QObject {
+// connection and a thread of their own, so that the window's waiting call is answered. A silent
+// service takes the notice and never answers.
+class FakeDesktop : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
  public:
+  void SetSilent(bool silent) { silent_ = silent; }
   std::vector<Notice> Notices() const {
     const QMutexLocker locker(&mutex_);
     return notices_;
@@ -76,6 +87,9 @@ class FakeDesktop : public QObject {
               const QVariantMap& hints, int /*timeout*/) {
     const QMutexLocker locker(&mutex_);
     notices_.push_back({app, summary, body, hints});
+    if (silent_) {
+      setDelayedReply(true);
+    }
     return static_cast<uint>(notices_.size());
   }
   void Update(const QString& app, const QVariantMap& properties) {
@@ -87,13 +101,15 @@ class FakeDesktop : public QObject {
 
  private:
   mutable QMutex mutex_;
+  std::atomic<bool> silent_{false};
   std::vector<Notice> notices_;
   std::vector<LauncherUpdate> updates_;
 };
 
 class DesktopOnItsThread {
  public:
-  DesktopOnItsThread() {
+  explicit DesktopOnItsThread(bool silent = false) {
+    desktop_.SetSilent(silent);
     desktop_.moveToThread(&thread_);
     thread_.start();
     bus_ = std::make_unique<QDBusConnection>(
@@ -127,6 +143,43 @@ class DesktopOnItsThread {
 
 const char* const TwoTasks = R"("tasks":[{"description":"a","command":"x"},
   {"description":"b","command":"fail:no"}]})";
+
+// A console run of the built program: a task that succeeds and one that fails.
+std::string ConsoleDocument(bool notify) {
+  return std::string(R"({"title":"Set-up","description":"d","canclose":true,)") +
+         (notify ? R"("notify":true,)" : "") +
+         R"("tasks":[{"description":"a","command":"true"},{"description":"b","command":"false"}]})";
+}
+
+struct ProgramRun {
+  bool Finished = false;
+  int Status = -1;
+  QByteArray Errors;
+  qint64 Milliseconds = 0;
+};
+
+// Runs the built program on `document` with `options` in `environment`; `during`, once it has
+// started the tasks, may do something to it.
+ProgramRun RunProgram(const std::string& document, const QStringList& options,
+                      const QProcessEnvironment& environment,
+                      const std::function<void(QProcess&)>& during = {}) {
+  const DocumentFile file(document);
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  QElapsedTimer timer;
+  timer.start();
+  program.start(QStringLiteral(VELMORA_PROGRAM),
+                QStringList(options) << QString::fromStdString(file.Arguments()[1]));
+  if (during) {
+    during(program);
+  }
+  ProgramRun run;
+  run.Finished = program.waitForFinished(30000);
+  run.Milliseconds = timer.elapsed();
+  run.Status = program.exitCode();
+  run.Errors = program.readAllStandardError();
+  return run;
+}
 
 }  // namespace
 
@@ -216,6 +269,96 @@ class DesktopBusTest : public QObject {
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
     if (!runtime.isEmpty()) {
       qputenv("XDG_RUNTIME_DIR", runtime);
+    }
+  }
+
+  // A console run's end, asked for by the option or by the document's member, is the same one
+  // notification the window sends, sent before the program has ended.
+  void consoleRunsEndIsNotified() {
+    struct Case {
+      QStringList Options;
+      bool Member;
+    };
+    for (const Case& c :
+         {Case{{QStringLiteral("--console=log"), QStringLiteral("--notify")}, false},
+          Case{{QStringLiteral("--console")}, true}}) {
+      const DesktopOnItsThread desktop;
+      QVERIFY(desktop.Registered());
+      const ProgramRun run = RunProgram(ConsoleDocument(c.Member), c.Options,
+                                        QProcessEnvironment::systemEnvironment());
+      const QString name = c.Options.join(QLatin1Char(' '));
+      QVERIFY2(run.Finished, qPrintable(name));
+      QCOMPARE(run.Status, FailedExitStatus);
+      QCOMPARE(run.Errors, QByteArray());
+      const std::vector<Notice> notices = desktop.Desktop().Notices();
+      QCOMPARE(notices.size(), std::size_t{1});
+      QCOMPARE(notices[0].App, QStringLiteral("Velmora"));
+      QCOMPARE(notices[0].Summary, QStringLiteral("Set-up"));
+      QCOMPARE(notices[0].Body, QStringLiteral("2 tasks: 1 succeeded, 1 failed"));
+      QCOMPARE(notices[0].Hints.value(QStringLiteral("desktop-entry")).toString(),
+               QStringLiteral("velmora"));
+    }
+  }
+
+  // Not asked, no service, no bus at all, a service that never answers: the console run ends
+  // as ever, with its own status and nothing on standard error, and is never held long.
+  void consoleRunEndsAsEverWhateverTheDesktop() {
+    const QTemporaryDir noBus;
+    QVERIFY(noBus.isValid());
+    QProcessEnvironment busless = QProcessEnvironment::systemEnvironment();
+    busless.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    busless.insert(QStringLiteral("XDG_RUNTIME_DIR"), noBus.path());
+    enum class Desktop { Answers, Silent, None };
+    struct Case {
+      const char* Name;
+      Desktop Service;
+      bool Notify;
+      QProcessEnvironment Environment;
+      std::size_t Notices;
+    };
+    const QProcessEnvironment bus = QProcessEnvironment::systemEnvironment();
+    for (const Case& c : {Case{"not asked", Desktop::Answers, false, bus, 0},
+                          Case{"no service", Desktop::None, true, bus, 0},
+                          Case{"no bus", Desktop::Answers, true, busless, 0},
+                          Case{"silent service", Desktop::Silent, true, bus, 1}}) {
+      std::optional<DesktopOnItsThread> desktop;
+      if (c.Service != Desktop::None) {
+        desktop.emplace(c.Service == Desktop::Silent);
+        QVERIFY(desktop->Registered());
+      }
+      const ProgramRun run =
+          RunProgram(ConsoleDocument(c.Notify), {QStringLiteral("--console=log")}, c.Environment);
+      QVERIFY2(run.Finished, c.Name);
+      QCOMPARE(run.Status, FailedExitStatus);
+      QCOMPARE(run.Errors, QByteArray());
+      // The answer is awaited about a second, far below D-Bus's own 25 s.
+      QVERIFY2(run.Milliseconds < 8000, c.Name);
+      if (desktop) {
+        QVERIFY2(desktop->Desktop().Notices().size() == c.Notices, c.Name);
+      }
+    }
+  }
+
+  // An early end (Ctrl+C, SIGTERM) of a console run notifies nothing, as in the window.
+  void consoleRunsEarlyEndNotifiesNothing() {
+    for (const int signalNumber : {SIGINT, SIGTERM}) {
+      const DesktopOnItsThread desktop;
+      QVERIFY(desktop.Registered());
+      const ProgramRun run = RunProgram(
+          R"({"title":"t","description":"d","canclose":true,"notify":true,"tasks":[)"
+          R"({"description":"a","command":"sleep 30"}]})",
+          {QStringLiteral("--console=log")}, QProcessEnvironment::systemEnvironment(),
+          [signalNumber](QProcess& program) {
+            QByteArray output;
+            while (!output.contains("COMMAND : sleep") && program.waitForReadyRead(10000)) {
+              output += program.readAllStandardOutput();
+            }
+            QVERIFY(output.contains("COMMAND : sleep"));
+            ::kill(static_cast<pid_t>(program.processId()), signalNumber);
+          });
+      QVERIFY(run.Finished);
+      QVERIFY(run.Milliseconds < 20000);
+      QVERIFY(desktop.Desktop().Notices().empty());
     }
   }
 };
