@@ -21,8 +21,8 @@
 #include "ui/qt/log_save.h"
 #include "ui/qt/log_view.h"
 #include "ui/qt/own_title_bar.h"
-#include "ui/qt/window_stacking.h"
 #include "ui/qt/task_windows_x11.h"
+#include "ui/qt/window_stacking.h"
 #include "ui/queued_view.h"
 
 namespace Ui {
