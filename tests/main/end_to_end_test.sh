@@ -240,14 +240,15 @@ fall_back "no Wayland plug-in" \
   env -u DISPLAY -u QT_QPA_PLATFORM -u QT_QPA_PLATFORM_PLUGIN_PATH -u QT_PLUGIN_PATH \
   WAYLAND_DISPLAY=wayland-0 "$work/bare/main/velmora"
 
-# The X server goes away during a task: status 1 and one line naming the cause.
+# The X server goes away during a task: status 1, one line naming the cause, and the task
+# stopped (it traps SIGTERM and leaves a mark).
 Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$work/display" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 printf '{"title":"t","description":"d","canclose":false,"tasks":[%s]}' \
-  "{\"description\":\"a\",\"command\":\"sh -c \\\"echo \$\$ > $work/pid; exec sleep 60\\\"\"}" \
+  "{\"description\":\"a\",\"command\":\"sh -c \\\"trap 'echo term > $work/term; exit 0' TERM; echo \$\$ > $work/pid; sleep 60 & wait\\\"\"}" \
   >"$work/long.json"
-rm -f "$work/pid"
+rm -f "$work/pid" "$work/term"
 QT_QPA_PLATFORM=xcb DISPLAY=":$(cat "$work/display")" timeout 60 "$program" \
   --json="$work/long.json" >"$work/stdout" 2>"$work/stderr" &
 velmora=$!
@@ -256,7 +257,7 @@ kill "$xvfb"
 wait "$xvfb" || true
 status=0
 wait "$velmora" || status=$?
-# The command is left running, as a close of the window leaves it.
+check "lost display: the task was stopped" "term" "$(cat "$work/term" 2>/dev/null || true)"
 [ -s "$work/pid" ] && kill "$(cat "$work/pid")" 2>/dev/null || true
 check "lost display: status" 1 "$status"
 check "lost display: line" 1 "$(grep -c '^velmora: lost the display: The X11 connection broke' \

@@ -11,6 +11,7 @@
 
 #include "base/error_line.h"
 #include "base/exit_status.h"
+#include "exec/running_children.h"
 #include "logging/log_setup.h"
 
 namespace velmora {
@@ -65,6 +66,9 @@ void HandleQtMessage(QtMsgType type, const QMessageLogContext& context, const QS
       } else if (body.starts_with(ConnectionBrokeText)) {
         PrintLine("lost the display: " + body);
         std::fflush(nullptr);
+        // The display went away as a terminal does on a hang-up: the running task is stopped
+        // as SIGHUP stops it, not left behind without the window that showed it.
+        StopRunningChildren(StopGrace);
         // Qt would call exit(1) next, running the static destructors under a worker that may
         // still run; the program ends with the same status the way main ends it.
         std::_Exit(DisplayLostExitStatus);
