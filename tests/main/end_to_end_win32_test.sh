@@ -27,15 +27,26 @@ dosProgram="Z:${program//\//\\}"
 
 # Runs a Windows program, standard output to the file $1 and standard error to $work/stderr:
 # on the X server the tests run under (the Wine server's desktop keeps the display it started
-# with), or on one of its own. Windows close by themselves.
+# with), or on one of its own. Windows close by themselves. No case ends the program with
+# SIGKILL, but Wine 8's server now and then does, as the program ends (status 137, the exit code
+# lost: docs/windows.md): such a run is made once more, with a line that says so, from a fresh
+# output file of the tasks ($work/out, which every case removes before its run).
 in_wine() {
-  local output="$1"
+  local output="$1" status attempt
   shift
-  if [ -n "${DISPLAY:-}" ]; then
-    timeout 150 wine "$@" >"$output" 2>"$work/stderr"
-  else
-    timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" wine "$@" >"$output" 2>"$work/stderr"
-  fi
+  for attempt in 1 2; do
+    status=0
+    if [ -n "${DISPLAY:-}" ]; then
+      timeout 150 wine "$@" >"$output" 2>"$work/stderr" || status=$?
+    else
+      timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" wine "$@" >"$output" \
+        2>"$work/stderr" || status=$?
+    fi
+    [ "$status" -eq 137 ] && [ "$attempt" -eq 1 ] || break
+    echo "note: Wine killed the program as it ended (137); running it once more" >&2
+    rm -f "$work/out"
+  done
+  return "$status"
 }
 
 run() {
