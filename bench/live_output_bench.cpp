@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "event_loop_stall.h"
 #include "run/task_command.h"
 #include "ui/qt/progress_form.h"
 
@@ -47,12 +48,7 @@ std::string Document(const std::string& command) {
   return path.string();
 }
 
-struct Result {
-  double TotalMs = 0;
-  double LongestStallMs = 0;
-};
-
-Result RunWindow(const std::string& command, bool live, bool logShown) {
+velmora::bench::LoopTimes RunWindow(const std::string& command, bool live, bool logShown) {
   static int argc = 1;
   static char name[] = "live_output_bench";
   static char* argv[] = {name, nullptr};
@@ -65,41 +61,25 @@ Result RunWindow(const std::string& command, bool live, bool logShown) {
   NoErrorBox errorBox;
   std::ostringstream errors;
   velmora::ProgressForm form(arguments, velmora::TaskCommandRunner(nullptr), errorBox, errors);
-  Result result;
-  QElapsedTimer clock;
-  qint64 last = 0;
-  qint64 longest = 0;
-  QTimer probe;
-  probe.setInterval(0);
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    const qint64 now = clock.nsecsElapsed();
-    longest = std::max(longest, now - last);
-    last = now;
-    // With the log shown the window stays open at the end; the run is over once it may close.
-    if ((logShown && form.Controller().MayClose()) || (!logShown && !form.isVisible())) {
-      QCoreApplication::quit();
-    }
-  });
-  QTimer::singleShot(0, [&] {
-    form.show();
-    if (logShown) {
-      QKeyEvent chord(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier | Qt::ControlModifier);
-      QCoreApplication::sendEvent(&form, &chord);
-    }
-    clock.start();
-    probe.start();
-  });
-  QCoreApplication::exec();
-  result.TotalMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-  result.LongestStallMs = static_cast<double>(longest) / 1e6;
-  return result;
+  return velmora::bench::MeasureEventLoop(
+      [&] {
+        form.show();
+        if (logShown) {
+          QKeyEvent chord(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier | Qt::ControlModifier);
+          QCoreApplication::sendEvent(&form, &chord);
+        }
+      },
+      // With the log shown the window stays open at the end; the run is over once it may close.
+      [&] {
+        return (logShown && form.Controller().MayClose()) || (!logShown && !form.isVisible());
+      });
 }
 
 void Run(benchmark::State& state, const std::string& command, bool live) {
   const bool logShown = state.range(0) != 0;
   double longest = 0;
   for (auto _ : state) {
-    const Result result = RunWindow(command, live, logShown);
+    const velmora::bench::LoopTimes result = RunWindow(command, live, logShown);
     state.SetIterationTime(result.TotalMs / 1000.0);
     longest = std::max(longest, result.LongestStallMs);
   }

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "event_loop_stall.h"
 #include "ui/qt/log_view.h"
 
 namespace {
@@ -74,29 +75,12 @@ std::string MakeOutput(std::size_t bytes, std::size_t lineBytes) {
   return text;
 }
 
-// Runs the event loop from `start` until `done`, while a zero-delay probe timer measures the
-// gaps between event-loop turns.
+// Runs the event loop from `start` until `done`, measuring the gaps between its turns.
 Result Measure(const std::function<void()>& start, const std::function<bool()>& done) {
+  const velmora::bench::LoopTimes times = velmora::bench::MeasureEventLoop(start, done);
   Result result;
-  QElapsedTimer clock;
-  qint64 last = 0;
-  qint64 longest = 0;
-  QTimer probe;
-  probe.setInterval(0);
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    const qint64 now = clock.nsecsElapsed();
-    longest = std::max(longest, now - last);
-    last = now;
-    if (done()) {
-      QCoreApplication::quit();
-    }
-  });
-  clock.start();
-  probe.start();
-  QTimer::singleShot(0, start);
-  QCoreApplication::exec();
-  result.LongestStallMs = static_cast<double>(longest) / 1e6;
-  result.TotalMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  result.LongestStallMs = times.LongestStallMs;
+  result.TotalMs = times.TotalMs;
   return result;
 }
 
