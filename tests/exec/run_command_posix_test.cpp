@@ -209,8 +209,11 @@ TEST(RunCommand, WaitsTimesOutAndCancelsWithoutAPidfd) {
 class FrequentAlarms {
  public:
   FrequentAlarms(std::chrono::microseconds interval, const std::vector<pid_t>& targets) {
-    count_ = std::min(targets.size(), targets_.size());
-    std::copy_n(targets.begin(), count_, targets_.begin());
+    const std::size_t count = std::min(targets.size(), targets_.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      targets_[i].store(targets[i]);
+    }
+    count_.store(count);
     taken_ = 0;
     stopping_ = false;
     struct sigaction action {};
@@ -247,16 +250,18 @@ class FrequentAlarms {
     if (info->si_code == SI_TKILL) {
       taken_.fetch_add(1);
     } else if (!stopping_.load()) {
-      for (std::size_t i = 0; i < count_; ++i) {
-        syscall(SYS_tgkill, getpid(), targets_[i], SIGALRM);
+      const std::size_t count = count_.load();
+      for (std::size_t i = 0; i < count; ++i) {
+        syscall(SYS_tgkill, getpid(), targets_[i].load(), SIGALRM);
       }
     }
     errno = saved;
   }
 
-  // Written before the handler is installed and only read by it.
-  static inline std::array<pid_t, 32> targets_{};
-  static inline std::size_t count_ = 0;
+  // Atomic, because a sanitizer may run an earlier object's handler late, while a later object
+  // writes them.
+  static inline std::array<std::atomic<pid_t>, 32> targets_{};
+  static inline std::atomic<std::size_t> count_{0};
   static inline std::atomic<int> taken_{0};
   static inline std::atomic<bool> stopping_{false};
   struct sigaction previousAction_ {};
