@@ -20,8 +20,8 @@ enum class StopAsk { Interrupt, Terminate };
 // code). Where the platform can ask a child to end, each running child and its descendants
 // are asked first and get up to `grace` to do so; what still runs then, or every one of them
 // where the platform cannot ask, is ended by force; a stop requested on `hurry` cuts the grace
-// short. Returns when every such child has ended or has been ended. Any thread; not from a
-// signal handler.
+// short. Returns when every such child has ended or has been ended (on POSIX, once what was
+// killed is gone, for up to a second). Any thread; not from a signal handler.
 void StopRunningChildren(std::chrono::milliseconds grace, StopAsk ask = StopAsk::Terminate,
                          const std::stop_token& hurry = {}) noexcept;
 

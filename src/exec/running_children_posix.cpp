@@ -87,6 +87,13 @@ bool GroupHasLiveMember(pid_t group) noexcept {
 
 }  // namespace running_children
 
+namespace {
+
+// How long the stop waits for killed processes to be gone before it returns anyway.
+constexpr std::chrono::milliseconds KillSettle{1000};
+
+}  // namespace
+
 void StopRunningChildren(std::chrono::milliseconds grace, StopAsk ask,
                          const std::stop_token& hurry) noexcept {
   using running_children::ChildState;
@@ -94,39 +101,51 @@ void StopRunningChildren(std::chrono::milliseconds grace, StopAsk ask,
   using running_children::StateOf;
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
-  running_children::Registry::Instance().StopAll([&](std::unique_lock<std::mutex>& lock,
-                                                     const std::vector<StartedChild>& children) {
-    const auto signalAll = [&children](int signal) {
-      for (const auto& child : children) {
-        if (StateOf(child.Pid) != ChildState::Gone) {
-          running_children::SignalChildAndGroup(child, signal);
-        }
-      }
-    };
-    signalAll(ask == StopAsk::Interrupt ? SIGINT : SIGTERM);
-    for (;;) {
-      // Ended: the child and everything left in its group. A child reaped elsewhere (Gone)
-      // no longer reserves its group's id, so its group is not looked at.
-      if (std::all_of(children.begin(), children.end(), [](const auto& child) {
+  running_children::Registry::Instance().StopAll(
+      [&](std::unique_lock<std::mutex>& lock, const std::vector<StartedChild>& children) {
+        const auto signalAll = [&children](int signal) {
+          for (const auto& child : children) {
+            if (StateOf(child.Pid) != ChildState::Gone) {
+              running_children::SignalChildAndGroup(child, signal);
+            }
+          }
+        };
+        // Ended: the child and everything left in its group. A child reaped elsewhere (Gone)
+        // no longer reserves its group's id, so its group is not looked at.
+        const auto allEnded = [&children] {
+          return std::all_of(children.begin(), children.end(), [](const auto& child) {
             const ChildState state = StateOf(child.Pid);
             return state == ChildState::Gone ||
                    (state == ChildState::Ended && !running_children::GroupHasLiveMember(child.Pid));
-          })) {
-        return;
-      }
-      // Compared in milliseconds: a very long grace must not overflow the clock's own unit.
-      const auto waited =
-          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-      if (waited >= grace || hurry.stop_requested()) {
-        break;
-      }
-      // The lock is let go so that the runs can go on (they reap once the stop is over).
-      lock.unlock();
-      std::this_thread::sleep_for(std::min(grace - waited, std::chrono::milliseconds(5)));
-      lock.lock();
-    }
-    signalAll(SIGKILL);
-  });
+          });
+        };
+        // Waits until all have ended, `limit` has passed since `from`, or the stop is hurried.
+        const auto waitForEnd = [&](Clock::time_point from, std::chrono::milliseconds limit) {
+          for (;;) {
+            if (allEnded()) {
+              return true;
+            }
+            // Compared in milliseconds: a very long grace must not overflow the clock's own unit.
+            const auto waited =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from);
+            if (waited >= limit || hurry.stop_requested()) {
+              return false;
+            }
+            // The lock is let go so that the runs can go on (they reap once the stop is over).
+            lock.unlock();
+            std::this_thread::sleep_for(std::min(limit - waited, std::chrono::milliseconds(5)));
+            lock.lock();
+          }
+        };
+        signalAll(ask == StopAsk::Interrupt ? SIGINT : SIGTERM);
+        if (waitForEnd(start, grace)) {
+          return;
+        }
+        signalAll(SIGKILL);
+        // A killed process dies when it is next scheduled, which on a loaded machine can come
+        // after the program has ended; a process stuck in the kernel may not die at all.
+        waitForEnd(Clock::now(), KillSettle);
+      });
 }
 
 bool AnyCommandRunning() noexcept {
