@@ -1,20 +1,20 @@
 #include "exec/running_children_posix.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
-#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -50,37 +50,55 @@ void SignalChildAndGroup(const StartedChild& child, int signal) noexcept {
   }
 }
 
-// From /proc: the group of an ended child may still hold what the child started.
+namespace {
+
+// The state and process group from /proc/PID/stat ("pid (name) state ppid pgrp ..."); false
+// when the process has gone meanwhile (its files then fail to read) or the text is not that.
+bool ReadStateAndGroup(const char* pid, char& state, long& processGroup) noexcept {
+  std::array<char, 64> path{};
+  std::snprintf(path.data(), path.size(), "/proc/%s/stat", pid);
+  const UniqueHandle file(static_cast<NativeHandle>(open(path.data(), O_RDONLY | O_CLOEXEC)));
+  if (!file.Valid()) {
+    return false;
+  }
+  // The name is at most 15 bytes and every field after it up to the group is a letter or a
+  // number: the start holds them all, and the last ')' in it is the name's own.
+  std::array<char, 256> text{};
+  ssize_t length = 0;
+  do {
+    length = read(static_cast<int>(file.Get()), text.data(), text.size() - 1);
+  } while (length < 0 && errno == EINTR);
+  if (length <= 0) {
+    return false;
+  }
+  const std::string_view start(text.data(), static_cast<std::size_t>(length));
+  const auto close = start.rfind(')');
+  long parent = 0;
+  return close != std::string_view::npos &&
+         std::sscanf(text.data() + close + 1, " %c %ld %ld", &state, &parent, &processGroup) == 3;
+}
+
+}  // namespace
+
+// From /proc: the group of an ended child may still hold what the child started. Without
+// /proc the group is taken as empty, as after the kill.
 bool GroupHasLiveMember(pid_t group) noexcept {
-  try {
-    const std::unique_ptr<DIR, int (*)(DIR*)> processes(opendir("/proc"), closedir);
-    if (!processes) {
-      return false;
+  const std::unique_ptr<DIR, int (*)(DIR*)> processes(opendir("/proc"), closedir);
+  if (!processes) {
+    return false;
+  }
+  while (const dirent* entry = readdir(processes.get())) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') {
+      continue;
     }
-    while (const dirent* entry = readdir(processes.get())) {
-      char* end = nullptr;
-      const long pid = std::strtol(entry->d_name, &end, 10);
-      if (pid <= 0 || *end != '\0') {
-        continue;
-      }
-      std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-      // "pid (name) state ppid pgrp ...": the name may hold anything, ')' included.
-      const auto close = text.rfind(')');
-      if (close == std::string::npos) {
-        continue;
-      }
-      char state = 0;
-      long parent = 0;
-      long processGroup = 0;
-      if (std::sscanf(text.c_str() + close + 1, " %c %ld %ld", &state, &parent, &processGroup) ==
-              3 &&
-          processGroup == group && state != 'Z' && state != 'X') {
-        return true;
-      }
+    char state = 0;
+    long processGroup = 0;
+    if (ReadStateAndGroup(entry->d_name, state, processGroup) && processGroup == group &&
+        state != 'Z' && state != 'X') {
+      return true;
     }
-  } catch (...) {
-    // Out of memory: taken as empty, as after the kill.
   }
   return false;
 }
