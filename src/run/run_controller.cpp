@@ -435,7 +435,6 @@ void RunController::WorkerTaskDone(TaskWalker& sender) {
     StopEnded();
     return;
   }
-  ++counts_.Succeeded;
   if (report_) {
     report_->TaskSucceeded(sender.LastOutput, SpooledBytes());
   }
@@ -449,6 +448,8 @@ void RunController::WorkerTaskDone(TaskWalker& sender) {
   if (demoMode_) {
     view_.Pause(DemoPauseMs);
   }
+  // Last: a failure above is the task's, which the exception's handler counts.
+  ++counts_.Succeeded;
 }
 
 void RunController::WorkerTaskException(TaskWalker& sender) {

@@ -26,7 +26,12 @@ class FakeView : public IProgressView {
   void SetMainCaption(const std::string& text) override { mainCaption = text; }
   void SetCurrentTaskCaption(const std::string& text) override { currentTask = text; }
   void ClearLog() override { log.clear(); }
-  void AppendLog(std::string text) override { log.push_back(std::move(text)); }
+  void AppendLog(std::string text) override {
+    if (text == failingLine) {
+      throw Exception("the log cannot take " + text);
+    }
+    log.push_back(std::move(text));
+  }
   void AppendLiveOutput(OutputStream stream, std::string_view bytes) override {
     std::string line = stream == OutputStream::Error ? "live error: " : "live: ";
     log.push_back(line.append(bytes));
@@ -48,6 +53,7 @@ class FakeView : public IProgressView {
   std::string mainCaption = "Descriptif principal";
   std::string currentTask = "LabelCurrentTask";
   std::vector<std::string> log{"MemoLog"};
+  std::string failingLine;  // a line that AppendLog fails on, as a view that has run out of room
   bool logVisible = false;
   int progressMin = -1;
   int progressMax = -1;

@@ -20,6 +20,7 @@
 #include "base/exit_status.h"
 #include "document/demo_command.h"
 #include "main_thread_queue.h"
+#include "run/task_log_lines.h"
 #include "run/task_output.h"
 #include "run_controller_fixture.h"
 
@@ -265,6 +266,17 @@ TEST_F(RunControllerFixture, KeepOpenKeepsTheWindowAfterTheRunsItNames) {
     }
     controller_.reset();
   }
+}
+
+// A success that the view then fails to show is the task's failure, counted once.
+TEST_F(RunControllerFixture, ASuccessTheViewCannotShowCountsAsOneFailure) {
+  view_.failingLine = std::string(TaskDoneLine);
+  CreateWithDocument(R"({"title":"","description":"","canclose":true,"tasks":[{"description":
+    "a","command":"x"},{"description":"b","command":"fail:y"}]})");
+  RunToEnd();
+  ASSERT_EQ(view_.ends.size(), 1U);
+  EXPECT_EQ(view_.ends[0].Counts, (TaskCounts{.Tasks = 2, .Failed = 2}));
+  EXPECT_EQ(view_.taskFailures, 2);
 }
 
 TEST_F(RunControllerFixture, TheRunsEndTellsTheViewTheCountsAndWhetherToNotify) {
