@@ -19,13 +19,15 @@ cd "$VELMORA_ROOT"
 # protector, relro and BIND_NOW (PIE is the compiler's default). Taken in the source folder, so
 # that the file prefix map makes the build folder's paths relative.
 build_flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+cppflags="$(build_flags CPPFLAGS)"
+ldflags="$(build_flags LDFLAGS)"
 # Configured every time: a release tree made by demo.sh lacks the package tests and the flags.
 cmake --preset release -DVELMORA_PACKAGE_TESTS=ON \
-  -DCMAKE_C_FLAGS="$(build_flags CPPFLAGS) $(build_flags CFLAGS)" \
-  -DCMAKE_CXX_FLAGS="$(build_flags CPPFLAGS) $(build_flags CXXFLAGS)" \
-  -DCMAKE_EXE_LINKER_FLAGS="$(build_flags LDFLAGS)" \
-  -DCMAKE_SHARED_LINKER_FLAGS="$(build_flags LDFLAGS)" \
-  -DCMAKE_MODULE_LINKER_FLAGS="$(build_flags LDFLAGS)" >/dev/null
+  -DCMAKE_C_FLAGS="$cppflags $(build_flags CFLAGS)" \
+  -DCMAKE_CXX_FLAGS="$cppflags $(build_flags CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+  -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build build/release --target package
 ls build/release/velmora_*.deb
 if [ "$run_tests" -eq 1 ]; then

@@ -22,9 +22,9 @@ const std::vector<std::string>& ProcessArguments() {
   return StoredArguments();
 }
 
-std::string ReadCommandLineOption(std::span<const std::string> arguments, std::string_view longName,
-                                  std::string_view shortName, std::string_view defaultValue,
-                                  bool slashForms) {
+std::optional<std::string> FindCommandLineOption(std::span<const std::string> arguments,
+                                                 std::string_view longName,
+                                                 std::string_view shortName, bool slashForms) {
   bool valuePending = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
@@ -51,7 +51,20 @@ std::string ReadCommandLineOption(std::span<const std::string> arguments, std::s
       valuePending = true;
     }
   }
-  return std::string(defaultValue);
+  return std::nullopt;
+}
+
+std::optional<std::string> FindCommandLineOption(std::span<const std::string> arguments,
+                                                 std::string_view longName,
+                                                 std::string_view shortName) {
+  return FindCommandLineOption(arguments, longName, shortName, SlashFormsAreOptions());
+}
+
+std::string ReadCommandLineOption(std::span<const std::string> arguments, std::string_view longName,
+                                  std::string_view shortName, std::string_view defaultValue,
+                                  bool slashForms) {
+  return FindCommandLineOption(arguments, longName, shortName, slashForms)
+      .value_or(std::string(defaultValue));
 }
 
 std::string ReadCommandLineOption(std::span<const std::string> arguments, std::string_view longName,

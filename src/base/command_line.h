@@ -7,6 +7,7 @@
 // base/command_line_check.h).
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,12 +30,22 @@ bool SlashFormsAreOptions();
 // The argument that ends the options: every argument after it is taken as it stands.
 inline constexpr std::string_view EndOfOptions = "--";
 
-// The value of one option among arguments[1..]; argument 0 is never looked at.
-// Forms: --NAME=VALUE, -CVALUE, and -C followed by VALUE; with `slashForms` also /NAME=VALUE,
-// /CVALUE and /C followed by VALUE. Long forms are tried before short ones, matching is
-// byte-exact, the first argument that yields a value wins, and the search ends at "--"
-// (unless it is the value of a -C before it). An empty name switches its forms off; a short
-// name of more than one character never matches. Never fails.
+// The value of one option among arguments[1..], or nothing when it is not given ("--NAME="
+// gives an empty value); argument 0 is never looked at. Forms: --NAME=VALUE, -CVALUE, and -C
+// followed by VALUE; with `slashForms` also /NAME=VALUE, /CVALUE and /C followed by VALUE. Long
+// forms are tried before short ones, matching is byte-exact, the first argument that yields a value
+// wins, and the search ends at "--" (unless it is the value of a -C before it). An empty name
+// switches its forms off; a short name of more than one character never matches. Never fails.
+std::optional<std::string> FindCommandLineOption(std::span<const std::string> arguments,
+                                                 std::string_view longName,
+                                                 std::string_view shortName, bool slashForms);
+
+// The same with the platform's slash forms.
+std::optional<std::string> FindCommandLineOption(std::span<const std::string> arguments,
+                                                 std::string_view longName,
+                                                 std::string_view shortName);
+
+// The option's value as FindCommandLineOption finds it, or `defaultValue` when not given.
 std::string ReadCommandLineOption(std::span<const std::string> arguments, std::string_view longName,
                                   std::string_view shortName, std::string_view defaultValue,
                                   bool slashForms);

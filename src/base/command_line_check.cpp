@@ -43,6 +43,13 @@ std::string FormWithValue(std::string_view shown, const KnownOption& option,
   return form;
 }
 
+// For "--name value": the value given as the next argument.
+std::string ValueGoesAfterEquals(std::string_view shown, const KnownOption& option,
+                                 std::string_view value) {
+  return "option " + QuotedText(shown) +
+         " takes its value after \"=\": " + QuotedText(FormWithValue(shown, option, value)) + ".";
+}
+
 std::string NeedsValue(std::string_view shown, const KnownOption& option) {
   return "option " + QuotedText(shown) + " needs a value: " + FormWithValue(shown, option, "") +
          ".";
@@ -86,8 +93,7 @@ Placed PlaceBareLong(std::string_view shown, const KnownOption& option,
     case OptionValue::Optional:
       // "--console log" would otherwise run a task document named "log".
       if (next && std::ranges::find(option.Allowed, *next) != option.Allowed.end()) {
-        return Mistaken("option " + QuotedText(shown) + " takes its value after \"=\": " +
-                        QuotedText(FormWithValue(shown, option, *next)) + ".");
+        return Mistaken(ValueGoesAfterEquals(shown, option, *next));
       }
       placed.Switch = &option;
       return placed;
@@ -95,8 +101,7 @@ Placed PlaceBareLong(std::string_view shown, const KnownOption& option,
       break;
   }
   if (next && !IsOptionShaped(*next, slashForms) && *next != EndOfOptions) {
-    return Mistaken("option " + QuotedText(shown) + " takes its value after \"=\": " +
-                    QuotedText(FormWithValue(shown, option, *next)) + ".");
+    return Mistaken(ValueGoesAfterEquals(shown, option, *next));
   }
   return Mistaken(NeedsValue(shown, option));
 }
@@ -178,16 +183,6 @@ std::string OperandMistake(std::span<const std::string> arguments,
   return {};
 }
 
-// The distance of two names, letters compared without their case.
-std::size_t Distance(std::string_view a, std::string_view b) {
-  const auto lower = [](std::string_view text) {
-    std::string folded(text);
-    std::ranges::transform(folded, folded.begin(), AsciiLower);
-    return folded;
-  };
-  return EditDistance(lower(a), lower(b));
-}
-
 std::string LongForm(const KnownOption& option) {
   return "--" + std::string(option.Long);
 }
@@ -219,9 +214,9 @@ std::string NearestOption(std::string_view given) {
     }
   }
   const KnownOption* nearest = &options.front();
-  std::size_t best = Distance(name, nearest->Long);
+  std::size_t best = EditDistanceIgnoringCase(name, nearest->Long);
   for (const KnownOption& option : options) {
-    if (const std::size_t distance = Distance(name, option.Long); distance < best) {
+    if (const std::size_t distance = EditDistanceIgnoringCase(name, option.Long); distance < best) {
       best = distance;
       nearest = &option;
     }

@@ -28,25 +28,29 @@ std::size_t DisplayLines::PlainRun(std::string_view bytes, std::size_t at, std::
   while (end < bytes.size() && IsPlain(bytes[end])) {
     ++end;
   }
-  if (end == at) {
-    return at;
+  if (end > at) {
+    Append(bytes.substr(at, end - at), ended);
   }
+  return end;
+}
+
+void DisplayLines::Append(std::string_view text, std::string& ended) {
   if (rewrite_) {
     line_.clear();
     rewrite_ = false;
   }
-  // Within the line's limit, cut only before a character's first byte.
-  while (at < end) {
-    if (line_.size() >= MaxLineBytes && !IsContinuationByte(bytes[at])) {
+  // Within the line's limit, cut only before a character's first byte, so that no character
+  // is split.
+  while (!text.empty()) {
+    if (line_.size() >= MaxLineBytes && !IsContinuationByte(text.front())) {
       EndLine(ended);
     }
     const std::size_t room = line_.size() < MaxLineBytes ? MaxLineBytes - line_.size() : 1;
-    const std::size_t take = std::min(end - at, room);
-    line_.append(bytes.substr(at, take));
-    at += take;
+    const std::size_t take = std::min(text.size(), room);
+    line_.append(text.substr(0, take));
+    text.remove_prefix(take);
   }
   open_ = true;
-  return end;
 }
 
 void DisplayLines::Feed(std::string_view bytes, std::string& ended) {
@@ -145,16 +149,7 @@ void DisplayLines::Text(char byte, std::string& ended) {
   if (control && byte != '\t') {
     return;
   }
-  if (rewrite_) {
-    line_.clear();
-    rewrite_ = false;
-  }
-  // Cut only before a character's first byte, so that no character is split.
-  if (line_.size() >= MaxLineBytes && !IsContinuationByte(byte)) {
-    EndLine(ended);
-  }
-  line_ += byte;
-  open_ = true;
+  Append(std::string_view(&byte, 1), ended);
 }
 
 void DisplayLines::EndLine(std::string& ended) {

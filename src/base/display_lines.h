@@ -49,6 +49,8 @@ class DisplayLines {
   // it stopped.
   std::size_t PlainRun(std::string_view bytes, std::size_t at, std::string& ended);
   void Text(char byte, std::string& ended);
+  // Adds `text`, which holds no control byte but a tab, to the line.
+  void Append(std::string_view text, std::string& ended);
   void EndLine(std::string& ended);
   // Leaves a sequence and takes `byte` as text again.
   void Abandon(char byte, std::string& ended);

@@ -1,7 +1,10 @@
 #include "base/edit_distance.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
+
+#include "base/ascii_text.h"
 
 namespace velmora {
 
@@ -27,6 +30,15 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
     std::swap(last, row);
   }
   return last[b.size()];
+}
+
+std::size_t EditDistanceIgnoringCase(std::string_view a, std::string_view b) {
+  const auto lower = [](std::string_view text) {
+    std::string folded(text);
+    std::ranges::transform(folded, folded.begin(), AsciiLower);
+    return folded;
+  };
+  return EditDistance(lower(a), lower(b));
 }
 
 }  // namespace velmora

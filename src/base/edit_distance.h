@@ -7,7 +7,10 @@
 namespace velmora {
 
 // The optimal string alignment distance: edits, with two neighbours swapped counting as one.
-// Bytes are compared exactly; fold the case first to ignore it.
+// Bytes are compared exactly.
 std::size_t EditDistance(std::string_view a, std::string_view b);
+
+// The same with ASCII letters compared without their case.
+std::size_t EditDistanceIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace velmora

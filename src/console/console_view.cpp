@@ -235,8 +235,7 @@ void ConsoleView::AppendLiveOutput(OutputStream stream, std::string_view bytes) 
   }
   if (!terminal_) {
     Write(bytes);
-    liveWritten_ = true;
-    liveEndedLine_ = bytes.back() == '\n';
+    liveLineOpen_ = bytes.back() != '\n';
     return;
   }
   std::string lines;
@@ -255,11 +254,10 @@ void ConsoleView::EndLiveOutput() {
   live_.End(lines);
   WriteLiveLines(lines);
   // The next line of the log starts a line of its own, as it would after a whole output.
-  if (liveWritten_ && !liveEndedLine_) {
+  if (liveLineOpen_) {
     Write("\n");
   }
-  liveWritten_ = false;
-  liveEndedLine_ = true;
+  liveLineOpen_ = false;
 }
 
 void ConsoleView::WriteLiveLine(const std::string& line) {

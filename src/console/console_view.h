@@ -143,8 +143,7 @@ class ConsoleView final : public IProgressView {
   LiveLines live_;
   bool liveOpenDrawn_ = false;  // the terminal's line is the live output's open line
   std::string liveOpenLine_;    // as drawn
-  bool liveWritten_ = false;    // raw live output since the task started
-  bool liveEndedLine_ = true;   // and it ended with a line end
+  bool liveLineOpen_ = false;   // raw live output since the task started, not ended by a '\n'
 };
 
 // The error box of a run without a window. RunController has printed the message on the error

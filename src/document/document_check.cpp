@@ -1,7 +1,6 @@
 #include "document/document_check.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -293,13 +292,10 @@ void PrintTasks(std::ostream& out, const DocNode& tasks, TaskChecker& checker) {
 }  // namespace
 
 std::string_view NearestTaskMember(std::string_view name) {
-  std::string lower(name);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   std::string_view nearest;
   std::size_t best = 3;  // two edits at most: more is no longer a typo
   for (const std::string_view known : TaskMembers) {
-    const std::size_t distance = EditDistance(lower, known);
+    const std::size_t distance = EditDistanceIgnoringCase(name, known);
     if (distance < best && distance < known.size()) {
       best = distance;
       nearest = known;

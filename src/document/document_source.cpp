@@ -12,10 +12,10 @@ DocumentSource DocumentSourceOf(std::span<const std::string> arguments) {
   if (source.Demo) {
     return source;
   }
-  // No argument holds a zero byte, so this default tells "not given" from "--json=".
-  constexpr std::string_view NotGiven("\0", 1);
-  source.FileName = ReadCommandLineOption(arguments, DocumentOptionName, "j", NotGiven);
-  if (source.FileName == NotGiven) {
+  if (std::optional<std::string> option =
+          FindCommandLineOption(arguments, DocumentOptionName, "j")) {
+    source.FileName = std::move(*option);
+  } else {
     const std::vector<std::string> operands = ReadCommandLine(arguments).Operands;
     source.FileName = operands.empty() ? std::string() : operands.front();
   }

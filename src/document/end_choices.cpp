@@ -11,7 +11,7 @@ KeepOpen ReadKeepOpen(const DocNode& root) {
     case DocKind::Null:
       return KeepOpen::Never;
     case DocKind::Boolean:
-      return root.ReadBoolean(KeepOpenMember) ? KeepOpen::Always : KeepOpen::Never;
+      return *member.Boolean() ? KeepOpen::Always : KeepOpen::Never;
     case DocKind::Text:
       if (member.Text() == "failure") {
         return KeepOpen::AfterFailure;
@@ -31,7 +31,7 @@ bool ReadNotify(const DocNode& root, std::span<const std::string> arguments) {
     case DocKind::Null:
       break;
     case DocKind::Boolean:
-      notify = root.ReadBoolean(NotifyMember);
+      notify = *member.Boolean();
       break;
     default:
       throw Exception(R"("notify" takes true or false)");

@@ -248,13 +248,7 @@ std::string FormatUtcTime(std::chrono::system_clock::time_point time) {
 }
 
 std::optional<std::string> ReportFileOption(std::span<const std::string> arguments) {
-  // No argument holds a zero byte, so this default tells "not given" from "--report=".
-  constexpr std::string_view NotGiven("\0", 1);
-  std::string value = ReadCommandLineOption(arguments, "report", "", NotGiven);
-  if (value == NotGiven) {
-    return std::nullopt;
-  }
-  return value;
+  return FindCommandLineOption(arguments, "report", "");
 }
 
 RunReport::RunReport(std::string fileName)
@@ -419,9 +413,8 @@ void RunReport::WriteJson(const Ending& ending,
   writer.StartArray();
   std::uint64_t number = 0;
   for (const TaskRecord& task : tasks_) {
-    std::optional<TextTail> errorOutput = TailOf(task.ErrorOutputEnd);
-    errorOutput->Truncated = errorOutput->Truncated || task.ErrorOutputBytes > errorOutput->Bytes;
-    errorOutput->Bytes = task.ErrorOutputBytes;
+    const std::optional<TextTail> errorOutput =
+        TailOfWhole(task.ErrorOutputEnd, task.ErrorOutputBytes);
     WriteTask(writer, {.Number = ++number,
                        .Index = task.Index,
                        .Description = task.Description,
@@ -447,20 +440,18 @@ void RunReport::WriteJson(const Ending& ending,
     if (!entry.IsTask()) {
       continue;
     }
-    WriteTask(
-        writer,
-        {.Number = ++number,
-         .Index = index,
-         .Description = entry.FindText("description"),
-         .Command = entry.FindText("command"),
-         .Status = "not-run",
-         .Started = std::nullopt,
-         .DurationMs = std::nullopt,
-         .ExitCode = std::nullopt,
-         .Error = noText,
-         .Output = noText,
-         .ErrorOutput = noText,
-         .Options = ReadTaskOptions(items.Count() != 0 ? doc_->Root() : DocNode(), entry).Options});
+    WriteTask(writer, {.Number = ++number,
+                       .Index = index,
+                       .Description = entry.FindText("description"),
+                       .Command = entry.FindText("command"),
+                       .Status = "not-run",
+                       .Started = std::nullopt,
+                       .DurationMs = std::nullopt,
+                       .ExitCode = std::nullopt,
+                       .Error = noText,
+                       .Output = noText,
+                       .ErrorOutput = noText,
+                       .Options = ReadTaskOptions(doc_->Root(), entry).Options});
   }
   writer.EndArray();
   writer.EndObject();

@@ -113,8 +113,6 @@ class RunController {
   // otherwise (before the first task, between two, after the last).
   std::optional<RunTimes> Times() const;
   bool MayClose() const { return mayClose_; }
-  // The tasks' outcomes so far (RunSummaryText tells them).
-  const TaskCounts& Counts() const { return counts_; }
   bool DemoMode() const { return demoMode_; }
 
  private:

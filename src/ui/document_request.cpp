@@ -7,10 +7,9 @@
 namespace velmora {
 
 bool AsksForDocument(std::span<const std::string> arguments) {
-  // No argument holds a zero byte: this default stands for "not given".
-  static constexpr std::string_view NotGiven("\0", 1);
-  return !DemoMode(arguments) &&
-         ReadCommandLineOption(arguments, DocumentOptionName, "j", NotGiven).empty();
+  const std::optional<std::string> option =
+      FindCommandLineOption(arguments, DocumentOptionName, "j");
+  return !DemoMode(arguments) && option && option->empty();
 }
 
 std::vector<std::string> WithChosenDocument(std::span<const std::string> arguments,

@@ -47,24 +47,18 @@ void QueuedView::AppendLog(std::string text) {
   Record([&text](ViewChanges& changes) { AddLogLine(changes, std::move(text)); });
 }
 
-namespace {
-
-// The lines LiveLines ended, each with its '\n', as one log line of several: the log puts the
-// last break itself.
-void AddLiveLines(ViewChanges& changes, std::string lines, void (*add)(ViewChanges&, std::string)) {
+void QueuedView::AddLiveLines(ViewChanges& changes, std::string lines) {
   if (!lines.empty()) {
     lines.pop_back();
-    add(changes, std::move(lines));
+    AddLogLine(changes, std::move(lines));
   }
 }
-
-}  // namespace
 
 void QueuedView::AppendLiveOutput(OutputStream stream, std::string_view bytes) {
   Record([&](ViewChanges& changes) {
     std::string lines;
     live_.Feed(stream, bytes, lines);
-    AddLiveLines(changes, std::move(lines), &AddLogLine);
+    AddLiveLines(changes, std::move(lines));
     changes.LogOpenLine = live_.Open().value_or(std::string());
   });
 }
@@ -73,7 +67,7 @@ void QueuedView::EndLiveOutput() {
   Record([&](ViewChanges& changes) {
     std::string lines;
     live_.End(lines);
-    AddLiveLines(changes, std::move(lines), &AddLogLine);
+    AddLiveLines(changes, std::move(lines));
     changes.LogOpenLine = std::string();
   });
 }

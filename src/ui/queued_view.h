@@ -89,6 +89,9 @@ class QueuedView : public IProgressView {
 
   // Appends `line` to the lines that wait, the oldest going once too many wait.
   static void AddLogLine(ViewChanges& changes, std::string line);
+  // The lines LiveLines ended, each with its '\n', as one log line of several: the log puts
+  // the last break itself.
+  static void AddLiveLines(ViewChanges& changes, std::string lines);
 
   template <typename Change>
   void Record(Change&& change) {

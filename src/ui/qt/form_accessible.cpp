@@ -23,6 +23,8 @@ QString WithLineFeeds(QString text) {
       .replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
+// The form as a window (AT-SPI "frame"). A class of its own for its public destructor, which
+// QAccessibleWidget keeps protected.
 class WindowAccessible : public QAccessibleWidget {
  public:
   explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}

@@ -1,18 +1,15 @@
 #include "ui/qt/task_windows_x11.h"
 
 #include <QGuiApplication>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "exec/running_children.h"
+#include "ui/qt/xcb_calls.h"
 
 namespace velmora {
 namespace {
-
-template <typename T>
-using Reply = std::unique_ptr<T, void (*)(void*)>;
 
 // EWMH: the request comes from a pager, which window managers honour as the user's own.
 constexpr std::uint32_t FromPager = 2;
@@ -34,32 +31,20 @@ std::unique_ptr<X11TaskWindows> X11TaskWindows::ForApplication(std::uint64_t own
 
 X11TaskWindows::X11TaskWindows(xcb_connection_t* connection, std::uint64_t own)
     : connection_(connection),
-      root_(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root),
+      root_(DisplayRoot(connection)),
       own_(static_cast<xcb_window_t>(own)),
-      stacking_(Atom("_NET_CLIENT_LIST_STACKING")),
-      processId_(Atom("_NET_WM_PID")),
-      state_(Atom("_NET_WM_STATE")),
-      stateAbove_(Atom("_NET_WM_STATE_ABOVE")),
-      restack_(Atom("_NET_RESTACK_WINDOW")) {}
-
-xcb_atom_t X11TaskWindows::Atom(const char* name) const {
-  const Reply<xcb_intern_atom_reply_t> reply(
-      xcb_intern_atom_reply(
-          connection_,
-          xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-          nullptr),
-      std::free);
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
+      stacking_(InternAtom(connection, "_NET_CLIENT_LIST_STACKING")),
+      processId_(InternAtom(connection, "_NET_WM_PID")),
+      state_(InternAtom(connection, "_NET_WM_STATE")),
+      stateAbove_(InternAtom(connection, "_NET_WM_STATE_ABOVE")),
+      restack_(InternAtom(connection, "_NET_RESTACK_WINDOW")) {}
 
 std::vector<DesktopWindow> X11TaskWindows::Windows() {
   std::vector<DesktopWindow> windows;
-  const Reply<xcb_get_property_reply_t> list(
-      xcb_get_property_reply(
-          connection_,
-          xcb_get_property(connection_, 0, root_, stacking_, XCB_ATOM_WINDOW, 0, MostWindows),
-          nullptr),
-      std::free);
+  const XcbReply<xcb_get_property_reply_t> list(xcb_get_property_reply(
+      connection_,
+      xcb_get_property(connection_, 0, root_, stacking_, XCB_ATOM_WINDOW, 0, MostWindows),
+      nullptr));
   if (!list || list->format != 32) {
     return windows;
   }
@@ -78,8 +63,8 @@ std::vector<DesktopWindow> X11TaskWindows::Windows() {
     }
   }
   for (const auto& [id, cookie] : asked) {
-    const Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(connection_, cookie, nullptr), std::free);
+    const XcbReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection_, cookie, nullptr));
     std::uint32_t process = 0;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4) {
       std::memcpy(&process, xcb_get_property_value(reply.get()), sizeof(process));

@@ -27,7 +27,6 @@ class X11TaskWindows {
   void Tick();
 
  private:
-  xcb_atom_t Atom(const char* name) const;
   // The windows of _NET_CLIENT_LIST_STACKING, from the bottom up, with their processes.
   std::vector<DesktopWindow> Windows();
   void SendToRoot(xcb_window_t window, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1,

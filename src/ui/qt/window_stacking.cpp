@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ui/qt/x_window_manager.h"
+#include "ui/qt/xcb_calls.h"
 
 namespace velmora {
 namespace {
@@ -20,22 +21,6 @@ std::string LoggedName(const std::string& name) {
     logged += byte < 0x20 || byte == 0x7f ? '?' : c;
   }
   return logged;
-}
-
-// The root window of the screen that DISPLAY names (":0.1" is screen 1), as Qt connects.
-xcb_window_t DisplayRoot(xcb_connection_t* connection) {
-  int screenNumber = 0;
-  char* host = nullptr;
-  int display = 0;
-  if (xcb_parse_display(nullptr, &host, &display, &screenNumber) == 0) {
-    screenNumber = 0;
-  }
-  std::free(host);
-  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-  for (int i = 0; i < screenNumber && screens.rem > 1; ++i) {
-    xcb_screen_next(&screens);
-  }
-  return screens.rem > 0 ? screens.data->root : xcb_window_t{XCB_WINDOW_NONE};
 }
 
 }  // namespace

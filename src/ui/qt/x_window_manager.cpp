@@ -7,22 +7,10 @@
 #include <span>
 #include <string_view>
 
+#include "ui/qt/xcb_calls.h"
+
 namespace velmora {
 namespace {
-
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using XcbReply = std::unique_ptr<Reply, FreeReply>;
-
-xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name) {
-  const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-      connection,
-      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
-      nullptr));
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
 
 // The whole of a property of 32-bit items of `type`; none when it is absent or of another type.
 XcbReply<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_window_t window,
@@ -64,22 +52,22 @@ std::optional<xcb_window_t> CheckWindow(xcb_connection_t* connection, xcb_window
 
 XWindowManager AskXWindowManager(xcb_connection_t* connection, xcb_window_t root) {
   XWindowManager manager;
-  const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+  const xcb_atom_t check = InternAtom(connection, "_NET_SUPPORTING_WM_CHECK");
   const std::optional<xcb_window_t> checkWindow = CheckWindow(connection, root, check);
   // EWMH: the check window names itself too, which a manager that has ended leaves undone.
   if (!checkWindow || CheckWindow(connection, *checkWindow, check) != checkWindow) {
     return manager;
   }
   manager.Present = true;
-  const auto name = Property(connection, *checkWindow, Atom(connection, "_NET_WM_NAME"),
-                             Atom(connection, "UTF8_STRING"));
+  const auto name = Property(connection, *checkWindow, InternAtom(connection, "_NET_WM_NAME"),
+                             InternAtom(connection, "UTF8_STRING"));
   if (name && name->format == 8) {
     const std::span<const char> text = Items<char>(*name);
     manager.Name.assign(text.begin(), text.end());
   }
   const auto supported =
-      Property(connection, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
-  const xcb_atom_t above = Atom(connection, "_NET_WM_STATE_ABOVE");
+      Property(connection, root, InternAtom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
+  const xcb_atom_t above = InternAtom(connection, "_NET_WM_STATE_ABOVE");
   if (supported && supported->format == 32 && above != XCB_ATOM_NONE) {
     for (const xcb_atom_t atom : Items<xcb_atom_t>(*supported)) {
       manager.KeepsAbove = manager.KeepsAbove || atom == above;
