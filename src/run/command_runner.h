@@ -11,6 +11,7 @@
 
 #include "document/task_options.h"
 #include "exec/running_children.h"
+#include "run/task_output.h"
 
 namespace velmora {
 
@@ -18,6 +19,8 @@ namespace velmora {
 struct TaskCommand {
   std::string CommandLine;
   TaskOptions Options;
+  // Where the output goes as it comes, on the threads that read it; null for nowhere.
+  const TaskOutput* Output = nullptr;
 };
 
 // Runs one task's command and returns its standard output; raises an Exception (or a class

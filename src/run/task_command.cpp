@@ -18,7 +18,7 @@ std::string RunTask(const TaskCommand& task, ITerminalLender* terminal) {
   request.Environment = options.Env;
   request.Shell = options.Shell;
   request.Terminal = terminal;
-  if (const TaskOutput* output = CurrentTaskOutput()) {
+  if (const TaskOutput* output = task.Output) {
     request.OnOutput = output->OnOutput;
     request.KeptOutputBytes = output->KeptBytes;
   }

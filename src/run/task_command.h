@@ -13,8 +13,8 @@ namespace velmora {
 
 // RunCommand with the task's command line and options: its folder, environment changes,
 // shell, input and time limit ("timed out after N s" when it is the task's own; one hour
-// otherwise, 3600000 ms), and the output's sink and how much of the output to hold, the calling
-// thread's CurrentTaskOutput (run/task_output.h). Returns the standard output (its end only,
+// otherwise, 3600000 ms), and the output's sink and how much of the output to hold, the task's
+// Output. Returns the standard output (its end only,
 // then) or raises an Exception.
 std::string RunTaskCommand(const TaskCommand& task);
 

@@ -86,14 +86,13 @@ void TaskWalker::Walk() {
     StartTask(entry, std::exchange(ended, nullptr));
     bool stopsTheRun = false;
     try {
-      TaskCommand task{CurrentTask.ReadText("command"), {}};
+      TaskCommand task{CurrentTask.ReadText("command"), {}, Output.OnOutput ? &Output : nullptr};
       TaskOptionsReading options = ReadTaskOptions(root, CurrentTask);
       stopsTheRun = options.Options.StopOnFailure;
       if (!options.Problems.empty()) {
         throw Exception(options.Problems.front().Text);
       }
       task.Options = std::move(options.Options);
-      const TaskOutputScope output(Output);
       LastOutput = runner_(task);
       ended = &TaskWalker::DoTaskDone;
     } catch (const HandOverClosed&) {

@@ -51,7 +51,7 @@ class TaskWalker {
   // exit-code error's code and output); set with LastError.
   std::exception_ptr LastFailure;
   // Sees each task's output as it comes, on the threads that read it, while the runner runs
-  // (made the worker's CurrentTaskOutput, run/task_output.h); its sink may be empty.
+  // (handed to it as the task's Output); its sink may be empty.
   TaskOutput Output;
   // Whether the last walk went through the whole list (no error ended it); read by the
   // finished handler.

@@ -78,8 +78,9 @@ TEST_F(RunControllerFixture, RunLogsEveryTaskAndClosesItself) {
 // A runner whose commands write what they return, and their standard error, through the
 // task's output as it comes: "out|err" writes out on the output and err on the error; "fail"
 // ends with exit code 3 after writing "why" on the error.
-std::string WritingRun(const std::string& commandLine) {
-  const TaskOutput* output = CurrentTaskOutput();
+std::string WritingRun(const TaskCommand& task) {
+  const std::string& commandLine = task.CommandLine;
+  const TaskOutput* output = task.Output;
   const auto write = [output](OutputStream stream, const std::string& bytes) {
     if (output != nullptr && !bytes.empty()) {
       output->OnOutput(stream, bytes);
