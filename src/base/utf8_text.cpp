@@ -175,4 +175,14 @@ std::size_t CharacterStart(std::string_view text, std::size_t offset) {
   return offset;
 }
 
+bool KeepEnd(std::string& text, std::size_t kept) {
+  constexpr std::size_t Over = MaxContinuationBytes + 1;
+  // Without 2 * kept, which a limit of "everything" would overflow.
+  if (text.size() <= kept || text.size() - kept <= kept + Over) {
+    return false;
+  }
+  text.erase(0, text.size() - kept - Over);
+  return true;
+}
+
 }  // namespace velmora

@@ -32,6 +32,12 @@ constexpr bool IsContinuationByte(char byte) {
 // the three that can follow a lead byte: where a text cut at `offset` starts a character.
 std::size_t CharacterStart(std::string_view text, std::size_t offset);
 
+// For a text that keeps only its end: once `text` holds more than twice `kept` bytes (so that a
+// growing text is trimmed now and then, not at every append), cuts it to its last `kept` bytes
+// and four more, so that a character cut at the start can be passed over (CharacterStart).
+// Returns whether it cut.
+bool KeepEnd(std::string& text, std::size_t kept);
+
 // The columns a terminal gives the character that starts at `bytes[at]`, and its length in
 // bytes: 2 for East Asian wide and fullwidth characters and most emoji, 0 for combining marks,
 // zero-width characters and control characters, 1 for everything else (an invalid subpart

@@ -156,10 +156,7 @@ void PipeReader::Store(const char* data, std::size_t count) {
   }
   try {
     buffer_.append(data, count);
-    // Trimmed now and then, not at every read; a few bytes over, for a character's start.
-    if (tap_.KeptBytes != std::numeric_limits<std::size_t>::max() &&
-        buffer_.size() > 2 * tap_.KeptBytes + 4) {
-      buffer_.erase(0, buffer_.size() - tap_.KeptBytes - 4);
+    if (KeepEnd(buffer_, tap_.KeptBytes)) {
       trimmed_ = true;
     }
   } catch (...) {

@@ -370,11 +370,7 @@ void RunReport::TaskWroteError(std::string_view bytes) {
   }
   task->ErrorOutputBytes += bytes.size();
   task->ErrorOutputEnd.append(bytes);
-  // Trimmed now and then, not at every piece, so that a chatty stream costs little.
-  if (task->ErrorOutputEnd.size() > 2 * ReportTextLimit) {
-    // A few bytes over the limit, so that TailOf still finds a character's start.
-    task->ErrorOutputEnd.erase(0, task->ErrorOutputEnd.size() - ReportTextLimit - 4);
-  }
+  KeepEnd(task->ErrorOutputEnd, ReportTextLimit);
 }
 
 void RunReport::WriteJson(const Ending& ending,

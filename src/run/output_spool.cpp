@@ -26,10 +26,7 @@ void OutputSpool::Append(std::string_view bytes) {
   memory_.append(bytes);
   held_ += bytes.size();
   if (kept_ != All) {
-    // Trimmed now and then, not at every piece; a few bytes over, so that a character cut at
-    // the start can be passed over.
-    if (memory_.size() > 2 * kept_ + 4) {
-      memory_.erase(0, memory_.size() - static_cast<std::size_t>(kept_) - 4);
+    if (KeepEnd(memory_, static_cast<std::size_t>(kept_))) {
       held_ = memory_.size();
     }
     return;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <limits>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -16,6 +19,32 @@ TEST(IsContinuationByte, OnlyTheBytesFrom0x80To0xBF) {
   for (const auto& [byte, continuation] : cases) {
     EXPECT_EQ(IsContinuationByte(byte), continuation)
         << static_cast<int>(static_cast<unsigned char>(byte));
+  }
+}
+
+// Cut once over twice the end kept, to the end and four bytes; "everything" never cuts.
+TEST(KeepEnd, CutsOnceOverTwiceTheKeptEndToItAndFourBytes) {
+  struct Case {
+    std::size_t Size;
+    std::size_t Kept;
+    std::size_t After;  // the size after, or Size when nothing is cut
+  };
+  const Case cases[] = {
+      {24, 10, 24},
+      {25, 10, 14},
+      {4, 0, 4},
+      {5, 0, 4},
+      {100, std::numeric_limits<std::size_t>::max(), 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Size);
+    std::string text;
+    for (std::size_t i = 0; i < c.Size; ++i) {
+      text += static_cast<char>('a' + i % 26);
+    }
+    const std::string before = text;
+    EXPECT_EQ(KeepEnd(text, c.Kept), c.After != c.Size);
+    EXPECT_EQ(text, before.substr(c.Size - c.After));
   }
 }
 
