@@ -467,7 +467,6 @@ void RunController::WorkerTaskException(TaskWalker& sender) {
     StopEnded();
     return;
   }
-  taskFailed_ = true;
   ++counts_.Failed;
   view_.ShowTaskFailed();
   if (report_) {
@@ -522,7 +521,8 @@ int RunController::ExitStatus() const {
   if (!DocumentUsable() || phase_ == RunPhase::SetupFailed || noTasksArray_) {
     return NoDocumentExitStatus;
   }
-  return phase_ == RunPhase::Completed && !taskFailed_ ? SucceededExitStatus : FailedExitStatus;
+  return phase_ == RunPhase::Completed && counts_.Failed == 0 ? SucceededExitStatus
+                                                              : FailedExitStatus;
 }
 
 RunOutcome RunController::Outcome() const {

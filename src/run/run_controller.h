@@ -176,7 +176,6 @@ class RunController {
 
   RunPhase phase_ = RunPhase::Created;
   bool noTasksArray_ = false;
-  bool taskFailed_ = false;
   // A task with "stoponfailure" failed and ended the walk (the outcome says so).
   bool stoppedOnFailure_ = false;
   bool inErrorBox_ = false;
