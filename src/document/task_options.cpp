@@ -143,7 +143,7 @@ class OptionReader {
     if (fromDefault) {
       line += " (the document's default)";
     }
-    problems_.push_back({line + " " + text});
+    problems_.push_back({member, line + " " + text});
   }
 
   const DocNode& root_;

@@ -59,6 +59,7 @@ struct TaskOptions {
 };
 
 struct OptionProblem {
+  std::string_view Member;
   // The whole line, naming the member: "\"timeout\" must be a number of seconds greater than
   // 0, not the text \"ten\"".
   std::string Text;
